@@ -1,0 +1,51 @@
+#include "platform/core/launch.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Launch, FindsProgramsByTheirOldNames) {
+    auto sh = veltrx::resolveProgram("SH.EXE");
+    ASSERT_TRUE(sh);
+    EXPECT_EQ(sh->filename(), "sh");
+    EXPECT_FALSE(veltrx::resolveProgram("NO-SUCH-PROGRAM.EXE"));
+    EXPECT_EQ(veltrx::winExec("NO-SUCH-PROGRAM.EXE -x"), 2u);
+    EXPECT_EQ(veltrx::winExec(""), 2u);
+}
+
+TEST(Launch, EachValueIsOneArgumentAndNeverReachesAShell) {
+    fs::path out = fs::temp_directory_path() / ("launch-" + std::to_string(::getpid()));
+    fs::remove(out);
+    // A value with blanks, quotes and a semicolon arrives as one argument.
+    auto result = veltrx::startProgram(
+        "sh", {"-c", "printf '%s|' \"$@\" > \"$0\"", out.string(), "a b", "'; rm -rf x", "$(id)"});
+    ASSERT_TRUE(result) << result.error;
+    for (int i = 0; i < 200 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "a b|'; rm -rf x|$(id)|");
+    fs::remove(out);
+}
+
+TEST(Launch, ReportsAProgramThatCannotRun) {
+    fs::path file = fs::temp_directory_path() / ("not-exec-" + std::to_string(::getpid()));
+    { std::ofstream(file) << "#!/nonexistent/interpreter\n"; }
+    fs::permissions(file, fs::perms::owner_all);
+    auto result = veltrx::startProgram(file.string(), {});
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(result.error.empty());
+    fs::remove(file);
+}
+
+}  // namespace
