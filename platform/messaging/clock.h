@@ -7,7 +7,7 @@
 namespace veltrx {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::uint64_t nowMs() const = 0;
 };
@@ -18,12 +18,12 @@ Clock& systemClock();
 // A clock that moves only when told; advancing it runs what came due on the next pass of
 // the loop.
 class ManualClock : public Clock {
-public:
+  public:
     explicit ManualClock(std::uint64_t startMs = 1000) : now_(startMs) {}
     std::uint64_t nowMs() const override { return now_; }
     void advance(std::uint64_t ms);
 
-private:
+  private:
     std::uint64_t now_;
 };
 

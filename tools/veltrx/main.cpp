@@ -1,0 +1,38 @@
+// veltrx: what the surrounding platform does for the suite, from the command line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/core/program.h"
+#include "tools/veltrx/device_command.h"
+#include "tools/veltrx/shutdown_command.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: veltrx COMMAND\n"
+    "\n"
+    "  device add ADDRESS [--name N] [--label L] [--read C] [--write C] [--timeout S]\n"
+    "             [--representative]   add a device, or update the known one\n"
+    "  device list                     list the devices (communities are not shown)\n"
+    "  device remove ADDRESS           remove a device\n"
+    "  shutdown                        close every program of the suite in this home\n"
+    "\n"
+    "ADDRESS is an IP address (10.1.2.3) or an IPX address (0000ABCD:00A0C9123456).\n"
+    "The home is $VELTRX_HOME, else $XDG_DATA_HOME/trellanor.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (auto answered = veltrx::answerHelpOrVersion(argc, argv, "veltrx", kHelp)) return *answered;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::fputs(kHelp, stderr);
+        return 2;
+    }
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "device") return veltrx::cli::runDeviceCommand(rest);
+    if (args[0] == "shutdown") return veltrx::cli::runShutdownCommand(rest);
+    std::fprintf(stderr, "veltrx: unknown command %s (see veltrx --help)\n", args[0].c_str());
+    return 2;
+}
