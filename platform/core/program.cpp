@@ -5,7 +5,9 @@
 
 namespace veltrx {
 
-std::string_view suiteVersion() { return TRELLANOR_VERSION; }
+std::string_view suiteVersion() {
+    return TRELLANOR_VERSION;
+}
 
 std::optional<int> answerHelpOrVersion(int argc, char** argv, std::string_view program,
                                        std::string_view help) {

@@ -70,14 +70,16 @@ DeviceDefaults DeviceDefaults::fromSettings() {
     return d;
 }
 
-std::filesystem::path DeviceStore::homeStorePath() { return homePath() / "devices.db"; }
+std::filesystem::path DeviceStore::homeStorePath() {
+    return homePath() / "devices.db";
+}
 
 DeviceStore::DeviceStore(const std::filesystem::path& path) {
     // The file is created private before SQLite opens it.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error_ = strprintf("Cannot open the device database %s: %s", path.c_str(),
-                           std::strerror(errno));
+        error_ =
+            strprintf("Cannot open the device database %s: %s", path.c_str(), std::strerror(errno));
         return;
     }
     ::close(fd);
@@ -97,8 +99,8 @@ DeviceStore::DeviceStore(const std::filesystem::path& path) {
         version = sqlite3_column_int(s.stmt, 0);
     }
     if (version > kSchemaVersion) {
-        error_ = strprintf("The device database %s is of a newer version (%d)", path.c_str(),
-                           version);
+        error_ =
+            strprintf("The device database %s is of a newer version (%d)", path.c_str(), version);
         sqlite3_close_v2(db_);
         db_ = nullptr;
         return;
@@ -162,7 +164,9 @@ std::optional<Device> DeviceStore::findByAddress(const NETADDRESS& address) {
 std::optional<Device> DeviceStore::findByName(const std::string& name) {
     auto rows = query(
         (std::string("SELECT ") + kColumns + " FROM devices WHERE name=? ORDER BY key").c_str(),
-        [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 1, name.data(), int(name.size()), SQLITE_TRANSIENT); });
+        [&](sqlite3_stmt* s) {
+            sqlite3_bind_text(s, 1, name.data(), int(name.size()), SQLITE_TRANSIENT);
+        });
     if (!rows || rows->empty()) return std::nullopt;
     return rows->front();
 }
@@ -180,10 +184,10 @@ std::optional<std::vector<Device>> DeviceStore::list() {
 }
 
 std::optional<std::vector<Device>> DeviceStore::representatives() {
-    return query((std::string("SELECT ") + kColumns +
-                  " FROM devices WHERE representative<>0 ORDER BY key")
-                     .c_str(),
-                 [](sqlite3_stmt*) {});
+    return query(
+        (std::string("SELECT ") + kColumns + " FROM devices WHERE representative<>0 ORDER BY key")
+            .c_str(),
+        [](sqlite3_stmt*) {});
 }
 
 std::optional<std::int64_t> DeviceStore::put(const Update& u) {

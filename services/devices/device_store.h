@@ -37,7 +37,7 @@ struct DeviceDefaults {
 };
 
 class DeviceStore {
-public:
+  public:
     // Opens (creating when absent) the store at path. On failure, error() says why and
     // the file is left as it was: a damaged or foreign file is never overwritten.
     explicit DeviceStore(const std::filesystem::path& path);
@@ -70,7 +70,7 @@ public:
     std::optional<std::vector<Device>> list();
     std::optional<std::vector<Device>> representatives();
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     std::string error_;
     // Records why; a failure while opening also closes the store.

@@ -79,11 +79,17 @@ long lOpenDeviceDb() {
     return id;
 }
 
-int bLockDeviceDb(long db) { return storeOf(db) ? 1 : 0; }
+int bLockDeviceDb(long db) {
+    return storeOf(db) ? 1 : 0;
+}
 
-int bUnlockDeviceDb(long db) { return storeOf(db) ? 1 : 0; }
+int bUnlockDeviceDb(long db) {
+    return storeOf(db) ? 1 : 0;
+}
 
-void vCloseDeviceDb(long db) { openStores().erase(db); }
+void vCloseDeviceDb(long db) {
+    openStores().erase(db);
+}
 
 int bGetDeviceLabel(long db, char* label, const NETADDRESS* address, int /*kind*/) {
     DeviceStore* store = storeOf(db);

@@ -12,12 +12,11 @@
 namespace veltrx::testing {
 
 class ScratchHome {
-public:
+  public:
     ScratchHome() {
         static std::atomic<int> counter{0};
         path_ = std::filesystem::temp_directory_path() /
-                ("trellanor-test-" + std::to_string(::getpid()) + "-" +
-                 std::to_string(counter++));
+                ("trellanor-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
@@ -32,7 +31,7 @@ public:
     ScratchHome& operator=(const ScratchHome&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

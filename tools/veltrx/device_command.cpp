@@ -62,11 +62,11 @@ int add(const std::vector<std::string>& args) {
         };
         if (option == "--name" || option == "--label") {
             if (!text(option == "--name" ? u.name : u.label, kMaxDeviceName))
-                return usageError(strprintf("%s is longer than %d characters", option.c_str(),
-                                            kMaxDeviceName));
+                return usageError(
+                    strprintf("%s is longer than %d characters", option.c_str(), kMaxDeviceName));
         } else if (option == "--read" || option == "--write") {
-            if (value.empty() || !text(option == "--read" ? u.readCommunity : u.writeCommunity,
-                                       kMaxCommunity))
+            if (value.empty() ||
+                !text(option == "--read" ? u.readCommunity : u.writeCommunity, kMaxCommunity))
                 return usageError(strprintf("%s takes a community of 1 to %d characters",
                                             option.c_str(), kMaxCommunity));
         } else if (option == "--timeout") {

@@ -15,7 +15,7 @@ using veltrx::DeviceStore;
 using veltrx::ipAddress;
 
 class DeviceStoreTest : public ::testing::Test {
-protected:
+  protected:
     veltrx::testing::ScratchHome home;
     std::filesystem::path path = DeviceStore::homeStorePath();
 };
@@ -43,7 +43,7 @@ TEST_F(DeviceStoreTest, AddingAKnownAddressUpdatesItAndKeepsOtherFields) {
     EXPECT_EQ(store.remove(ipAddress(10, 0, 0, 1)), std::optional<bool>(true));
     EXPECT_EQ(store.remove(ipAddress(10, 0, 0, 1)), std::optional<bool>(false));
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
