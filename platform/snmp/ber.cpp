@@ -51,9 +51,11 @@ std::optional<std::int64_t> decodeInteger(ByteView v) {
            ((v.data()[i + 1] & 0x80) != 0) == negative)
         ++i;
     std::size_t significant = v.size() - i;
-    if (significant > 5 || (significant == 5 && (negative || v.data()[i] != 0))) return std::nullopt;
+    if (significant > 5 || (significant == 5 && (negative || v.data()[i] != 0)))
+        return std::nullopt;
     std::int64_t value = negative ? -1 : 0;
-    for (; i < v.size(); ++i) value = static_cast<std::int64_t>(static_cast<std::uint64_t>(value) << 8 | v.data()[i]);
+    for (; i < v.size(); ++i)
+        value = static_cast<std::int64_t>(static_cast<std::uint64_t>(value) << 8 | v.data()[i]);
     if (value < INT32_MIN || value > static_cast<std::int64_t>(UINT32_MAX)) return std::nullopt;
     return value;
 }
@@ -110,7 +112,8 @@ void BerWriter::integer(std::int64_t v, std::uint8_t tagByte) {
     std::uint8_t bytes[9];
     std::size_t n = 0;
     // Minimal two's complement: drop leading bytes that only repeat the sign.
-    for (int shift = 56; shift >= 0; shift -= 8) bytes[n++] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> shift);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        bytes[n++] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> shift);
     std::size_t start = 0;
     while (start + 1 < n && ((bytes[start] == 0x00 && !(bytes[start + 1] & 0x80)) ||
                              (bytes[start] == 0xFF && (bytes[start + 1] & 0x80))))
@@ -128,7 +131,9 @@ void BerWriter::octets(std::span<const std::uint8_t> bytes, std::uint8_t tagByte
     out_.insert(out_.end(), bytes.begin(), bytes.end());
 }
 
-void BerWriter::null() { header(tag::kNull, 0); }
+void BerWriter::null() {
+    header(tag::kNull, 0);
+}
 
 bool BerWriter::objectId(std::span<const std::uint32_t> ids) {
     if (ids.size() < 2 || ids[0] > 2 || (ids[0] < 2 && ids[1] > 39)) return false;

@@ -32,7 +32,7 @@ struct Tlv {
 
 // Reads the elements of one constructed value (or of a whole message) in order.
 class BerReader {
-public:
+  public:
     explicit BerReader(ByteView bytes) : rest_(bytes) {}
     bool atEnd() const { return rest_.empty(); }
     // The next element; nullopt when the bytes are not one whole element (a length that
@@ -41,7 +41,7 @@ public:
     // The next element when it carries the expected tag.
     std::optional<Tlv> expect(std::uint8_t tag);
 
-private:
+  private:
     ByteView rest_;
 };
 
@@ -56,7 +56,7 @@ std::optional<std::uint32_t> decodeUnsigned(ByteView value);
 std::optional<ObjectId> decodeObjectId(ByteView value);
 
 class BerWriter {
-public:
+  public:
     void integer(std::int64_t v, std::uint8_t tagByte = tag::kInteger);
     void unsignedValue(std::uint32_t v, std::uint8_t tagByte);
     void octets(std::span<const std::uint8_t> bytes, std::uint8_t tagByte = tag::kOctetString);
@@ -71,7 +71,7 @@ public:
     std::vector<std::uint8_t> take();
     const std::vector<std::uint8_t>& bytes() const { return out_; }
 
-private:
+  private:
     void header(std::uint8_t tagByte, std::size_t length);
     std::vector<std::uint8_t> out_;
     std::vector<std::size_t> open_;  // offsets of the open elements' length bytes

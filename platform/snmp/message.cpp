@@ -3,7 +3,9 @@
 namespace veltrx::snmp {
 namespace {
 
-bool isRequestLike(PduType t) { return t != PduType::Trap; }
+bool isRequestLike(PduType t) {
+    return t != PduType::Trap;
+}
 
 bool encodeValue(BerWriter& w, const Value& v) {
     switch (v.tag) {
@@ -11,7 +13,8 @@ bool encodeValue(BerWriter& w, const Value& v) {
             w.null();
             return true;
         case tag::kInteger:
-            if (v.number < INT32_MIN || v.number > static_cast<std::int64_t>(UINT32_MAX)) return false;
+            if (v.number < INT32_MIN || v.number > static_cast<std::int64_t>(UINT32_MAX))
+                return false;
             w.integer(v.number);
             return true;
         case tag::kCounter:

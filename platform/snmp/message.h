@@ -102,10 +102,10 @@ std::optional<std::vector<std::uint8_t>> encode(const Message& message);
 
 enum class DecodeError {
     None,
-    NotAMessage,      // not one well-formed SEQUENCE, or trailing bytes
-    BadVersion,       // not version 1
-    BadPdu,           // unknown PDU type or a malformed field
-    BadVarBind,       // a malformed variable binding
+    NotAMessage,  // not one well-formed SEQUENCE, or trailing bytes
+    BadVersion,   // not version 1
+    BadPdu,       // unknown PDU type or a malformed field
+    BadVarBind,   // a malformed variable binding
 };
 // Decodes one whole message; every length is checked against its parent.
 std::optional<Message> decode(ByteView bytes, DecodeError* error = nullptr);

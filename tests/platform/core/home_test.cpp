@@ -30,6 +30,7 @@ TEST_F(HomeTest, IsCreatedPrivateAndNamedWithAFinalSeparator) {
     struct stat st {};
     ASSERT_EQ(::stat((dir_ / "home").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::exists(dir_ / "home" / "VELTRX.INI"));  // shipped settings arrive
     char text[256];
     ASSERT_TRUE(bGetModuleDirectory(0, text, sizeof text));
     EXPECT_EQ(std::string(text), (dir_ / "home").string() + "/");
@@ -47,9 +48,20 @@ TEST_F(HomeTest, AFileThatStandsInTheWayIsAClearError) {
 
 TEST_F(HomeTest, FilesAreFoundInAnyCase) {
     ASSERT_FALSE(veltrx::prepareHome());
-    { std::ofstream(dir_ / "home" / "veltrx.ini") << "[A]\n"; }
-    EXPECT_EQ(veltrx::homeFile("VELTRX.INI").filename(), "veltrx.ini");
+    { std::ofstream(dir_ / "home" / "sample.ini") << "[A]\n"; }
+    EXPECT_EQ(veltrx::homeFile("SAMPLE.INI").filename(), "sample.ini");
     EXPECT_EQ(veltrx::homeFile("OTHER.INI").filename(), "OTHER.INI");
+}
+
+TEST_F(HomeTest, ShippedSettingsAreCopiedOnceAndNeverOverwritten) {
+    fs::create_directories(dir_ / "home");
+    { std::ofstream(dir_ / "home" / "veltrx.ini") << "[Network]\nSnmpPort=1161\n"; }
+    ASSERT_FALSE(veltrx::prepareHome());
+    // The user's own file, in its own case, stays as it was, and no second copy appears.
+    std::ifstream in(dir_ / "home" / "veltrx.ini");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "[Network]\nSnmpPort=1161\n");
+    EXPECT_FALSE(fs::exists(dir_ / "home" / "VELTRX.INI"));
 }
 
 }  // namespace

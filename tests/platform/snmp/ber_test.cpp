@@ -9,7 +9,9 @@ namespace {
 using namespace veltrx::snmp;
 using Bytes = std::vector<std::uint8_t>;
 
-veltrx::ByteView view(const Bytes& b) { return {b.data(), b.size()}; }
+veltrx::ByteView view(const Bytes& b) {
+    return {b.data(), b.size()};
+}
 
 TEST(Ber, IntegersUseTheShortestTwosComplement) {
     struct Case {
@@ -54,12 +56,12 @@ TEST(Ber, ToleratesWhatSloppyAgentsSend) {
 
 TEST(Ber, RefusesWhatDoesNotFit) {
     const Bytes refused[] = {
-        {0x04, 0x05, 'a', 'b'},              // value overruns the buffer
-        {0x04},                              // no length
-        {0x04, 0x80},                        // indefinite length
-        {0x04, 0x85, 0, 0, 0, 0, 1, 'x'},    // a length of five bytes
+        {0x04, 0x05, 'a', 'b'},                // value overruns the buffer
+        {0x04},                                // no length
+        {0x04, 0x80},                          // indefinite length
+        {0x04, 0x85, 0, 0, 0, 0, 1, 'x'},      // a length of five bytes
         {0x04, 0x84, 0xFF, 0xFF, 0xFF, 0xFF},  // huge length
-        {0x1F, 0x01, 0x00},                  // high tag number
+        {0x1F, 0x01, 0x00},                    // high tag number
     };
     for (const auto& b : refused) {
         BerReader r(view(b));
@@ -89,8 +91,8 @@ TEST(Ber, ObjectIdentifiersRoundTripAndBadOnesAreRefused) {
     BerWriter w;
     EXPECT_FALSE(w.objectId(std::vector<std::uint32_t>{1}));
     EXPECT_FALSE(w.objectId(std::vector<std::uint32_t>{1, 40}));
-    EXPECT_FALSE(decodeObjectId(view(Bytes{0x2B, 0x86})));  // last arc cut
-    EXPECT_FALSE(decodeObjectId(view(Bytes{0x2B, 0x80, 0x01})));  // padded arc
+    EXPECT_FALSE(decodeObjectId(view(Bytes{0x2B, 0x86})));                          // last arc cut
+    EXPECT_FALSE(decodeObjectId(view(Bytes{0x2B, 0x80, 0x01})));                    // padded arc
     EXPECT_FALSE(decodeObjectId(view(Bytes{0x2B, 0x90, 0x80, 0x80, 0x80, 0x00})));  // > 32 bits
     Bytes many(200, 0x01);
     EXPECT_FALSE(decodeObjectId(view(many)));  // more than 128 sub-ids

@@ -7,7 +7,9 @@ namespace {
 using namespace veltrx::snmp;
 using Bytes = std::vector<std::uint8_t>;
 
-veltrx::ByteView view(const Bytes& b) { return {b.data(), b.size()}; }
+veltrx::ByteView view(const Bytes& b) {
+    return {b.data(), b.size()};
+}
 
 // GetRequest, community "public", request id 1, for sysDescr.0: byte for byte as a
 // version 1 agent expects it.
