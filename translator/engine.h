@@ -1,0 +1,113 @@
+// Inside the translator: its work area, the pending table and the flow of one request.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/library.h"
+#include "platform/messaging/blocks.h"
+#include "platform/messaging/windows.h"
+#include "platform/snmp/message.h"
+#include "translator/instance.h"
+#include "translator/reply_store.h"
+#include "translator/request_context.h"
+#include "translator/stacks.h"
+#include "translator/translator.h"
+
+namespace veltrx::xltr {
+
+struct PendingEntry {
+    HWND replyWindow = kNoWindow;
+    std::uint16_t reqNo = 0;
+    std::uint32_t requestId = 0;
+    HGLOBAL block = kNoBlock;  // kNoBlock: the entry is free
+    std::uint16_t ticks = 0;
+    std::optional<WalkState> walk;
+    bool outOfBand = false;
+    NETADDRESS target{};
+    bool free() const { return block == kNoBlock; }
+};
+
+// A request block locked for the time of one piece of work, with the template and the
+// value area it names.
+struct LockedRequest {
+    HGLOBAL handle = kNoBlock;
+    std::unique_ptr<BlockLock> block;
+    std::unique_ptr<BlockLock> templateBlock;
+    std::unique_ptr<BlockLock> data;  // xr_hData, when the value area lies there
+    RequestContext ctx;
+};
+
+class Engine {
+public:
+    int open(HWND trapOwner, std::string className, const char* templateLibrary, bool traps,
+             HGLOBAL trapTable, const TranslatorOptions& options, HWND* out);
+    void close();
+    LRESULT windowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+
+    int send(HGLOBAL block);
+    Stacks& stacks() { return stacks_; }
+    std::array<std::uint8_t, kReceiveBufferSize>& receiveBuffer() { return receive_; }
+    HGLOBAL putPacket(std::size_t length, std::uint8_t addressType, const std::uint8_t* ipxSender);
+    TranslatorCounters counters() const { return counters_; }
+    std::size_t pending() const;
+    HWND window() const { return window_; }
+
+private:
+    enum class Busy { Idle, Request, Timer, Packet };
+
+    // Requests.
+    void onRequest(HGLOBAL h);
+    int processRequest(HGLOBAL h);
+    int lockRequest(HGLOBAL h, LockedRequest& r, bool reply);
+    int locateValues(LockedRequest& r);
+    int reallocate(LockedRequest& r);
+    int sendPdu(LockedRequest& r, PendingEntry& e, WalkStep step);
+    int sendTrap(LockedRequest& r);
+    void complete(LockedRequest& r, int code, UINT message);
+    void completeEntry(PendingEntry& e, LockedRequest& r, int code);
+
+    // Packets.
+    void readPacket(int protocol);
+    void processPacket(std::size_t length, std::uint8_t addressType, const std::uint8_t* ipxSender);
+    void processResponse(const snmp::Pdu& pdu);
+    int continueResponse(PendingEntry& e, LockedRequest& r, const snmp::Pdu& pdu);
+    void processTrap(const snmp::Message& m, std::uint8_t addressType, const std::uint8_t* ipxSender);
+    void onOutOfBandPacket(WPARAM length, HGLOBAL block);
+
+    // The 400 ms time-out pass.
+    void onTimer();
+
+    void logLockProblem();
+    void freeEntry(PendingEntry& e);
+
+    TranslatorOptions options_;
+    HWND window_ = kNoWindow;
+    HWND trapOwner_ = kNoWindow;
+    std::string className_;
+    UINT winsockNotice_ = 0;
+    bool traps_ = false;
+    HGLOBAL trapTable_ = kNoBlock;
+    std::unique_ptr<BlockLock> trapTableLock_;
+    Library templates_;
+    XltrGetTemplateFn getTemplate_ = nullptr;
+    XltrFreeTemplatesFn freeTemplates_ = nullptr;
+    Stacks stacks_;
+    std::uint16_t networkTicks_ = 2;
+    std::uint16_t asyncTicks_ = 12;
+
+    Busy busy_ = Busy::Idle;
+    bool noticeSkipped_ = false;
+    TranslatorCounters counters_;
+    std::array<PendingEntry, kPendingEntries> table_{};
+    Instance current_;
+    std::array<std::uint8_t, kReceiveBufferSize> receive_{};
+    HGLOBAL matched_ = kNoBlock;  // the request that the packet being processed matched
+};
+
+Engine* engine();
+
+}  // namespace veltrx::xltr

@@ -1,0 +1,355 @@
+// The flow of one request through the translator: prepared and sent, answered or timed
+// out, and completed back to its requester.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/requestid.h"
+#include "translator/engine.h"
+#include "translator/pdu_builder.h"
+
+namespace veltrx::xltr {
+
+int Engine::send(HGLOBAL block) {
+    BlockLock lock(block);
+    auto* header = lock ? lock.span().size() >= kShortHeaderSize
+                              ? reinterpret_cast<stXLTR_REQUEST*>(lock.data())
+                              : nullptr
+                        : nullptr;
+    if (!header || header->xr_version != 1) return -1;
+    return PostMessage(window_, WM_XLTR_REQUEST, 0, raw(block)) ? 0 : -1;
+}
+
+void Engine::onRequest(HGLOBAL h) {
+    if (h == kNoBlock) return;
+    if (busy_ != Busy::Idle) {
+        BlockLock lock(h);
+        if (!lock || lock.size() < kShortHeaderSize) return;
+        auto* header = reinterpret_cast<stXLTR_REQUEST*>(lock.data());
+        header->xr_status = XS_BUSY;
+        HWND reply = toWindow(header->xr_hwndReply);
+        ++counters_.skippedWhileBusy;
+        if (!PostMessage(reply, WM_XLTR_REPLY, 0, raw(h))) GlobalFree(h);
+        return;
+    }
+    busy_ = Busy::Request;
+    processRequest(h);
+    busy_ = Busy::Idle;
+}
+
+int Engine::lockRequest(HGLOBAL h, LockedRequest& r, bool reply) {
+    r.handle = h;
+    r.block = std::make_unique<BlockLock>(h);
+    if (!*r.block || r.block->size() < kShortHeaderSize) {
+        r.block.reset();
+        return -XS_LOCK;
+    }
+    RequestContext& c = r.ctx;
+    c = RequestContext{};
+    c.options = &options_;
+    c.block = MutableByteView(r.block->data(), r.block->size());
+    c.header = reinterpret_cast<stXLTR_REQUEST*>(r.block->data());
+    c.headerSize = headerSize(*c.header);
+    if (c.block.size() < c.headerSize) return -XS_LOCK;
+    std::uint16_t service = c.header->xr_service;
+    // The template: inline, the requester's template block, else the template library.
+    if (service & kInlineTemplateBit) {
+        auto steps = *c.block.sub(c.headerSize, c.block.size() - c.headerSize);
+        c.tmpl = ServiceTemplate(steps, steps.view(), true);
+        c.inlineTemplate = true;
+    } else if (c.headerSize == kShortHeaderSize && c.header->xr_template != 0) {
+        r.templateBlock = std::make_unique<BlockLock>(toBlock(c.header->xr_template));
+        if (!*r.templateBlock) return -XS_LOCK;
+        MutableByteView t(r.templateBlock->data(), r.templateBlock->size());
+        c.tmpl = ServiceTemplate(t, t.view(), true);
+    } else {
+        if (!getTemplate_) return -1;
+        const std::uint8_t* steps = nullptr;
+        const std::uint8_t* pool = nullptr;
+        std::uint32_t stepsSize = 0, poolSize = 0;
+        int rc = getTemplate_(1, service, &steps, &stepsSize, &pool, &poolSize);
+        if (rc < 0) return rc;
+        if (!steps || !pool) return -1;
+        c.tmpl = ServiceTemplate(MutableByteView(const_cast<std::uint8_t*>(steps), stepsSize),
+                                 ByteView(pool, poolSize), false);
+    }
+    if (int rc = readTemplateHeader(c, reply); rc < 0) return rc;
+    if (c.headerSize == kShortHeaderSize) c.header->xr_paramSize = c.paramSize;
+    return locateValues(r);
+}
+
+int Engine::locateValues(LockedRequest& r) {
+    RequestContext& c = r.ctx;
+    r.data.reset();
+    bool fixed = c.header->xr_fixedBuf != 0;
+    HGLOBAL data = toBlock(c.header->xr_hData);
+    bool useData = false;
+    switch (c.operation) {
+        case XOP_SET:
+            if (!fixed) return -XS_NO_VALUE_AREA;
+            useData = data != kNoBlock;
+            break;
+        case XOP_TRAP:
+            if (!fixed) return -XS_NO_VALUE_AREA;
+            break;
+        case XOP_GETNEXT:
+            return 0;  // its values go to a block of their own
+        default:
+            // Gets and walks: an unfixed block is re-allocated when it needs its area; a
+            // walk's re-allocated block holds its area inline from then on.
+            if (!fixed) {
+                if (auto area = inlineValueArea(c); area && isWalk(c.operation)) c.values = *area;
+                return 0;
+            }
+            useData = data != kNoBlock;
+    }
+    if (useData) {
+        r.data = std::make_unique<BlockLock>(data);
+        if (!*r.data) return -XS_LOCK;
+        auto area = MutableByteView(r.data->data(), r.data->size()).sub(0, c.header->xr_bufSize);
+        c.values = area ? *area : MutableByteView(r.data->data(), r.data->size());
+        return 0;
+    }
+    auto area = inlineValueArea(c);
+    if (!area) return -XS_AREA_FULL;  // the block is smaller than its header says
+    c.values = *area;
+    return 0;
+}
+
+int Engine::reallocate(LockedRequest& r) {
+    RequestContext& c = r.ctx;
+    std::size_t keep = c.headerSize + c.paramSize;
+    std::size_t size = keep + c.header->xr_bufSize;
+    HGLOBAL fresh = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
+    if (fresh == kNoBlock) return -XS_NO_MEMORY;
+    {
+        BlockLock to(fresh);
+        if (!to) {
+            GlobalFree(fresh);
+            return -XS_LOCK;
+        }
+        std::memcpy(to.data(), r.block->data(), std::min(keep, r.block->size()));
+    }
+    HGLOBAL old = r.handle;
+    r = LockedRequest{};
+    GlobalFree(old);
+    for (PendingEntry& e : table_)
+        if (e.block == old) e.block = fresh;
+    int rc = lockRequest(fresh, r, false);
+    if (rc == 0 && !r.ctx.values.data()) {
+        auto area = inlineValueArea(r.ctx);
+        if (!area) return -XS_AREA_FULL;
+        r.ctx.values = *area;
+    }
+    return rc;
+}
+
+int Engine::sendPdu(LockedRequest& r, PendingEntry& e, WalkStep step) {
+    std::uint32_t id = dwNextRequestId();
+    snmp::Message m;
+    if (int rc = buildRequest(r.ctx, current_, id, step, m); rc < 0) return rc;
+    auto bytes = snmp::encode(m);
+    if (!bytes) return -XS_ENCODE;
+    bool outOfBand = false;
+    const NETADDRESS& target = r.ctx.header->xr_agent;
+    if (stacks_.send(raw(window_), id, target, *bytes, outOfBand) < 0) return -XS_SEND;
+    if (outOfBand) r.ctx.header->xr_path = 2;
+    if (e.walk) {
+        e.walk->asked.clear();
+        for (const auto& vb : m.pdu.varbinds) e.walk->asked.push_back(vb.name);
+    }
+    e.requestId = id;
+    e.outOfBand = outOfBand;
+    e.target = target;
+    std::uint16_t defaults = outOfBand ? asyncTicks_ : networkTicks_;
+    e.ticks = std::max<std::uint16_t>(defaults, static_cast<std::uint16_t>(r.ctx.header->xr_timeout / 400));
+    return 0;
+}
+
+int Engine::sendTrap(LockedRequest& r) {
+    HGLOBAL data = toBlock(r.ctx.header->xr_hData);
+    if (data == kNoBlock) return -XS_CREATE_PDU;
+    BlockLock description(data);
+    if (!description) return -XS_CREATE_PDU;
+    snmp::Message m;
+    if (int rc = buildTrap(r.ctx, ByteView(description.data(), description.size()), m); rc < 0)
+        return rc;
+    auto bytes = snmp::encode(m);
+    if (!bytes) return -XS_ENCODE;
+    if (stacks_.sendTrap(r.ctx.header->xr_agent, *bytes) < 0) return -XS_SEND;
+    return 0;
+}
+
+int Engine::processRequest(HGLOBAL h) {
+    LockedRequest r;
+    int rc = lockRequest(h, r, false);
+    if (!r.ctx.header) return rc;  // nothing can be told to a block that cannot be locked
+    stXLTR_REQUEST& header = *r.ctx.header;
+    bool trap = r.ctx.operation == XOP_TRAP;
+    if (rc == 0 && trap) {
+        rc = sendTrap(r);
+        complete(r, rc, WM_XLTR_TRAPSENT);
+        return rc;
+    }
+    PendingEntry* entry = nullptr;
+    if (rc == 0) {
+        HWND reply = toWindow(header.xr_hwndReply);
+        for (PendingEntry& e : table_)
+            if (!e.free() && e.replyWindow == reply && e.reqNo == header.xr_reqNo) rc = -XS_DUPLICATE;
+        if (rc == 0) {
+            auto it = std::find_if(table_.begin(), table_.end(), [](const PendingEntry& e) { return e.free(); });
+            if (it == table_.end())
+                rc = -XS_TABLE_FULL;
+            else
+                entry = &*it;
+        }
+    }
+    WalkStep step = WalkStep::None;
+    if (rc == 0 && isWalk(r.ctx.operation)) {
+        entry->walk.emplace();
+        rc = startWalk(r.ctx, *entry->walk);
+        if (rc == 0 && header.xr_fixedBuf == 0) rc = reallocate(r);
+        if (rc == 0) {
+            entry->walk->areaSize = r.ctx.header->xr_bufSize;
+            step = WalkStep::First;
+        }
+    }
+    if (rc == 0) {
+        entry->replyWindow = toWindow(r.ctx.header->xr_hwndReply);
+        entry->reqNo = r.ctx.header->xr_reqNo;
+        entry->block = r.handle;
+        rc = sendPdu(r, *entry, step);
+        if (rc == 0) return 0;  // pending until its reply or time-out
+        freeEntry(*entry);
+    } else if (entry) {
+        freeEntry(*entry);
+    }
+    complete(r, rc, trap ? WM_XLTR_TRAPSENT : WM_XLTR_REPLY);
+    return rc;
+}
+
+void Engine::complete(LockedRequest& r, int code, UINT message) {
+    HGLOBAL h = r.handle;
+    HWND reply = kNoWindow;
+    if (r.ctx.header) {
+        r.ctx.header->xr_status = static_cast<std::uint8_t>(code < 0 ? -code : code);
+        reply = toWindow(r.ctx.header->xr_hwndReply);
+    }
+    r = LockedRequest{};  // released before it travels
+    if (!PostMessage(reply, message, 0, raw(h))) GlobalFree(h);  // nobody to own it
+}
+
+void Engine::completeEntry(PendingEntry& e, LockedRequest& r, int code) {
+    freeEntry(e);
+    complete(r, code, WM_XLTR_REPLY);
+}
+
+void Engine::readPacket(int protocol) {
+    std::uint8_t type = 1;
+    std::uint8_t sender[10] = {};
+    int n = stacks_.read(raw(window_), protocol, receive_.data(), receive_.size(), type, sender);
+    if (n < 0) return;
+    processPacket(static_cast<std::size_t>(n), type, type == 2 ? sender : nullptr);
+}
+
+HGLOBAL Engine::putPacket(std::size_t length, std::uint8_t addressType, const std::uint8_t* ipxSender) {
+    matched_ = kNoBlock;
+    processPacket(length, addressType, ipxSender);
+    return matched_;
+}
+
+void Engine::processPacket(std::size_t length, std::uint8_t addressType, const std::uint8_t* ipxSender) {
+    matched_ = kNoBlock;
+    auto message = snmp::decode(ByteView(receive_.data(), std::min(length, receive_.size())));
+    if (!message) {
+        ++counters_.undecodable;
+        return;
+    }
+    if (message->pdu.type == snmp::PduType::GetResponse)
+        processResponse(message->pdu);
+    else if (message->pdu.type == snmp::PduType::Trap)
+        processTrap(*message, addressType, ipxSender);
+    else
+        ++counters_.unexpectedPdus;
+}
+
+void Engine::processResponse(const snmp::Pdu& pdu) {
+    auto it = std::find_if(table_.begin(), table_.end(), [&](const PendingEntry& e) {
+        return !e.free() && e.requestId == static_cast<std::uint32_t>(pdu.requestId);
+    });
+    if (it == table_.end()) {
+        ++counters_.unmatchedResponses;
+        return;
+    }
+    PendingEntry& e = *it;
+    LockedRequest r;
+    int rc = lockRequest(e.block, r, true);
+    if (!r.ctx.header) return;  // dropped; the entry stays
+    if (toWindow(r.ctx.header->xr_hwndReply) != e.replyWindow || r.ctx.header->xr_reqNo != e.reqNo) {
+        freeEntry(e);  // the block now carries another request
+        return;
+    }
+    matched_ = e.block;
+    e.ticks = 0;
+    if (rc < 0) {
+        if (e.walk) storeRowCount(r.ctx, *e.walk);
+        completeEntry(e, r, rc);
+        return;
+    }
+    rc = continueResponse(e, r, pdu);
+    if (rc == 1) return;  // a walk goes on
+    completeEntry(e, r, rc);
+}
+
+int Engine::continueResponse(PendingEntry& e, LockedRequest& r, const snmp::Pdu& pdu) {
+    RequestContext& c = r.ctx;
+    if (pdu.errorStatus != 0) {
+        if (c.headerSize == kShortHeaderSize)
+            c.header->xr_errIndex = static_cast<std::uint8_t>(std::clamp(pdu.errorIndex, 0, 255));
+        int status = agentErrorStatus(pdu.errorStatus);
+        if (e.walk) {
+            int stored = storeRowCount(c, *e.walk);
+            if (pdu.errorStatus == 2 && e.walk->rowCount >= 1) return stored;
+        }
+        return -status;
+    }
+    switch (c.operation) {
+        case XOP_SET: {
+            std::vector<std::size_t> objects;
+            if (int rc = objectStepList(c, objects); rc < 0) return rc;
+            return objects.size() == pdu.varbinds.size() ? 0 : -XS_STEP_KIND;
+        }
+        case XOP_GET:
+            if (c.header->xr_fixedBuf == 0)
+                if (int rc = reallocate(r); rc < 0) return rc;
+            e.block = r.handle;
+            return storeGetResponse(r.ctx, pdu);
+        case XOP_GETNEXT: {
+            std::vector<std::uint8_t> values;
+            if (int rc = describeNextResponse(c, pdu, values); rc < 0) return rc;
+            HGLOBAL fresh = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(std::max<std::size_t>(values.size(), 1)));
+            if (fresh == kNoBlock) return -XS_NO_MEMORY;
+            {
+                BlockLock to(fresh);
+                if (!to) {
+                    GlobalFree(fresh);
+                    return -XS_LOCK;
+                }
+                std::copy(values.begin(), values.end(), to.data());
+            }
+            if (HGLOBAL old = toBlock(c.header->xr_hData); old != kNoBlock) GlobalFree(old);
+            c.header->xr_hData = raw(fresh);
+            return 0;
+        }
+        default: {
+            if (!e.walk) return -XS_OPERATION;
+            int rc = storeWalkResponse(c, pdu, *e.walk);
+            if (rc != 1) return rc;
+            rc = sendPdu(r, e, WalkStep::Next);
+            if (rc == 0) return 1;
+            storeRowCount(c, *e.walk);
+            return rc;
+        }
+    }
+}
+
+}  // namespace veltrx::xltr
