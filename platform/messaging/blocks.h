@@ -43,7 +43,7 @@ bool IsBlock(HGLOBAL h);
 
 // A locked block for the length of a scope: span() covers exactly GlobalSize bytes.
 class BlockLock {
-public:
+  public:
     explicit BlockLock(HGLOBAL h);
     BlockLock(const BlockLock&) = delete;
     BlockLock& operator=(const BlockLock&) = delete;
@@ -53,7 +53,7 @@ public:
     std::uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }
 
-private:
+  private:
     HGLOBAL handle_;
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;

@@ -8,7 +8,7 @@
 namespace veltrx {
 
 class InstanceClaim {
-public:
+  public:
     // Tries to become the first instance named name; first() tells the outcome. The claim
     // lasts as long as the object, or the process.
     explicit InstanceClaim(std::string_view name);
@@ -17,7 +17,7 @@ public:
     InstanceClaim& operator=(const InstanceClaim&) = delete;
     bool first() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 
