@@ -11,7 +11,9 @@ using namespace messaging;
 
 namespace {
 
-std::size_t slotsFor(std::uint32_t size) { return (size + kSlotBytes - 1) / kSlotBytes; }
+std::size_t slotsFor(std::uint32_t size) {
+    return (size + kSlotBytes - 1) / kSlotBytes;
+}
 
 bool runFree(SharedFile& file, std::size_t first, std::size_t count) {
     if (first + count > kBlockSlots) return false;

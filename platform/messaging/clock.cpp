@@ -7,14 +7,14 @@ namespace veltrx {
 namespace {
 
 class SteadyClock : public Clock {
-public:
+  public:
     std::uint64_t nowMs() const override {
         using namespace std::chrono;
         return static_cast<std::uint64_t>(
             duration_cast<milliseconds>(steady_clock::now() - start_).count());
     }
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
@@ -27,10 +27,16 @@ Clock& systemClock() {
     return clock;
 }
 
-void setClock(Clock* clock) { installed = clock; }
+void setClock(Clock* clock) {
+    installed = clock;
+}
 
-Clock& currentClock() { return installed ? *installed : systemClock(); }
+Clock& currentClock() {
+    return installed ? *installed : systemClock();
+}
 
-std::uint32_t GetTickCount() { return static_cast<std::uint32_t>(currentClock().nowMs()); }
+std::uint32_t GetTickCount() {
+    return static_cast<std::uint32_t>(currentClock().nowMs());
+}
 
 }  // namespace veltrx

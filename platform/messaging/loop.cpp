@@ -62,7 +62,8 @@ void waitForWork(State& s, std::optional<std::uint64_t> deadline) {
             return;
         }
     } else if (next) {
-        timeout = *next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*next - now, 1u << 30));
+        timeout =
+            *next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(*next - now, 1u << 30));
     }
     if (toolkitLoopRuns()) {
         bool outer = std::exchange(s.waitingInToolkit, true);
@@ -77,7 +78,9 @@ void waitForWork(State& s, std::optional<std::uint64_t> deadline) {
 
 namespace messaging {
 
-State* state() { return current.get(); }
+State* state() {
+    return current.get();
+}
 
 void reclaimDeadLocked(State& s) {
     int ended[kProcessEntries];
@@ -105,7 +108,9 @@ void timersChanged(State& s) {
     s.link.armTimer(next ? static_cast<std::int64_t>(*next > now ? *next - now : 0) : -1);
 }
 
-void postLocal(State& s, const MSG& msg) { queuePost(s, msg); }
+void postLocal(State& s, const MSG& msg) {
+    queuePost(s, msg);
+}
 
 }  // namespace messaging
 

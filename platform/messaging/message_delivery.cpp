@@ -19,15 +19,8 @@ std::vector<HWND> topLevelWindows() {
 }
 
 Frame frameFor(State& s, FrameKind kind, HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Frame{kind,
-                 0,
-                 raw(h),
-                 static_cast<std::uint16_t>(message),
-                 wParam,
-                 lParam,
-                 0,
-                 s.pid,
-                 GetTickCount()};
+    return Frame{kind, 0,     raw(h),        static_cast<std::uint16_t>(message), wParam, lParam,
+                 0,    s.pid, GetTickCount()};
 }
 
 // After a failed write: the peer may have ended, and then what it held is reclaimed.

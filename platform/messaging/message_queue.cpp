@@ -28,7 +28,9 @@ void MessageQueue::forgetWindow(HWND hwnd) {
     std::erase_if(queue_, [&](const MSG& m) { return m.hwnd == hwnd; });
 }
 
-void MessageQueue::postQuit(int exitCode) { quit_ = exitCode; }
+void MessageQueue::postQuit(int exitCode) {
+    quit_ = exitCode;
+}
 
 std::optional<int> MessageQueue::takeQuit(bool keep) {
     std::optional<int> quit = quit_;

@@ -13,7 +13,7 @@ namespace veltrx::messaging {
 bool passes(const MSG& msg, HWND hwnd, UINT first, UINT last);
 
 class MessageQueue {
-public:
+  public:
     void push(const MSG& msg) { queue_.push_back(msg); }
     // The oldest message that passes the filter; removed when remove is set.
     std::optional<MSG> take(HWND hwnd, UINT first, UINT last, bool remove);
@@ -26,7 +26,7 @@ public:
     // The pending quit (kept for the outer loops when keep is set).
     std::optional<int> takeQuit(bool keep);
 
-private:
+  private:
     std::deque<MSG> queue_;
     std::optional<int> quit_;
 };

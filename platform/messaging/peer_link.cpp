@@ -79,7 +79,9 @@ void takeFrames(std::vector<std::uint8_t>& buffer, Each each) {
 
 }  // namespace
 
-PeerLink::~PeerLink() { close(); }
+PeerLink::~PeerLink() {
+    close();
+}
 
 std::string PeerLink::socketPath(int pid) const {
     std::string direct = (folder_ / strprintf("%d.sock", pid)).string();
@@ -94,14 +96,14 @@ std::optional<std::string> PeerLink::open(const std::filesystem::path& folder, i
     ::mkdir(folder.c_str(), 0700);
     ::chmod(folder.c_str(), 0700);
     folderFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd_ < 0)
-        return strprintf("cannot open %s: %s", folder.c_str(), std::strerror(errno));
+    if (folderFd_ < 0) return strprintf("cannot open %s: %s", folder.c_str(), std::strerror(errno));
     std::string path = socketPath(pid);
     sockaddr_un address;
     fillAddress(path, address);
     ::unlink(path.c_str());  // left by an earlier process with our pid, which has ended
     listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (listen_ < 0 ||
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listen_, SOMAXCONN) != 0)
         return strprintf("cannot listen on %s: %s", path.c_str(), std::strerror(errno));
     ::chmod(path.c_str(), 0600);
@@ -222,12 +224,17 @@ void PeerLink::readIncoming(std::uint64_t id) {
     bool open = readAvailable(in.fd, in.buffer);
     takeFrames(in.buffer, [&](const Frame& frame) {
         switch (frame.kind) {
-            case FrameKind::hello: in.peerPid = frame.senderPid; break;
+            case FrameKind::hello:
+                in.peerPid = frame.senderPid;
+                break;
             case FrameKind::post:
                 if (onPost) onPost(frame);
                 break;
-            case FrameKind::send: sends.push_back({id, frame}); break;
-            case FrameKind::reply: break;  // replies come on our own connections only
+            case FrameKind::send:
+                sends.push_back({id, frame});
+                break;
+            case FrameKind::reply:
+                break;  // replies come on our own connections only
         }
     });
     if (!open) dropIncoming(id);

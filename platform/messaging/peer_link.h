@@ -38,7 +38,7 @@ struct IncomingSend {
 };
 
 class PeerLink {
-public:
+  public:
     PeerLink() = default;
     PeerLink(const PeerLink&) = delete;
     PeerLink& operator=(const PeerLink&) = delete;
@@ -70,7 +70,7 @@ public:
     // The timer descriptor (in the epoll set): fires at the given system-clock delay.
     void armTimer(std::int64_t delayMs);
 
-private:
+  private:
     struct Incoming {
         int fd = -1;
         int peerPid = 0;

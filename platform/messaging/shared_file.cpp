@@ -45,7 +45,7 @@ std::optional<std::string> SharedFile::open(const std::string& path, SharedFile&
     // Whoever creates the file initialises it while holding the file lock, so two
     // simultaneous starts cannot both do it.
     ::flock(fd, LOCK_EX);
-    struct stat st{};
+    struct stat st {};
     ::fstat(fd, &st);
     bool fresh = static_cast<std::size_t>(st.st_size) < kFileBytes;
     if (fresh && ::ftruncate(fd, static_cast<off_t>(kFileBytes)) != 0) {
@@ -82,7 +82,9 @@ void SharedFile::lock() {
     if (rc == EOWNERDEAD) pthread_mutex_consistent(&header().mutex);
 }
 
-void SharedFile::unlock() { pthread_mutex_unlock(&header().mutex); }
+void SharedFile::unlock() {
+    pthread_mutex_unlock(&header().mutex);
+}
 
 void SharedFile::punch(std::size_t firstSlot, std::size_t count) {
     off_t offset = static_cast<off_t>(kTableBytes + firstSlot * kSlotBytes);

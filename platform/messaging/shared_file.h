@@ -14,7 +14,7 @@
 namespace veltrx::messaging {
 
 class SharedFile {
-public:
+  public:
     // Maps (creating when needed) the file at path; an error text on failure.
     static std::optional<std::string> open(const std::string& path, SharedFile& out);
     SharedFile() = default;
@@ -26,11 +26,21 @@ public:
     void unlock();
 
     Header& header() { return *reinterpret_cast<Header*>(base_); }
-    std::span<ProcessEntry, kProcessEntries> processes() { return table<ProcessEntry, kProcessEntries>(kProcessOffset); }
-    std::span<BlockEntry, kBlockEntries> blocks() { return table<BlockEntry, kBlockEntries>(kBlockOffset); }
-    std::span<WindowEntry, kWindowEntries> windows() { return table<WindowEntry, kWindowEntries>(kWindowOffset); }
-    std::span<NameEntry, kMessageNames> names() { return table<NameEntry, kMessageNames>(kNameOffset); }
-    std::span<SlotOwner, kBlockSlots> slotMap() { return table<SlotOwner, kBlockSlots>(kSlotMapOffset); }
+    std::span<ProcessEntry, kProcessEntries> processes() {
+        return table<ProcessEntry, kProcessEntries>(kProcessOffset);
+    }
+    std::span<BlockEntry, kBlockEntries> blocks() {
+        return table<BlockEntry, kBlockEntries>(kBlockOffset);
+    }
+    std::span<WindowEntry, kWindowEntries> windows() {
+        return table<WindowEntry, kWindowEntries>(kWindowOffset);
+    }
+    std::span<NameEntry, kMessageNames> names() {
+        return table<NameEntry, kMessageNames>(kNameOffset);
+    }
+    std::span<SlotOwner, kBlockSlots> slotMap() {
+        return table<SlotOwner, kBlockSlots>(kSlotMapOffset);
+    }
     std::uint8_t* slot(std::size_t index) { return base_ + kTableBytes + index * kSlotBytes; }
     // Gives the pages of a run of slots back to the system; they read as zeros afterwards.
     void punch(std::size_t firstSlot, std::size_t count);
@@ -44,7 +54,7 @@ public:
     // Under the lock: frees every window and block that pid owns.
     void releaseOwner(int pid);
 
-private:
+  private:
     template <typename T, std::size_t N>
     std::span<T, N> table(std::size_t offset) {
         return std::span<T, N>(reinterpret_cast<T*>(base_ + offset), N);
@@ -55,13 +65,13 @@ private:
 
 // The mutex for a scope.
 class TableLock {
-public:
+  public:
     explicit TableLock(SharedFile& file) : file_(file) { file_.lock(); }
     ~TableLock() { file_.unlock(); }
     TableLock(const TableLock&) = delete;
     TableLock& operator=(const TableLock&) = delete;
 
-private:
+  private:
     SharedFile& file_;
 };
 

@@ -7,15 +7,15 @@
 
 namespace veltrx::messaging {
 
-UINT TimerTable::set(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC procedure,
-                     TimerService service, std::uint64_t now) {
+UINT TimerTable::set(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC procedure, TimerService service,
+                     std::uint64_t now) {
     if (hwnd == kNoWindow) {
         // A timer without a window gets an id of its own.
         do {
             nextFreeId_ = nextFreeId_ >= 0xFFFF ? 0x7F00 : nextFreeId_ + 1;
             id = nextFreeId_;
         } while (std::any_of(timers_.begin(), timers_.end(),
-                           [&](const Timer& t) { return t.hwnd == kNoWindow && t.id == id; }));
+                             [&](const Timer& t) { return t.hwnd == kNoWindow && t.id == id; }));
     }
     UINT period = std::max<UINT>(elapseMs, 1);
     for (Timer& t : timers_) {

@@ -15,7 +15,7 @@ namespace veltrx::messaging {
 enum class TimerService : std::int32_t { none = 0, windows = 1, paskoven = 2 };
 
 class TimerTable {
-public:
+  public:
     UINT set(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC procedure, TimerService service,
              std::uint64_t now);
     bool kill(HWND hwnd, UINT id, TimerService service);
@@ -28,7 +28,7 @@ public:
     // A copy: the procedure may kill its own timer.
     TIMERPROC procedure(HWND hwnd, UINT id, TimerService service) const;
 
-private:
+  private:
     struct Timer {
         HWND hwnd;
         UINT id;

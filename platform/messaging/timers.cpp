@@ -15,8 +15,8 @@ constexpr UINT kPaskovenTickMs = 100;
 UINT startTimer(HWND h, UINT id, UINT elapseMs, TIMERPROC procedure, TimerService service) {
     State* s = state();
     if (!s || (h != kNoWindow && !s->windows.contains(raw(h)))) return 0;
-    UINT started = s->timers.set(h, id, elapseMs, std::move(procedure), service,
-                                 currentClock().nowMs());
+    UINT started =
+        s->timers.set(h, id, elapseMs, std::move(procedure), service, currentClock().nowMs());
     timersChanged(*s);
     return started;
 }

@@ -29,19 +29,21 @@ veltrx::HGLOBAL hTrackedGlobalAlloc(unsigned flags, std::uint32_t size, const ch
 void vTrackedGlobalFree(veltrx::HGLOBAL h, const char* file, int line) {
     tracked().erase(veltrx::raw(h));
     if (veltrx::GlobalFree(h) != veltrx::kNoBlock)
-        veltrx::debugOutput(veltrx::strprintf("%s:%d: freeing stale block %04X", file, line,
-                                              veltrx::raw(h)));
+        veltrx::debugOutput(
+            veltrx::strprintf("%s:%d: freeing stale block %04X", file, line, veltrx::raw(h)));
 }
 
 void* lpTrackedGlobalLock(veltrx::HGLOBAL h, const char* file, int line) {
     void* p = veltrx::GlobalLock(h);
     if (!p)
-        veltrx::debugOutput(veltrx::strprintf("%s:%d: cannot lock block %04X", file, line,
-                                              veltrx::raw(h)));
+        veltrx::debugOutput(
+            veltrx::strprintf("%s:%d: cannot lock block %04X", file, line, veltrx::raw(h)));
     return p;
 }
 
-void vTrackedGlobalUnlock(veltrx::HGLOBAL h, const char*, int) { veltrx::GlobalUnlock(h); }
+void vTrackedGlobalUnlock(veltrx::HGLOBAL h, const char*, int) {
+    veltrx::GlobalUnlock(h);
+}
 
 void vFarMemCopy(void* destination, const void* source, std::uint16_t count) {
     if (count) std::memmove(destination, source, count);
@@ -69,6 +71,8 @@ std::size_t reportTrackedLeaks() {
     return leaks.size();
 }
 
-void forgetTrackedBlocks() { tracked().clear(); }
+void forgetTrackedBlocks() {
+    tracked().clear();
+}
 
 }  // namespace veltrx
