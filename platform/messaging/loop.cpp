@@ -221,7 +221,7 @@ bool waitUntil(const std::function<bool()>& predicate, std::uint64_t deadlineMs)
     if (!s) return predicate();
     for (;;) {
         if (predicate()) return true;
-        if (currentClock().nowMs() >= deadlineMs) return false;
+        // What is due at the deadline still runs before the wait ends.
         if (std::optional<MSG> m = nextMessage(*s, kNoWindow, 0, 0, true)) {
             if (m->message == WM_QUIT) {
                 s->queue.postQuit(m->wParam);  // for the outer loop
@@ -230,6 +230,7 @@ bool waitUntil(const std::function<bool()>& predicate, std::uint64_t deadlineMs)
             DispatchMessage(*m);
             continue;
         }
+        if (currentClock().nowMs() >= deadlineMs) return false;
         waitForWork(*s, deadlineMs);
     }
 }

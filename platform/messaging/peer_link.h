@@ -57,6 +57,7 @@ class PeerLink {
 
     // Writes frame to process pid (connecting when needed); false when it cannot.
     bool deliver(int pid, const Frame& frame);
+    bool connected(int pid) const { return outgoing_.contains(pid); }
     // Answers a sent request on the connection that carried it.
     void reply(std::uint64_t connection, std::uint32_t sequence, std::int32_t result);
     // Waits up to timeoutMs (-1: no limit) for anything to read, then reads what came.

@@ -1,5 +1,7 @@
 // Message windows: the shared record (class, title, parent, words) and this process's
 // procedure and properties.
+#include <signal.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -52,7 +54,10 @@ int liveOwner(State& s, HWND h) {
         for (const ProcessEntry& p : s.file.processes())
             if (p.pid == owner) startTime = p.startTime;
     }
-    if (owner == s.pid || processAlive(owner, startTime)) return owner;
+    if (owner == s.pid) return owner;
+    // A live connection stands for the start time: a process that ended has closed it.
+    if (s.link.connected(owner) ? ::kill(owner, 0) == 0 : processAlive(owner, startTime))
+        return owner;
     TableLock lock(s.file);
     reclaimDeadLocked(s);
     return 0;
