@@ -1,6 +1,7 @@
 // Registered messages: one table of names for the home, numbered from 0xC000.
 #include <cstring>
 
+#include "platform/core/text.h"
 #include "platform/messaging/messaging_state.h"
 #include "platform/messaging/windows.h"
 
@@ -20,7 +21,8 @@ UINT RegisterWindowMessage(std::string_view name) {
             std::memcpy(e.name, name.data(), name.size());
             e.name[name.size()] = '\0';
         }
-        if (held.empty() || held == name) return kFirstRegisteredMessage + static_cast<UINT>(i);
+        if (held.empty() || equalsNoCase(held, name))
+            return kFirstRegisteredMessage + static_cast<UINT>(i);
     }
     return 0;
 }

@@ -51,11 +51,10 @@ void watch(int epoll, int fd, std::uint64_t tag) {
 
 // Appends what can be read now; false at the end of the stream or on an error.
 bool readAvailable(int fd, std::vector<std::uint8_t>& buffer) {
+    static std::uint8_t chunk[kReadChunk];
     for (;;) {
-        std::size_t old = buffer.size();
-        buffer.resize(old + kReadChunk);
-        ssize_t n = ::recv(fd, buffer.data() + old, kReadChunk, MSG_DONTWAIT);
-        buffer.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
+        ssize_t n = ::recv(fd, chunk, kReadChunk, MSG_DONTWAIT);
+        if (n > 0) buffer.insert(buffer.end(), chunk, chunk + n);
         if (n > 0 && static_cast<std::size_t>(n) < kReadChunk) return true;
         if (n > 0) continue;
         if (n == 0) return false;

@@ -102,6 +102,7 @@ TEST_F(WindowTest, RegisteredMessagesAreStable) {
     EXPECT_GE(a, kFirstRegisteredMessage);
     EXPECT_NE(a, b);
     EXPECT_EQ(RegisterWindowMessage("TrellanorTopologyChanged"), a);
+    EXPECT_EQ(RegisterWindowMessage("trellanortopologychanged"), a) << "names match in any case";
     EXPECT_EQ(RegisterWindowMessage(""), 0u);
 }
 
