@@ -74,7 +74,8 @@ double sentMessageRoundUs() {
     pid_t child = ::fork();
     if (child == 0) {
         if (openMessaging()) ::_exit(2);
-        RegisterClass({"Echo", [](HWND, UINT m, WPARAM w, LPARAM) { return m == kEcho ? LRESULT{w} : 0; }});
+        RegisterClass(
+            {"Echo", [](HWND, UINT m, WPARAM w, LPARAM) { return m == kEcho ? LRESULT{w} : 0; }});
         CreateWindow("Echo", "echo");
         char one = 1;
         if (::write(ready[1], &one, 1) != 1) ::_exit(3);
@@ -133,9 +134,12 @@ int main() {
     long wakeups = idleWakeups();
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
-    std::fprintf(stderr, "bare socket round trip %.2f us, sent message round trip %.2f us\n", bare, sent);
+    std::fprintf(stderr, "bare socket round trip %.2f us, sent message round trip %.2f us\n", bare,
+                 sent);
     double ratio = bare > 0 && sent > 0 ? sent / bare : 99;
-    bool ok = report("messaging-send-roundtrip-ratio", ratio, kRatioLimit, ratio <= kRatioLimit, "%.2f");
-    ok = report("messaging-idle-wakeups", static_cast<double>(wakeups), 0, wakeups == 0, "%.0f") && ok;
+    bool ok =
+        report("messaging-send-roundtrip-ratio", ratio, kRatioLimit, ratio <= kRatioLimit, "%.2f");
+    ok = report("messaging-idle-wakeups", static_cast<double>(wakeups), 0, wakeups == 0, "%.0f") &&
+         ok;
     return ok ? 0 : 1;
 }

@@ -125,6 +125,19 @@ TEST_F(ProcessTest, TwoHomesStayApart) {
     GlobalFree(block);
 }
 
+TEST_F(ProcessTest, AHomeWithALongPathStillConnects) {
+    // Socket paths hold 107 bytes; a longer home is reached through an open folder.
+    closeMessaging();
+    std::filesystem::path deep = home_.path() / std::string(60, 'd') / std::string(60, 'e');
+    std::filesystem::create_directories(deep);
+    ::setenv("VELTRX_HOME", deep.c_str(), 1);
+    ASSERT_FALSE(openMessaging());
+    RegisterClass({"Test", [](HWND, UINT, WPARAM, LPARAM) { return LRESULT{0}; }});
+    testing::Peer p({"serve"}, deep.string());
+    HWND there = serve(p);
+    EXPECT_EQ(SendMessage(there, peer::kDouble, 4, 0), 8);
+}
+
 TEST_F(ProcessTest, RegisteredMessagesAgreeAcrossProcesses) {
     UINT here = RegisterWindowMessage("TrellanorNodeChanged");
     testing::Peer p({"register", "TrellanorNodeChanged"});
