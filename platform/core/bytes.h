@@ -19,7 +19,7 @@ template <typename T>
 class LeInt {
     static_assert(std::is_integral_v<T>);
 
-  public:
+public:
     constexpr LeInt() = default;
     constexpr LeInt(T v) { set(v); }  // NOLINT: a field is assigned like its value
     constexpr T get() const {
@@ -30,8 +30,7 @@ class LeInt {
     }
     constexpr void set(T v) {
         auto u = static_cast<std::make_unsigned_t<T>>(v);
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            bytes_[i] = static_cast<std::uint8_t>(u >> (8 * i));
+        for (std::size_t i = 0; i < sizeof(T); ++i) bytes_[i] = static_cast<std::uint8_t>(u >> (8 * i));
     }
     constexpr operator T() const { return get(); }  // NOLINT
     constexpr LeInt& operator=(T v) {
@@ -39,7 +38,7 @@ class LeInt {
         return *this;
     }
 
-  private:
+private:
     std::uint8_t bytes_[sizeof(T)] = {};
 };
 
@@ -68,7 +67,7 @@ struct FixedText {
 // A read-only view of bytes whose every read is checked against its length.
 // A child view is confined to its parent's bounds.
 class ByteView {
-  public:
+public:
     constexpr ByteView() = default;
     constexpr ByteView(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     ByteView(std::span<const std::uint8_t> s) : data_(s.data()), size_(s.size()) {}  // NOLINT
@@ -124,14 +123,14 @@ class ByteView {
     std::optional<std::string_view> cstring(std::size_t offset, std::size_t maxLength) const;
     std::span<const std::uint8_t> span() const { return {data_, size_}; }
 
-  private:
+private:
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };
 
 // A writable view with the same checks.
 class MutableByteView {
-  public:
+public:
     MutableByteView() = default;
     MutableByteView(std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     MutableByteView(void* data, std::size_t size)
@@ -177,7 +176,7 @@ class MutableByteView {
         return true;
     }
 
-  private:
+private:
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };

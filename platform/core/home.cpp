@@ -37,8 +37,7 @@ fs::path libraryDirectory() {
 fs::path dataDirectory() {
     fs::path lib = libraryDirectory();
     // Built: build/lib beside build/share/trellanor; installed: PREFIX/lib/trellanor.
-    fs::path up =
-        lib.filename() == "trellanor" ? lib.parent_path().parent_path() : lib.parent_path();
+    fs::path up = lib.filename() == "trellanor" ? lib.parent_path().parent_path() : lib.parent_path();
     return up / "share" / "trellanor";
 }
 
@@ -50,20 +49,17 @@ fs::path findNoCase(const fs::path& dir, std::string_view name) {
     return dir / name;
 }
 
-fs::path homeFile(std::string_view name) {
-    return findNoCase(homePath(), name);
-}
+fs::path homeFile(std::string_view name) { return findNoCase(homePath(), name); }
 
 std::optional<std::string> prepareHome() {
     fs::path home = homePath();
     std::error_code ec;
     if (!fs::exists(home, ec)) {
         fs::create_directories(home, ec);
-        if (ec)
-            return strprintf("Cannot create the home %s: %s", home.c_str(), ec.message().c_str());
+        if (ec) return strprintf("Cannot create the home %s: %s", home.c_str(), ec.message().c_str());
         ::chmod(home.c_str(), 0700);
     }
-    struct stat st {};
+    struct stat st{};
     if (::stat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return strprintf("The home %s is not a folder", home.c_str());
     if (st.st_uid != ::geteuid())
@@ -81,8 +77,8 @@ std::optional<std::string> prepareHome() {
         std::error_code copyError;
         fs::copy_file(entry.path(), home / entry.path().filename(), copyError);
         if (copyError)
-            return strprintf("Cannot copy %s into the home: %s", entry.path().filename().c_str(),
-                             copyError.message().c_str());
+            return strprintf("Cannot copy %s into the home: %s",
+                             entry.path().filename().c_str(), copyError.message().c_str());
         ::chmod((home / entry.path().filename()).c_str(), 0600);
     }
     return std::nullopt;

@@ -36,8 +36,7 @@ IniFile IniFile::parse(std::string_view text) {
             }
         } else if (!t.empty() && t.front() != ';' && t.front() != '#') {
             auto eq = t.find('=');
-            if (eq != std::string_view::npos && eq > 0)
-                line.key = std::string(trim(t.substr(0, eq)));
+            if (eq != std::string_view::npos && eq > 0) line.key = std::string(trim(t.substr(0, eq)));
         }
         ini.lines_.push_back(std::move(line));
     }

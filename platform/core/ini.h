@@ -14,7 +14,7 @@
 namespace veltrx {
 
 class IniFile {
-  public:
+public:
     IniFile() = default;
     // A missing or unreadable file reads as empty.
     static IniFile load(const std::filesystem::path& path);
@@ -42,7 +42,7 @@ class IniFile {
     static std::optional<std::string> update(const std::filesystem::path& path,
                                              const std::function<void(IniFile&)>& change);
 
-  private:
+private:
     struct Line {
         std::string raw;      // the line as it stands in the file
         std::string section;  // the section it belongs to ("" before the first)

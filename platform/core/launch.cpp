@@ -34,8 +34,7 @@ std::optional<std::filesystem::path> resolveProgram(std::string_view name) {
 
 StartResult startProgram(std::string_view program, const std::vector<std::string>& args) {
     auto path = resolveProgram(program);
-    if (!path)
-        return {0, strprintf("%.*s: program not found", int(program.size()), program.data())};
+    if (!path) return {0, strprintf("%.*s: program not found", int(program.size()), program.data())};
 
     std::vector<std::string> argvStore;
     argvStore.push_back(path->filename().string());
@@ -75,8 +74,7 @@ StartResult startProgram(std::string_view program, const std::vector<std::string
     auto readInt = [&](int& value) {
         std::size_t got = 0;
         while (got < sizeof value) {
-            ssize_t n =
-                ::read(pipefd[0], reinterpret_cast<char*>(&value) + got, sizeof value - got);
+            ssize_t n = ::read(pipefd[0], reinterpret_cast<char*>(&value) + got, sizeof value - got);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);

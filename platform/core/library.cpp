@@ -38,17 +38,13 @@ Library& Library::operator=(Library&& other) noexcept {
     return *this;
 }
 
-Library::~Library() {
-    unload();
-}
+Library::~Library() { unload(); }
 
 void Library::unload() {
     if (handle_) ::dlclose(handle_);
     handle_ = nullptr;
 }
 
-void* Library::symbol(const char* name) const {
-    return handle_ ? ::dlsym(handle_, name) : nullptr;
-}
+void* Library::symbol(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
 
 }  // namespace veltrx

@@ -12,7 +12,7 @@ namespace veltrx {
 std::filesystem::path libraryPath(std::string_view name);
 
 class Library {
-  public:
+public:
     Library() = default;
     // Loads the named library; check loaded() and error().
     explicit Library(std::string_view name);
@@ -29,7 +29,7 @@ class Library {
     }
     void unload();
 
-  private:
+private:
     void* handle_ = nullptr;
     std::string error_;
 };

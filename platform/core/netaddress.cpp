@@ -89,24 +89,21 @@ int bParseNetAddress(NETADDRESS* record, const char* text) {
     return veltrx::parseAddress(text, *record) ? 1 : 0;
 }
 
-void vSetNetAddressType(NETADDRESS* record, std::uint8_t type) {
-    record->type = type;
-}
+void vSetNetAddressType(NETADDRESS* record, std::uint8_t type) { record->type = type; }
 
-std::uint8_t byGetNetAddressType(const NETADDRESS* record) {
-    return record->type;
-}
+std::uint8_t byGetNetAddressType(const NETADDRESS* record) { return record->type; }
 
 void vFormatNetAddress(const NETADDRESS* r, char* text) {
     const std::uint8_t* v = r->value;
     switch (static_cast<AddressType>(r->type)) {
         case AddressType::Ip:
-            std::snprintf(text, veltrx::kNetAddressTextSize, "%u.%u.%u.%u", v[0], v[1], v[2], v[3]);
+            std::snprintf(text, veltrx::kNetAddressTextSize, "%u.%u.%u.%u", v[0], v[1], v[2],
+                          v[3]);
             return;
         case AddressType::Ipx:
             std::snprintf(text, veltrx::kNetAddressTextSize,
-                          "%02X%02X%02X%02X:%02X%02X%02X%02X%02X%02X", v[0], v[1], v[2], v[3], v[4],
-                          v[5], v[6], v[7], v[8], v[9]);
+                          "%02X%02X%02X%02X:%02X%02X%02X%02X%02X%02X", v[0], v[1], v[2], v[3],
+                          v[4], v[5], v[6], v[7], v[8], v[9]);
             return;
         default:
             text[0] = '\0';
@@ -141,9 +138,7 @@ int bIsSameNetAddress(const NETADDRESS* a, const NETADDRESS* b) {
     return iCompareNetAddress(a, b) == 0 ? 1 : 0;
 }
 
-void vClearNetAddress(NETADDRESS* r) {
-    std::memset(r, 0, sizeof(NETADDRESS));
-}
+void vClearNetAddress(NETADDRESS* r) { std::memset(r, 0, sizeof(NETADDRESS)); }
 
 void vPresetNetAddress(NETADDRESS* r, int /*reserved*/, int kind) {
     vClearNetAddress(r);

@@ -23,12 +23,8 @@ std::string strprintf(const char* format, ...) {
 }
 
 namespace {
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 }  // namespace
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
@@ -89,10 +85,9 @@ std::string printable(std::string_view bytes) {
             ++i;
             continue;
         }
-        std::size_t len = (c >= 0xC2 && c <= 0xDF)   ? 2
-                          : (c >= 0xE0 && c <= 0xEF) ? 3
-                          : (c >= 0xF0 && c <= 0xF4) ? 4
-                                                     : 0;
+        std::size_t len = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
+                          : (c >= 0xF0 && c <= 0xF4)                              ? 4
+                                                                                  : 0;
         bool ok = len > 0 && i + len <= bytes.size();
         for (std::size_t k = 1; ok && k < len; ++k) ok = (u8(i + k) & 0xC0) == 0x80;
         if (ok && len == 3) {

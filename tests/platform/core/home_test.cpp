@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class HomeTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("home-test-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
@@ -27,7 +27,7 @@ class HomeTest : public ::testing::Test {
 
 TEST_F(HomeTest, IsCreatedPrivateAndNamedWithAFinalSeparator) {
     ASSERT_FALSE(veltrx::prepareHome());
-    struct stat st {};
+    struct stat st{};
     ASSERT_EQ(::stat((dir_ / "home").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     char text[256];

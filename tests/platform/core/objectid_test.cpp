@@ -12,15 +12,9 @@ TEST(ObjectId, ParsesDottedText) {
         bool ok;
         std::size_t count;
     } cases[] = {
-        {"1.3.6.1.2.1.1.1.0", true, 9},
-        {".1.3.6", true, 3},
-        {"1", true, 1},
-        {"", false, 0},
-        {"1..3", false, 0},
-        {"1.3.", false, 0},
-        {"1.a", false, 0},
-        {"4294967295", true, 1},
-        {"4294967296", false, 0},
+        {"1.3.6.1.2.1.1.1.0", true, 9}, {".1.3.6", true, 3},     {"1", true, 1},
+        {"", false, 0},                 {"1..3", false, 0},      {"1.3.", false, 0},
+        {"1.a", false, 0},              {"4294967295", true, 1}, {"4294967296", false, 0},
     };
     for (const auto& c : cases) {
         auto id = veltrx::parseObjectId(c.text);
@@ -50,8 +44,7 @@ TEST(ObjectId, DefaultIdentifierOfADeviceType) {
     std::uint8_t id[80];
     vGetDefaultObjectId(12, 3, id);
     std::uint16_t words[40];
-    for (int i = 0; i < 40; ++i)
-        words[i] = static_cast<std::uint16_t>(id[2 * i] | id[2 * i + 1] << 8);
+    for (int i = 0; i < 40; ++i) words[i] = static_cast<std::uint16_t>(id[2 * i] | id[2 * i + 1] << 8);
     char text[80];
     vFormatObjectId(40, words, 80, text);
     EXPECT_STREQ(text, "1.3.6.1.4.1.32473.2.12.3");

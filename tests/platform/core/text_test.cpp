@@ -8,9 +8,8 @@ TEST(Text, PrintableKeepsUtf8AndNeutralisesControlsAndBadBytes) {
     EXPECT_EQ(veltrx::printable("a\tb\nc"), "a b c");
     EXPECT_EQ(veltrx::printable("caf\xC3\xA9"), "caf\xC3\xA9");
     EXPECT_EQ(veltrx::printable("x\xFFy"), "x\xEF\xBF\xBDy");
-    EXPECT_EQ(veltrx::printable("\xC3"), "\xEF\xBF\xBD");  // cut sequence
-    EXPECT_EQ(veltrx::printable("\xED\xA0\x80"),
-              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
+    EXPECT_EQ(veltrx::printable("\xC3"), "\xEF\xBF\xBD");         // cut sequence
+    EXPECT_EQ(veltrx::printable("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
 }
 
 TEST(Text, FormatsAndSplits) {
