@@ -1,7 +1,9 @@
 // Global blocks by 16-bit handle. A block lives in the home's shared block file, so a
 // handle posted to another process of the same home can be locked there. A block belongs
 // to the process that allocated it and is reclaimed when that process ends, unless it
-// was freed before.
+// was freed before. A shareable block (GMEM_SHARE) can be locked, re-allocated and freed by
+// any process of the home; any other block only by its owner (elsewhere it is stale).
+// Blocks always start zeroed, and growth is always zeroed.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +27,9 @@ constexpr std::size_t kMaxBlockSize = 16u << 20;
 
 // kNoBlock when out of handles or space, or size is 0 or above kMaxBlockSize.
 HGLOBAL GlobalAlloc(unsigned flags, std::uint32_t size);
-// The same handle with a new size (contents kept up to the smaller size, growth zeroed
-// when GMEM_ZEROINIT); kNoBlock on failure, and the old block then stays as it was.
-// A locked block cannot be re-allocated.
+// The same handle with a new size (contents kept up to the smaller size, growth zeroed);
+// kNoBlock on failure, and the old block then stays as it was. A locked block cannot be
+// re-allocated. The flags of the allocation stay.
 HGLOBAL GlobalReAlloc(HGLOBAL h, std::uint32_t size, unsigned flags);
 // kNoBlock when freed, else h (stale or unknown handle).
 HGLOBAL GlobalFree(HGLOBAL h);

@@ -43,8 +43,15 @@ int runMessageLoop();
 // predicate became true.
 bool waitUntil(const std::function<bool()>& predicate, std::uint64_t deadlineMs);
 
-// A file descriptor that becomes readable when the loop has work, and one pass that does
-// it without waiting: the way a toolkit's own loop drives this one.
+// Two ways to live with a toolkit's loop (Qt's), both needed in a windowed program:
+// - A process that has a QCoreApplication waits inside Qt's loop whenever GetMessage,
+//   WaitMessage or waitUntil sleeps, so a nested or filtered loop keeps the toolkit's
+//   windows and timers alive. Without one, waits are a plain epoll sleep.
+// - When the toolkit's loop is the outer one, it watches loopDescriptor() (readable when
+//   the loop has work; from the first call on, local posts and timers make it readable
+//   too) and calls processPendingMessages(), which dispatches what is there without
+//   waiting. It does nothing while one of our own loops waits (that loop takes the work),
+//   and a WM_QUIT that it takes ends the QCoreApplication with its exit code.
 int loopDescriptor();
 void processPendingMessages();
 

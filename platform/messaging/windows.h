@@ -86,7 +86,8 @@ bool PostMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs the window's procedure and returns its result; in another process it waits for the
 // answer, and while it waits it serves messages sent to this process (posted ones stay
 // queued). 0 when the window is stale or its process ends before answering.
-// HWND_BROADCAST sends to every top-level window of the home.
+// HWND_BROADCAST sends to every top-level window of the home, one after another, and
+// returns 0.
 LRESULT SendMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace veltrx

@@ -1,0 +1,108 @@
+// The Unix stream sockets between the processes of a home. Each process listens on
+// <home>/messaging.d/<pid>.sock; a process that posts or sends to another connects once
+// and keeps the connection. Replies to sent messages come back on the connection that
+// carried the request. Writes never deadlock: while one would block, the link keeps
+// reading its own incoming connections.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrx::messaging {
+
+enum class FrameKind : std::uint8_t { hello = 1, post = 2, send = 3, reply = 4 };
+
+// One message between processes.
+struct Frame {
+    FrameKind kind;
+    std::uint8_t reserved;
+    std::uint16_t hwnd;
+    std::uint16_t message;
+    std::uint16_t wParam;
+    std::int32_t lParam;  // the result in a reply
+    std::uint32_t sequence;
+    std::int32_t senderPid;
+    std::uint32_t time;
+};
+static_assert(sizeof(Frame) == 24 && alignof(Frame) == 4);
+
+struct IncomingSend {
+    std::uint64_t connection;
+    Frame frame;
+};
+
+class PeerLink {
+  public:
+    PeerLink() = default;
+    PeerLink(const PeerLink&) = delete;
+    PeerLink& operator=(const PeerLink&) = delete;
+    ~PeerLink();
+
+    std::optional<std::string> open(const std::filesystem::path& folder, int pid);
+    void close();
+    // Readable when anything came in (or the loop was woken).
+    int descriptor() const { return epoll_; }
+
+    // Called for each posted frame as it is read, and for each peer whose connection ended.
+    std::function<void(const Frame&)> onPost;
+    std::function<void(int pid)> onPeerGone;
+    // Sent requests that came in and wait to be served, oldest first.
+    std::deque<IncomingSend> sends;
+
+    // Writes frame to process pid (connecting when needed); false when it cannot.
+    bool deliver(int pid, const Frame& frame);
+    bool connected(int pid) const { return outgoing_.contains(pid); }
+    // Answers a sent request on the connection that carried it.
+    void reply(std::uint64_t connection, std::uint32_t sequence, std::int32_t result);
+    // Waits up to timeoutMs (-1: no limit) for anything to read, then reads what came.
+    // With awaitingPid, also reads the replies from that process; false when its
+    // connection ended.
+    bool wait(int timeoutMs, int awaitingPid = 0);
+    // A reply that came in for sequence.
+    std::optional<std::int32_t> takeReply(std::uint32_t sequence);
+    // Makes the descriptor readable (for a toolkit's loop that watches it).
+    void wake();
+    // The timer descriptor (in the epoll set): fires at the given system-clock delay.
+    void armTimer(std::int64_t delayMs);
+
+  private:
+    struct Incoming {
+        int fd = -1;
+        int peerPid = 0;
+        std::vector<std::uint8_t> buffer;
+    };
+    struct Outgoing {
+        int fd = -1;
+        std::vector<std::uint8_t> buffer;
+    };
+    bool connectTo(int pid);
+    void dropOutgoing(int pid);
+    void dropIncoming(std::uint64_t id);
+    bool writeAll(int fd, const std::uint8_t* data, std::size_t size);
+    void readIncoming(std::uint64_t id);
+    bool readReplies(int pid);
+    void acceptAll();
+    void drainReady(int timeoutMs);
+    void acknowledgeWake();
+    std::string socketPath(int pid) const;
+
+    std::filesystem::path folder_;
+    int folderFd_ = -1;
+    int pid_ = 0;
+    int listen_ = -1;
+    int epoll_ = -1;
+    int wake_ = -1;
+    int timer_ = -1;
+    std::uint64_t nextIncoming_ = 1;
+    std::map<std::uint64_t, Incoming> incoming_;
+    std::map<int, Outgoing> outgoing_;
+    std::map<std::uint32_t, std::int32_t> replies_;
+};
+
+}  // namespace veltrx::messaging

@@ -1,0 +1,172 @@
+#include "platform/messaging/shared_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "platform/core/text.h"
+
+namespace veltrx::messaging {
+
+namespace {
+
+std::optional<std::string> initialise(Header& header) {
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
+    int rc = pthread_mutex_init(&header.mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+    if (rc != 0) return strprintf("cannot make the shared mutex: %s", std::strerror(rc));
+    header.nextBlockHandle = 0;
+    header.nextWindowHandle = 0;
+    header.nextSlot = 0;
+    header.nextOrder = 1;
+    header.version = kLayoutVersion;
+    __atomic_store_n(&header.magic, kMagic, __ATOMIC_RELEASE);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> SharedFile::open(const std::string& path, SharedFile& out) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return strprintf("cannot open %s: %s", path.c_str(), std::strerror(errno));
+    // Whoever creates the file initialises it while holding the file lock, so two
+    // simultaneous starts cannot both do it.
+    ::flock(fd, LOCK_EX);
+    struct stat st {};
+    ::fstat(fd, &st);
+    bool fresh = static_cast<std::size_t>(st.st_size) < kFileBytes;
+    if (fresh && ::ftruncate(fd, static_cast<off_t>(kFileBytes)) != 0) {
+        std::string error = strprintf("cannot size %s: %s", path.c_str(), std::strerror(errno));
+        ::close(fd);
+        return error;
+    }
+    void* base = ::mmap(nullptr, kFileBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (base == MAP_FAILED) {
+        std::string error = strprintf("cannot map %s: %s", path.c_str(), std::strerror(errno));
+        ::close(fd);
+        return error;
+    }
+    out.base_ = static_cast<std::uint8_t*>(base);
+    out.fd_ = fd;
+    std::optional<std::string> error;
+    if (out.header().magic != kMagic)
+        error = initialise(out.header());
+    else if (out.header().version != kLayoutVersion)
+        error = strprintf("%s has layout %u, not %u", path.c_str(), out.header().version,
+                          kLayoutVersion);
+    ::flock(fd, LOCK_UN);
+    return error;
+}
+
+SharedFile::~SharedFile() {
+    if (base_) ::munmap(base_, kFileBytes);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void SharedFile::lock() {
+    int rc = pthread_mutex_lock(&header().mutex);
+    // The holder died mid-update: the records are each written whole enough to go on.
+    if (rc == EOWNERDEAD) pthread_mutex_consistent(&header().mutex);
+}
+
+void SharedFile::unlock() {
+    pthread_mutex_unlock(&header().mutex);
+}
+
+void SharedFile::punch(std::size_t firstSlot, std::size_t count) {
+    off_t offset = static_cast<off_t>(kTableBytes + firstSlot * kSlotBytes);
+    off_t length = static_cast<off_t>(count * kSlotBytes);
+    if (::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, length) != 0)
+        std::memset(slot(firstSlot), 0, count * kSlotBytes);
+}
+
+bool SharedFile::registerProcess(int pid, std::uint64_t startTime) {
+    ProcessEntry* freeEntry = nullptr;
+    for (ProcessEntry& p : processes()) {
+        if (p.pid == pid) {
+            p.startTime = startTime;
+            return true;
+        }
+        if (p.pid == 0 && !freeEntry) freeEntry = &p;
+    }
+    if (!freeEntry) return false;
+    freeEntry->pid = pid;
+    freeEntry->startTime = startTime;
+    return true;
+}
+
+void SharedFile::unregisterProcess(int pid) {
+    for (ProcessEntry& p : processes())
+        if (p.pid == pid) p = ProcessEntry{};
+}
+
+void SharedFile::releaseOwner(int pid) {
+    for (WindowEntry& w : windows())
+        if (w.handle != 0 && w.ownerPid == pid) w = WindowEntry{};
+    for (BlockEntry& b : blocks()) {
+        if (b.handle == 0 || b.ownerPid != pid) continue;
+        for (std::size_t i = 0; i < b.slotCount; ++i) slotMap()[b.firstSlot + i] = 0;
+        punch(b.firstSlot, b.slotCount);
+        b = BlockEntry{};
+    }
+}
+
+std::size_t SharedFile::reclaimDead(std::span<int> endedPids) {
+    std::size_t ended = 0;
+    std::set<int> live;
+    for (ProcessEntry& p : processes()) {
+        if (p.pid == 0) continue;
+        if (processAlive(p.pid, p.startTime)) {
+            live.insert(p.pid);
+            continue;
+        }
+        if (ended < endedPids.size()) endedPids[ended++] = p.pid;
+        p = ProcessEntry{};
+    }
+    std::set<int> orphans;
+    for (const WindowEntry& w : windows())
+        if (w.handle != 0 && !live.contains(w.ownerPid)) orphans.insert(w.ownerPid);
+    for (const BlockEntry& b : blocks())
+        if (b.handle != 0 && !live.contains(b.ownerPid)) orphans.insert(b.ownerPid);
+    for (int pid : orphans) releaseOwner(pid);
+    return ended;
+}
+
+std::uint64_t processStartTime(int pid) {
+    std::ifstream in(strprintf("/proc/%d/stat", pid));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name may hold blanks and parentheses: the fields start after the last ')'.
+    std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    char state = 0;
+    fields >> state;
+    if (state == 'Z' || state == 'X') return 0;
+    // State is field 3; the start time is field 22.
+    for (int i = 4; i <= 22 && (fields >> field); ++i)
+        if (i == 22) return std::stoull(field);
+    return 0;
+}
+
+bool processAlive(int pid, std::uint64_t startTime) {
+    if (pid <= 0) return false;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+    std::uint64_t now = processStartTime(pid);
+    return now != 0 && (startTime == 0 || now == startTime);
+}
+
+}  // namespace veltrx::messaging
