@@ -22,7 +22,9 @@ std::unique_ptr<Engine>& theEngine() {
 
 }  // namespace
 
-Engine* engine() { return theEngine().get(); }
+Engine* engine() {
+    return theEngine().get();
+}
 
 int Engine::open(HWND trapOwner, std::string className, const char* templateLibrary, bool traps,
                  HGLOBAL trapTable, const TranslatorOptions& options, HWND* out) {
@@ -70,8 +72,10 @@ int Engine::open(HWND trapOwner, std::string className, const char* templateLibr
     table_ = {};
     current_.clear();
     auto ini = IniFile::load(homeFile("VELTRX.INI"));
-    networkTicks_ = static_cast<std::uint16_t>(std::max(2L, ini.getInt("Quorvane", "NetworkDefaultTimeout", 0)));
-    asyncTicks_ = static_cast<std::uint16_t>(std::max(12L, ini.getInt("Quorvane", "AsyncDefaultTimeout", 0)));
+    networkTicks_ = static_cast<std::uint16_t>(
+        std::max(2L, ini.getInt("Quorvane", "NetworkDefaultTimeout", 0)));
+    asyncTicks_ =
+        static_cast<std::uint16_t>(std::max(12L, ini.getInt("Quorvane", "AsyncDefaultTimeout", 0)));
     if (int rc = stacks_.load(traps_, raw(window_)); rc < 0) return undo(rc);
     UINT timer = options_.paskovenTimer ? PASKOVENSETTIMER(window_, kTimerId, kTickMs)
                                         : SetTimer(window_, kTimerId, kTickMs);
@@ -91,7 +95,9 @@ std::size_t Engine::pending() const {
     return n;
 }
 
-void Engine::freeEntry(PendingEntry& e) { e = PendingEntry{}; }
+void Engine::freeEntry(PendingEntry& e) {
+    e = PendingEntry{};
+}
 
 LRESULT Engine::windowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == winsockNotice_ || message == WM_XLTR_PKTRCVD) {
@@ -233,7 +239,9 @@ void vGetLocalNetAddress(NETADDRESS* address) {
     if (address && engine()) engine()->stacks().localAddress(*address);
 }
 
-std::uint16_t wGetLoadedStacks() { return engine() ? engine()->stacks().loadedMask() : 0; }
+std::uint16_t wGetLoadedStacks() {
+    return engine() ? engine()->stacks().loadedMask() : 0;
+}
 
 int iResolveHostName(const char* name, NETADDRESS* address) {
     if (!name || !address) return -1;
@@ -265,7 +273,11 @@ veltrx::HGLOBAL hPutRxPacket(std::uint16_t length, const std::uint8_t* bytes,
 
 namespace veltrx::xltr {
 
-TranslatorCounters translatorCounters() { return engine() ? engine()->counters() : TranslatorCounters{}; }
-std::size_t pendingRequests() { return engine() ? engine()->pending() : 0; }
+TranslatorCounters translatorCounters() {
+    return engine() ? engine()->counters() : TranslatorCounters{};
+}
+std::size_t pendingRequests() {
+    return engine() ? engine()->pending() : 0;
+}
 
 }  // namespace veltrx::xltr

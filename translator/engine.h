@@ -12,6 +12,7 @@
 #include "platform/messaging/windows.h"
 #include "platform/snmp/message.h"
 #include "translator/instance.h"
+#include "translator/pdu_builder.h"
 #include "translator/reply_store.h"
 #include "translator/request_context.h"
 #include "translator/stacks.h"
@@ -42,7 +43,7 @@ struct LockedRequest {
 };
 
 class Engine {
-public:
+  public:
     int open(HWND trapOwner, std::string className, const char* templateLibrary, bool traps,
              HGLOBAL trapTable, const TranslatorOptions& options, HWND* out);
     void close();
@@ -56,7 +57,7 @@ public:
     std::size_t pending() const;
     HWND window() const { return window_; }
 
-private:
+  private:
     enum class Busy { Idle, Request, Timer, Packet };
 
     // Requests.
@@ -75,7 +76,8 @@ private:
     void processPacket(std::size_t length, std::uint8_t addressType, const std::uint8_t* ipxSender);
     void processResponse(const snmp::Pdu& pdu);
     int continueResponse(PendingEntry& e, LockedRequest& r, const snmp::Pdu& pdu);
-    void processTrap(const snmp::Message& m, std::uint8_t addressType, const std::uint8_t* ipxSender);
+    void processTrap(const snmp::Message& m, std::uint8_t addressType,
+                     const std::uint8_t* ipxSender);
     void onOutOfBandPacket(WPARAM length, HGLOBAL block);
 
     // The 400 ms time-out pass.

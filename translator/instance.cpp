@@ -50,8 +50,9 @@ int buildComponent(const InstanceContext& c, const stSVC_STEP& s, Instance& out)
             }
             // Decimal numbers separated by single characters, up to the NUL.
             const void* nul = std::memchr(f.data(), 0, f.size());
-            std::size_t end = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - f.data())
-                                  : f.size();
+            std::size_t end =
+                nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - f.data())
+                    : f.size();
             std::size_t i = 0;
             while (i < end) {
                 std::uint64_t v = 0;
@@ -268,7 +269,8 @@ int readInstance(const InstanceContext& c, const ObjectSteps& steps,
             width = textWidth;
         }
         if (*width > rest.size()) return -XS_INDEX_BEYOND;
-        if (int r = readComponent(c, steps.indexes[k], rest.first(*width), textWidth, addressType); r < 0)
+        if (int r = readComponent(c, steps.indexes[k], rest.first(*width), textWidth, addressType);
+            r < 0)
             return r;
         cursor += *width;
     }

@@ -18,8 +18,8 @@ using Instance = std::vector<std::uint32_t>;
 // and STEP_LENGTH steps, which follow it directly. The index after them is `end`.
 struct ObjectSteps {
     std::size_t object = 0;
-    std::vector<std::size_t> indexes;  // STEP_INDEX steps, in order
-    std::vector<std::size_t> bounds;   // STEP_BOUND steps, in order
+    std::vector<std::size_t> indexes;   // STEP_INDEX steps, in order
+    std::vector<std::size_t> bounds;    // STEP_BOUND steps, in order
     std::optional<std::size_t> length;  // the STEP_LENGTH step
     std::size_t end = 0;
 };

@@ -80,8 +80,8 @@ int buildVarBinds(const RequestContext& r, Instance& current, WalkStep walk,
 
 }  // namespace
 
-int buildRequest(const RequestContext& r, Instance& current, std::uint32_t requestId,
-                 WalkStep walk, snmp::Message& out) {
+int buildRequest(const RequestContext& r, Instance& current, std::uint32_t requestId, WalkStep walk,
+                 snmp::Message& out) {
     out = {};
     switch (r.operation) {
         case XOP_GET:

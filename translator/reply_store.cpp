@@ -44,13 +44,15 @@ int checkVarBind(const RequestContext& r, const ObjectSteps& steps, const snmp::
     if (vb.name.size() < object->size()) return -XS_OID_SHORT;
     if (vb.name.size() - object->size() != expected.size()) return -XS_INSTANCE;
     if (!std::equal(object->begin(), object->end(), vb.name.begin())) return -XS_OID_MISMATCH;
-    if (!std::equal(expected.begin(), expected.end(), vb.name.begin() + static_cast<std::ptrdiff_t>(object->size())))
+    if (!std::equal(expected.begin(), expected.end(),
+                    vb.name.begin() + static_cast<std::ptrdiff_t>(object->size())))
         return -XS_INSTANCE;
     return 0;
 }
 
 bool notAfter(const ObjectId& returned, const ObjectId& asked) {
-    return !std::lexicographical_compare(asked.begin(), asked.end(), returned.begin(), returned.end());
+    return !std::lexicographical_compare(asked.begin(), asked.end(), returned.begin(),
+                                         returned.end());
 }
 
 // Copies one packed column, converted by its code, into dest.
@@ -118,7 +120,8 @@ int unpackRows(const RequestContext& r, const ObjectSteps& steps, const snmp::Va
             const stSVC_STEP& c = *r.tmpl.step(ci);
             if (c.size == 0) continue;
             auto from = packed.sub(rowStart + c.extra1, c.extra2);
-            std::size_t destLength = c.code == kColumnAddress ? 1u + c.extra2 : c.extra2;
+            std::size_t destLength =
+                c.code == kColumnAddress ? 1u + c.extra2.get() : c.extra2.get();
             auto dest = row->sub(c.offset, destLength);
             if (!from) return -XS_CUT;
             if (!dest) return -XS_AREA_FULL;
@@ -170,7 +173,8 @@ int startWalk(const RequestContext& r, WalkState& w) {
     w.areaSize = r.header->xr_bufSize;
     w.rowSize = s.extra1;
     w.packedRowLength = isPacked(r.operation) ? s.extra2.get() : std::uint16_t{0};
-    if (w.rowSize == 0 || (isPacked(r.operation) && w.packedRowLength == 0)) return -XS_ROWCOUNT_SIZE;
+    if (w.rowSize == 0 || (isPacked(r.operation) && w.packedRowLength == 0))
+        return -XS_ROWCOUNT_SIZE;
     return 0;
 }
 
@@ -318,7 +322,7 @@ int describeNextResponse(const RequestContext& r, const snmp::Pdu& pdu,
             case tag::kCounter:
             case tag::kGauge:
             case tag::kTimeTicks:
-                type = v.tag == tag::kInteger ? XT_INTEGER
+                type = v.tag == tag::kInteger   ? XT_INTEGER
                        : v.tag == tag::kCounter ? XT_COUNTER
                        : v.tag == tag::kGauge   ? XT_GAUGE
                                                 : XT_TIMETICKS;

@@ -86,7 +86,9 @@ enum Operation : std::uint16_t {
     XOP_WALK_PACKED_BOUNDED = 7,
     XOP_TRAP = 8,
 };
-constexpr bool isWalk(std::uint16_t op) { return op >= XOP_WALK && op <= XOP_WALK_PACKED_BOUNDED; }
+constexpr bool isWalk(std::uint16_t op) {
+    return op >= XOP_WALK && op <= XOP_WALK_PACKED_BOUNDED;
+}
 constexpr bool isPacked(std::uint16_t op) {
     return op == XOP_WALK_PACKED || op == XOP_WALK_PACKED_BOUNDED;
 }

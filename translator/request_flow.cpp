@@ -161,7 +161,8 @@ int Engine::sendPdu(LockedRequest& r, PendingEntry& e, WalkStep step) {
     e.outOfBand = outOfBand;
     e.target = target;
     std::uint16_t defaults = outOfBand ? asyncTicks_ : networkTicks_;
-    e.ticks = std::max<std::uint16_t>(defaults, static_cast<std::uint16_t>(r.ctx.header->xr_timeout / 400));
+    e.ticks = std::max<std::uint16_t>(defaults,
+                                      static_cast<std::uint16_t>(r.ctx.header->xr_timeout / 400));
     return 0;
 }
 
@@ -194,9 +195,11 @@ int Engine::processRequest(HGLOBAL h) {
     if (rc == 0) {
         HWND reply = toWindow(header.xr_hwndReply);
         for (PendingEntry& e : table_)
-            if (!e.free() && e.replyWindow == reply && e.reqNo == header.xr_reqNo) rc = -XS_DUPLICATE;
+            if (!e.free() && e.replyWindow == reply && e.reqNo == header.xr_reqNo)
+                rc = -XS_DUPLICATE;
         if (rc == 0) {
-            auto it = std::find_if(table_.begin(), table_.end(), [](const PendingEntry& e) { return e.free(); });
+            auto it = std::find_if(table_.begin(), table_.end(),
+                                   [](const PendingEntry& e) { return e.free(); });
             if (it == table_.end())
                 rc = -XS_TABLE_FULL;
             else
@@ -234,7 +237,7 @@ void Engine::complete(LockedRequest& r, int code, UINT message) {
         r.ctx.header->xr_status = static_cast<std::uint8_t>(code < 0 ? -code : code);
         reply = toWindow(r.ctx.header->xr_hwndReply);
     }
-    r = LockedRequest{};  // released before it travels
+    r = LockedRequest{};                                         // released before it travels
     if (!PostMessage(reply, message, 0, raw(h))) GlobalFree(h);  // nobody to own it
 }
 
@@ -251,13 +254,15 @@ void Engine::readPacket(int protocol) {
     processPacket(static_cast<std::size_t>(n), type, type == 2 ? sender : nullptr);
 }
 
-HGLOBAL Engine::putPacket(std::size_t length, std::uint8_t addressType, const std::uint8_t* ipxSender) {
+HGLOBAL Engine::putPacket(std::size_t length, std::uint8_t addressType,
+                          const std::uint8_t* ipxSender) {
     matched_ = kNoBlock;
     processPacket(length, addressType, ipxSender);
     return matched_;
 }
 
-void Engine::processPacket(std::size_t length, std::uint8_t addressType, const std::uint8_t* ipxSender) {
+void Engine::processPacket(std::size_t length, std::uint8_t addressType,
+                           const std::uint8_t* ipxSender) {
     matched_ = kNoBlock;
     auto message = snmp::decode(ByteView(receive_.data(), std::min(length, receive_.size())));
     if (!message) {
@@ -284,7 +289,8 @@ void Engine::processResponse(const snmp::Pdu& pdu) {
     LockedRequest r;
     int rc = lockRequest(e.block, r, true);
     if (!r.ctx.header) return;  // dropped; the entry stays
-    if (toWindow(r.ctx.header->xr_hwndReply) != e.replyWindow || r.ctx.header->xr_reqNo != e.reqNo) {
+    if (toWindow(r.ctx.header->xr_hwndReply) != e.replyWindow ||
+        r.ctx.header->xr_reqNo != e.reqNo) {
         freeEntry(e);  // the block now carries another request
         return;
     }
@@ -326,7 +332,9 @@ int Engine::continueResponse(PendingEntry& e, LockedRequest& r, const snmp::Pdu&
         case XOP_GETNEXT: {
             std::vector<std::uint8_t> values;
             if (int rc = describeNextResponse(c, pdu, values); rc < 0) return rc;
-            HGLOBAL fresh = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(std::max<std::size_t>(values.size(), 1)));
+            HGLOBAL fresh =
+                GlobalAlloc(kShareableFlags,
+                            static_cast<std::uint32_t>(std::max<std::size_t>(values.size(), 1)));
             if (fresh == kNoBlock) return -XS_NO_MEMORY;
             {
                 BlockLock to(fresh);

@@ -12,7 +12,7 @@
 namespace veltrx::xltr {
 
 class ServiceTemplate {
-public:
+  public:
     ServiceTemplate() = default;
     // steps: from the first step to the end of its storage; pool: the base that pool
     // offsets count from. writable: the steps may be rewritten (they lie in the request
@@ -41,7 +41,7 @@ public:
     // The first step after the header (and, where given, the row-count and mark steps).
     std::size_t firstObjectStep(bool skipMark) const;
 
-private:
+  private:
     MutableByteView steps_;
     ByteView pool_;
     bool writable_ = false;

@@ -15,7 +15,9 @@ constexpr const char* kCaption = "SNMP Translator";
 constexpr unsigned kBoxStyle = MB_OK | MB_ICONSTOP;
 constexpr int kReplyPort = 1, kTrapPort = 2;
 
-void box(const char* text) { messageBox(0, text, kCaption, kBoxStyle); }
+void box(const char* text) {
+    messageBox(0, text, kCaption, kBoxStyle);
+}
 
 // A comma list: blanks before and after each item dropped, items upper-cased.
 std::vector<std::string> listItems(const std::string& value) {
@@ -47,15 +49,15 @@ struct IpNames {
     const char* echo;
 };
 
-constexpr IpNames kWinSock{StackId::WinSock,   "GRENDAL.DLL",      "iInitWinSockDll",
-                           "vDeInitWinSockDll", "iSendWinSockData", "iReadWinSockData",
-                           "vCancelWSSendReq",  "WSGetHostId",      "WSGetHostByName",
-                           "WS_Echo"};
-constexpr IpNames kNetManage{StackId::NetManage,  "PORTAVEL.DLL",      "iInitPortavelDLL",
+constexpr IpNames kWinSock{
+    StackId::WinSock,   "GRENDAL.DLL",      "iInitWinSockDll",  "vDeInitWinSockDll",
+    "iSendWinSockData", "iReadWinSockData", "vCancelWSSendReq", "WSGetHostId",
+    "WSGetHostByName",  "WS_Echo"};
+constexpr IpNames kNetManage{StackId::NetManage,   "PORTAVEL.DLL",      "iInitPortavelDLL",
                              "vDeInitPortavelDLL", "iSendPortavelData", "iReadPortavelData",
                              "vCancelNMIPSendReq", "NMIPGetHostId",     "NMIPGetHostByName",
                              "NMIP_Echo"};
-constexpr IpNames kNovell{StackId::NovellIp,   "TESKAR.DLL",        "iInitNovellIPDLL",
+constexpr IpNames kNovell{StackId::NovellIp,    "TESKAR.DLL",        "iInitNovellIPDLL",
                           "vDeInitNovellIPDLL", "iSendNovellIPData", "iRecvNovellIPData",
                           "vCancelNVIPSendReq", "NVIPGetHostId",     "NVIPGetHostByName",
                           "NVIP_Echo"};
@@ -80,7 +82,8 @@ std::optional<IpStack> loadIp(const IpNames& n) {
     return s;
 }
 
-int readIp(const IpStack& s, std::uint16_t window, int port, std::uint8_t* buffer, std::size_t size) {
+int readIp(const IpStack& s, std::uint16_t window, int port, std::uint8_t* buffer,
+           std::size_t size) {
     if (s.recvNovell) return s.recvNovell(window, 0, port, buffer, static_cast<int>(size), nullptr);
     return s.read(window, port, buffer, static_cast<int>(size));
 }
@@ -223,7 +226,8 @@ int Stacks::sendTrap(const NETADDRESS& target, const std::vector<std::uint8_t>& 
         if (!s) return -1;
         return s->send(0, 1, bytes.data(), length, target.value) < 0 ? -1 : 0;
     }
-    if (target.type == 2 && ipx_) return ipx_->send(0, 1, target.value, bytes.data(), length) < 0 ? -1 : 0;
+    if (target.type == 2 && ipx_)
+        return ipx_->send(0, 1, target.value, bytes.data(), length) < 0 ? -1 : 0;
     return -1;
 }
 
@@ -250,7 +254,8 @@ int Stacks::read(std::uint16_t window, int protocol, std::uint8_t* buffer, std::
         if (n >= 0 || trapMask_ == 0) return n;
         // Traps: Novell when it listens, else the first of NetManage and WinSock.
         for (const IpStack& t : ip_) {
-            bool listens = t.id == StackId::NovellIp ? (trapMask_ & kTrapsNovell) : (trapMask_ & kTrapsIp);
+            bool listens =
+                t.id == StackId::NovellIp ? (trapMask_ & kTrapsNovell) : (trapMask_ & kTrapsIp);
             if (listens) return readIp(t, window, kTrapPort, buffer, size);
         }
         return -1;

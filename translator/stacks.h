@@ -8,6 +8,7 @@
 
 #include "platform/core/library.h"
 #include "platform/core/netaddress.h"
+#include "translator/request_block.h"
 #include "translator/transport_api.h"
 
 namespace veltrx::xltr {
@@ -20,7 +21,7 @@ struct IpStack {
     XltrInitFn init = nullptr;
     XltrDeInitFn deinit = nullptr;
     XltrSendIpFn send = nullptr;
-    XltrReadIpFn read = nullptr;         // WinSock and NetManage
+    XltrReadIpFn read = nullptr;            // WinSock and NetManage
     XltrRecvNovellFn recvNovell = nullptr;  // Novell IP
     XltrCancelFn cancel = nullptr;
     XltrHostIdFn hostId = nullptr;
@@ -50,7 +51,7 @@ struct OutOfBand {
 constexpr std::uint16_t kTrapsIp = 1, kTrapsIpx = 2, kTrapsNovell = 4;
 
 class Stacks {
-public:
+  public:
     // Loads what [Quorvane] names; 0 or -37, with the boxes that say which stack failed.
     int load(bool traps, std::uint16_t window);
     void unload();
@@ -73,7 +74,7 @@ public:
     bool resolve(const char* name, NETADDRESS& a) const;
     bool echo(const NETADDRESS& a) const;
 
-private:
+  private:
     std::optional<OutOfBand> outOfBand_;
     std::vector<IpStack> ip_;  // in the order sends try them: Novell, NetManage, WinSock
     std::optional<IpxStack> ipx_;

@@ -16,8 +16,8 @@ using XltrSendIpFn = int (*)(std::uint16_t window, std::uint32_t requestId,
                              const std::uint8_t* bytes, int length, const std::uint8_t* ip4);
 // Reads one waiting message of port 1 (replies) or 2 (traps); its length, or < 0.
 using XltrReadIpFn = int (*)(std::uint16_t window, int port, std::uint8_t* buffer, int size);
-using XltrRecvNovellFn = int (*)(std::uint16_t window, int reserved, int port,
-                                 std::uint8_t* buffer, int size, void* unused);
+using XltrRecvNovellFn = int (*)(std::uint16_t window, int reserved, int port, std::uint8_t* buffer,
+                                 int size, void* unused);
 using XltrCancelFn = void (*)(std::uint16_t window, std::uint32_t requestId);
 using XltrHostIdFn = std::uint32_t (*)();
 // Nonzero when the name was found; address receives a.b.c.d as 0xaabbccdd.

@@ -106,8 +106,8 @@ void Engine::processTrap(const snmp::Message& m, std::uint8_t addressType,
     bool specific = p.genericTrap == 6;
     const ObjectId& key = specific ? p.enterprise : kSnmpTraps;
     std::uint32_t code = static_cast<std::uint32_t>(specific ? p.specificTrap : p.genericTrap);
-    TrapTemplate found = findTrapTemplate(
-        ByteView(trapTableLock_->data(), trapTableLock_->size()), key, code);
+    TrapTemplate found =
+        findTrapTemplate(ByteView(trapTableLock_->data(), trapTableLock_->size()), key, code);
 
     std::unique_ptr<BlockLock> templateLock;
     ServiceTemplate tmpl;
@@ -120,7 +120,8 @@ void Engine::processTrap(const snmp::Message& m, std::uint8_t addressType,
         tmpl = ServiceTemplate(t, t.view(), true);
         paramSize = tmpl.parameterSize();
         operation = tmpl.operation();
-        for (std::size_t i = tmpl.firstObjectStep(true); tmpl.step(i) && tmpl.step(i)->kind != STEP_END; ++i)
+        for (std::size_t i = tmpl.firstObjectStep(true);
+             tmpl.step(i) && tmpl.step(i)->kind != STEP_END; ++i)
             if (isObjectStep(tmpl.step(i)->kind)) valueBytes += tmpl.step(i)->size;
     }
     std::size_t enterpriseCount = std::min<std::size_t>(p.enterprise.size(), kMaxSubIds);

@@ -71,7 +71,8 @@ int storeInteger(const FieldContext& c, std::int64_t v, bool isSigned) {
     if (!isSigned) v = static_cast<std::uint32_t>(v);  // taken as an unsigned 32-bit number
     if (v < lo || v > hi) return -XS_RANGE;
     auto u = static_cast<std::uint32_t>(v);
-    for (std::size_t i = 0; i < f.size(); ++i) f.data()[i] = static_cast<std::uint8_t>(u >> (8 * i));
+    for (std::size_t i = 0; i < f.size(); ++i)
+        f.data()[i] = static_cast<std::uint8_t>(u >> (8 * i));
     return 0;
 }
 
@@ -133,7 +134,8 @@ int storeOidBuffer(const FieldContext& c, const ObjectId& id, bool wide) {
     f.putLe16(2, static_cast<std::uint16_t>(id.size()));
     if ((id.size() + 1) * width > maximum) return -XS_OID_TOO_LONG;
     for (std::size_t i = 0; i < id.size(); ++i)
-        wide ? f.putLe32(4 + 4 * i, id[i]) : f.putLe16(4 + 2 * i, static_cast<std::uint16_t>(id[i]));
+        wide ? f.putLe32(4 + 4 * i, id[i])
+             : f.putLe16(4 + 2 * i, static_cast<std::uint16_t>(id[i]));
     return 0;
 }
 
@@ -229,7 +231,9 @@ int bindValue(const FieldContext& c, snmp::Value& out) {
                 if (*r < 0) return *r;
             } else if (info.layout == Layout::Text) {
                 const void* nul = std::memchr(f.data(), 0, f.size());
-                length = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - f.data()) + 1
+                length = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) -
+                                                        f.data()) +
+                                   1
                              : f.size();
             } else if (info.layout == Layout::AddressBytes) {
                 start = 1;

@@ -44,6 +44,8 @@ const ValueTypeInfo kNone{};
 
 }  // namespace
 
-const ValueTypeInfo& valueType(std::uint16_t t) { return t < kTypes.size() ? kTypes[t] : kNone; }
+const ValueTypeInfo& valueType(std::uint16_t t) {
+    return t < kTypes.size() ? kTypes[t] : kNone;
+}
 
 }  // namespace veltrx::xltr

@@ -262,3 +262,16 @@ void processPendingMessages() {
 }
 
 }  // namespace veltrx
+
+namespace veltrx {
+
+bool watchDescriptor(int fd, std::function<void()> onReadable) {
+    messaging::State* s = messaging::state();
+    return s && s->link.watchDescriptor(fd, std::move(onReadable));
+}
+
+void unwatchDescriptor(int fd) {
+    if (messaging::State* s = messaging::state()) s->link.unwatchDescriptor(fd);
+}
+
+}  // namespace veltrx

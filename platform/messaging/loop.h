@@ -55,4 +55,9 @@ bool waitUntil(const std::function<bool()>& predicate, std::uint64_t deadlineMs)
 int loopDescriptor();
 void processPendingMessages();
 
+// A descriptor of this process (a socket, a serial line) that the loop waits on as well:
+// onReadable runs within the loop whenever it is readable, and must read what is there.
+bool watchDescriptor(int fd, std::function<void()> onReadable);
+void unwatchDescriptor(int fd);
+
 }  // namespace veltrx

@@ -25,6 +25,7 @@ constexpr std::uint64_t kListenTag = 0;
 constexpr std::uint64_t kWakeTag = 1;
 constexpr std::uint64_t kTimerTag = 2;
 constexpr std::uint64_t kFirstIncoming = 16;
+constexpr std::uint64_t kFirstWatch = 1ull << 62;  // above every incoming connection's tag
 // A peer that reads nothing for this long is taken as hung: the write gives up.
 constexpr int kStallMs = 10000;
 constexpr std::size_t kReadChunk = 64u << 10;
@@ -124,6 +125,7 @@ void PeerLink::close() {
     incoming_.clear();
     outgoing_.clear();
     replies_.clear();
+    watches_.clear();
     sends.clear();
     for (int* fd : {&listen_, &epoll_, &wake_, &timer_, &folderFd_})
         if (*fd >= 0) ::close(std::exchange(*fd, -1));
@@ -257,7 +259,13 @@ void PeerLink::drainReady(int timeoutMs) {
         std::uint64_t tag = events[i].data.u64;
         if (tag == kListenTag)
             acceptAll();
-        else if (tag >= kFirstIncoming)
+        else if (tag >= kFirstWatch) {
+            auto it = watches_.find(tag);
+            if (it != watches_.end()) {
+                auto onReadable = it->second.second;  // may unwatch itself
+                onReadable();
+            }
+        } else if (tag >= kFirstIncoming)
             readIncoming(tag - kFirstIncoming);
         else
             acknowledgeWake();
@@ -284,6 +292,26 @@ std::optional<std::int32_t> PeerLink::takeReply(std::uint32_t sequence) {
     std::int32_t result = it->second;
     replies_.erase(it);
     return result;
+}
+
+bool PeerLink::watchDescriptor(int fd, std::function<void()> onReadable) {
+    if (epoll_ < 0 || fd < 0) return false;
+    std::uint64_t tag = kFirstWatch + nextWatch_++;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = tag;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) return false;
+    watches_[tag] = {fd, std::move(onReadable)};
+    return true;
+}
+
+void PeerLink::unwatchDescriptor(int fd) {
+    for (auto it = watches_.begin(); it != watches_.end(); ++it)
+        if (it->second.first == fd) {
+            if (epoll_ >= 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+            watches_.erase(it);
+            return;
+        }
 }
 
 void PeerLink::wake() {

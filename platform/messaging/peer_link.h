@@ -70,6 +70,10 @@ class PeerLink {
     void wake();
     // The timer descriptor (in the epoll set): fires at the given system-clock delay.
     void armTimer(std::int64_t delayMs);
+    // Another descriptor that the loop waits on: onReadable runs whenever the loop finds
+    // it readable (it must read what is there, or it is called again).
+    bool watchDescriptor(int fd, std::function<void()> onReadable);
+    void unwatchDescriptor(int fd);
 
   private:
     struct Incoming {
@@ -103,6 +107,8 @@ class PeerLink {
     std::map<std::uint64_t, Incoming> incoming_;
     std::map<int, Outgoing> outgoing_;
     std::map<std::uint32_t, std::int32_t> replies_;
+    std::map<std::uint64_t, std::pair<int, std::function<void()>>> watches_;
+    std::uint64_t nextWatch_ = 0;
 };
 
 }  // namespace veltrx::messaging

@@ -13,6 +13,14 @@ namespace {
 // Long enough for a program that asks its user before it closes.
 constexpr std::uint64_t kWaitMs = 60'000;
 
+// The windows of programs that still run (asking for the owner reclaims a dead one's).
+std::vector<HWND> runningWindows() {
+    std::vector<HWND> out;
+    for (HWND h : FindWindows(""))
+        if (GetWindowProcess(h) != 0) out.push_back(h);
+    return out;
+}
+
 }  // namespace
 
 int runShutdownCommand(const std::vector<std::string>& args) {
@@ -32,9 +40,9 @@ int runShutdownCommand(const std::vector<std::string>& args) {
     }
     if (noWait) return 0;
     std::uint64_t deadline = currentClock().nowMs() + kWaitMs;
-    bool allGone = waitUntil([] { return FindWindows("").empty(); }, deadline);
+    bool allGone = waitUntil([] { return runningWindows().empty(); }, deadline);
     if (!allGone) {
-        for (HWND h : FindWindows(""))
+        for (HWND h : runningWindows())
             std::fprintf(stderr, "veltrx: still running: %s \"%s\" (process %d)\n",
                          GetClassName(h).c_str(), printable(GetWindowText(h)).c_str(),
                          GetWindowProcess(h));

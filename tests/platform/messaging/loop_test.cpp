@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -55,6 +57,27 @@ TEST_F(LoopTest, PostedMessagesArriveInOrder) {
               (std::vector<UINT>{WM_USER, WM_USER + 1, WM_USER + 2, WM_USER + 3, WM_USER + 4}));
     EXPECT_EQ(SendMessage(a, WM_USER, 1, 2), 0);
     EXPECT_EQ(log.back(), (Seen{a, WM_USER, 1, 2}));
+}
+
+TEST_F(LoopTest, AWatchedDescriptorIsServedWhileTheLoopWaits) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    int reads = 0;
+    ASSERT_TRUE(watchDescriptor(fds[0], [&] {
+        char c;
+        while (::read(fds[0], &c, 1) == 1) ++reads;
+        PostMessage(a, WM_USER + 7, 0, 0);
+    }));
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    ASSERT_EQ(::write(fds[1], "xy", 2), 2);
+    MSG msg;
+    ASSERT_TRUE(GetMessage(msg, a, WM_USER + 7, WM_USER + 7));  // sleeps until the pipe wakes it
+    EXPECT_EQ(reads, 2);
+    unwatchDescriptor(fds[0]);
+    ASSERT_EQ(::write(fds[1], "z", 1), 1);
+    EXPECT_TRUE(drain().empty());  // no longer served
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST_F(LoopTest, FilteredLoopsTakeOnlyTheirMessages) {

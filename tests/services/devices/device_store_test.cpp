@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "services/devices/karbel.h"
-#include "tests/support/scratch_home.h"
+#include "tests/support/messaging_fixture.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using veltrx::ipAddress;
 
 class DeviceStoreTest : public ::testing::Test {
   protected:
-    veltrx::testing::ScratchHome home;
+    veltrx::testing::TempHome home;
     std::filesystem::path path = DeviceStore::homeStorePath();
 };
 
