@@ -8,7 +8,8 @@
 namespace veltrx::xltr {
 
 HGLOBAL makeRequest(const RequestSpec& spec) {
-    if (spec.community.size() >= kCommunityField || spec.values.size() > spec.bufferSize) return kNoBlock;
+    if (spec.community.size() >= kCommunityField || spec.values.size() > spec.bufferSize)
+        return kNoBlock;
     std::size_t header = spec.shortHeader ? kShortHeaderSize : kLongHeaderSize;
     std::size_t size = header + spec.parameters.size() + spec.bufferSize;
     HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
@@ -31,7 +32,8 @@ HGLOBAL makeRequest(const RequestSpec& spec) {
     r->xr_agent = spec.agent;
     std::memcpy(r->xr_community, spec.community.data(), spec.community.size());
     std::copy(spec.parameters.begin(), spec.parameters.end(), lock.data() + header);
-    std::copy(spec.values.begin(), spec.values.end(), lock.data() + header + spec.parameters.size());
+    std::copy(spec.values.begin(), spec.values.end(),
+              lock.data() + header + spec.parameters.size());
     return h;
 }
 
@@ -39,7 +41,8 @@ std::vector<std::uint8_t> replyValues(HGLOBAL block, std::size_t parameterSize) 
     BlockLock lock(block);
     if (!lock || lock.size() < kShortHeaderSize) return {};
     const auto* r = reinterpret_cast<const stXLTR_REQUEST*>(lock.data());
-    std::size_t start = headerSize(*r) + (r->xr_format == kShortHeaderFormat ? r->xr_paramSize.get() : parameterSize);
+    std::size_t start = headerSize(*r) + (r->xr_format == kShortHeaderFormat ? r->xr_paramSize.get()
+                                                                             : parameterSize);
     if (start > lock.size()) return {};
     std::size_t n = std::min<std::size_t>(r->xr_bufSize, lock.size() - start);
     return {lock.data() + start, lock.data() + start + n};

@@ -30,8 +30,9 @@ std::uint16_t TemplateBuilder::poolEntry(std::string_view text) {
     return offset;  // relative to the pool; shifted when built
 }
 
-TemplateBuilder& TemplateBuilder::object(std::uint16_t kind, std::string_view oid, std::uint16_t type,
-                                         std::uint16_t offset, std::uint16_t size) {
+TemplateBuilder& TemplateBuilder::object(std::uint16_t kind, std::string_view oid,
+                                         std::uint16_t type, std::uint16_t offset,
+                                         std::uint16_t size) {
     steps_.push_back(makeStep(kind, poolEntry(oid), type, offset, size));
     ++objects_;
     return *this;
@@ -39,17 +40,18 @@ TemplateBuilder& TemplateBuilder::object(std::uint16_t kind, std::string_view oi
 
 TemplateBuilder& TemplateBuilder::rowCount(std::uint16_t fieldOffset, std::uint16_t fieldSize,
                                            std::uint16_t rowSize, std::uint16_t packedRowLength) {
-    steps_.push_back(makeStep(STEP_ROWCOUNT, 0, 0, fieldOffset, fieldSize, rowSize, packedRowLength));
+    steps_.push_back(
+        makeStep(STEP_ROWCOUNT, 0, 0, fieldOffset, fieldSize, rowSize, packedRowLength));
     return *this;
 }
 
-TemplateBuilder& TemplateBuilder::scalar(std::string_view oid, std::uint16_t type, std::uint16_t offset,
-                                         std::uint16_t size) {
+TemplateBuilder& TemplateBuilder::scalar(std::string_view oid, std::uint16_t type,
+                                         std::uint16_t offset, std::uint16_t size) {
     return object(STEP_SCALAR, oid, type, offset, size);
 }
 
-TemplateBuilder& TemplateBuilder::indexed(std::string_view oid, std::uint16_t type, std::uint16_t offset,
-                                          std::uint16_t size) {
+TemplateBuilder& TemplateBuilder::indexed(std::string_view oid, std::uint16_t type,
+                                          std::uint16_t offset, std::uint16_t size) {
     return object(STEP_INDEXED, oid, type, offset, size);
 }
 
@@ -58,8 +60,8 @@ TemplateBuilder& TemplateBuilder::continued(std::string_view oid, std::uint16_t 
     return object(STEP_CONTINUE, oid, type, offset, size);
 }
 
-TemplateBuilder& TemplateBuilder::index(std::uint16_t type, std::uint16_t offset, std::uint16_t size,
-                                        std::uint16_t subIds) {
+TemplateBuilder& TemplateBuilder::index(std::uint16_t type, std::uint16_t offset,
+                                        std::uint16_t size, std::uint16_t subIds) {
     steps_.push_back(makeStep(STEP_INDEX, 0, type, offset, size, 0, subIds));
     return *this;
 }
@@ -69,7 +71,8 @@ TemplateBuilder& TemplateBuilder::literalIndex(std::string_view instance) {
     return *this;
 }
 
-TemplateBuilder& TemplateBuilder::bound(std::uint16_t type, std::uint16_t offset, std::uint16_t size) {
+TemplateBuilder& TemplateBuilder::bound(std::uint16_t type, std::uint16_t offset,
+                                        std::uint16_t size) {
     steps_.push_back(makeStep(STEP_BOUND, 0, type, offset, size));
     return *this;
 }
@@ -97,7 +100,8 @@ TemplateBuilder& TemplateBuilder::step(const stSVC_STEP& s) {
 
 std::vector<std::uint8_t> TemplateBuilder::steps(std::uint16_t parameterSize) const {
     std::vector<stSVC_STEP> all;
-    all.push_back(makeStep(STEP_HEADER, 0, operation_, parameterSize, static_cast<std::uint16_t>(objects_)));
+    all.push_back(
+        makeStep(STEP_HEADER, 0, operation_, parameterSize, static_cast<std::uint16_t>(objects_)));
     for (stSVC_STEP s : steps_) {
         bool pooled = s.kind == STEP_SCALAR || s.kind == STEP_INDEXED || s.kind == STEP_CONTINUE ||
                       (s.kind == STEP_INDEX && s.code == 0);

@@ -18,11 +18,11 @@
 namespace veltrx::xltr {
 
 class TemplateBuilder {
-public:
+  public:
     explicit TemplateBuilder(std::uint16_t operation) : operation_(operation) {}
 
-    TemplateBuilder& rowCount(std::uint16_t fieldOffset, std::uint16_t fieldSize, std::uint16_t rowSize,
-                              std::uint16_t packedRowLength = 0);
+    TemplateBuilder& rowCount(std::uint16_t fieldOffset, std::uint16_t fieldSize,
+                              std::uint16_t rowSize, std::uint16_t packedRowLength = 0);
     // An object whose instance is .0.
     TemplateBuilder& scalar(std::string_view oid, std::uint16_t type, std::uint16_t offset,
                             std::uint16_t size);
@@ -53,7 +53,7 @@ public:
     std::vector<std::uint8_t> steps(std::uint16_t parameterSize = 0) const;
     std::vector<std::uint8_t> pool() const;
 
-private:
+  private:
     std::uint16_t poolEntry(std::string_view oid);
     TemplateBuilder& object(std::uint16_t kind, std::string_view oid, std::uint16_t type,
                             std::uint16_t offset, std::uint16_t size);

@@ -22,12 +22,16 @@ constexpr std::size_t kMaxQueued = 65536;
 }  // namespace
 
 std::uint32_t ipv4Of(const std::uint8_t* ip4) {
-    return std::uint32_t{ip4[0]} << 24 | std::uint32_t{ip4[1]} << 16 | std::uint32_t{ip4[2]} << 8 | ip4[3];
+    return std::uint32_t{ip4[0]} << 24 | std::uint32_t{ip4[1]} << 16 | std::uint32_t{ip4[2]} << 8 |
+           ip4[3];
 }
 
-DatagramPort::~DatagramPort() { close(); }
+DatagramPort::~DatagramPort() {
+    close();
+}
 
-std::optional<std::string> DatagramPort::open(std::uint32_t address, std::uint16_t port, bool shared) {
+std::optional<std::string> DatagramPort::open(std::uint32_t address, std::uint16_t port,
+                                              bool shared) {
     close();
     fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return strprintf("cannot make a UDP socket: %s", std::strerror(errno));
@@ -71,7 +75,8 @@ void DatagramPort::readAll() {
     for (;;) {
         Datagram d;
         socklen_t length = sizeof d.from;
-        ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&d.from), &length);
+        ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&d.from),
+                               &length);
         if (n < 0) {
             if (errno == EINTR) continue;
             return;  // EAGAIN: all read

@@ -20,7 +20,7 @@ struct Datagram {
 };
 
 class DatagramPort {
-public:
+  public:
     DatagramPort() = default;
     DatagramPort(const DatagramPort&) = delete;
     DatagramPort& operator=(const DatagramPort&) = delete;
@@ -41,7 +41,7 @@ public:
     int descriptor() const { return fd_; }
     std::uint64_t dropped() const { return dropped_; }
 
-private:
+  private:
     void readAll();
     int fd_ = -1;
     HWND window_ = kNoWindow;

@@ -28,31 +28,41 @@ constexpr std::size_t kMaxFrame = 2048;
 
 speed_t speedOf(long bps) {
     switch (bps) {
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        default: return B9600;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        default:
+            return B9600;
     }
 }
 
 class SerialLine {
-public:
+  public:
     ~SerialLine() { close(); }
 
     bool servesTarget(const NETADDRESS& target) {
         loadSettings();
         std::string text = formatAddress(target);
-        return !text.empty() && std::find(addresses_.begin(), addresses_.end(), text) != addresses_.end();
+        return !text.empty() &&
+               std::find(addresses_.begin(), addresses_.end(), text) != addresses_.end();
     }
 
     int write(HWND window, const std::uint8_t* bytes, int length) {
         window_ = window;
         if (!open()) return -1;
-        auto frame = slipEncode(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(length)));
+        auto frame =
+            slipEncode(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(length)));
         std::size_t done = 0;
         while (done < frame.size()) {
             ssize_t n = ::write(fd_, frame.data() + done, frame.size() - done);
@@ -67,14 +77,15 @@ public:
         return 0;
     }
 
-private:
+  private:
     void loadSettings() {
         if (loaded_) return;
         loaded_ = true;
         auto ini = IniFile::load(homeFile("VELTRX.INI"));
         device_ = ini.getString("Florn", "Device");
         speed_ = ini.getInt("Florn", "Speed", 9600);
-        for (const auto& a : splitTokens(ini.getString("Florn", "Addresses"), ", \t")) addresses_.push_back(a);
+        for (const auto& a : splitTokens(ini.getString("Florn", "Addresses"), ", \t"))
+            addresses_.push_back(a);
     }
 
     bool open() {
@@ -83,7 +94,8 @@ private:
         if (device_.empty()) return false;
         fd_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0) {
-            debugOutput(strprintf("FLORN: cannot open %s: %s\n", device_.c_str(), std::strerror(errno)));
+            debugOutput(
+                strprintf("FLORN: cannot open %s: %s\n", device_.c_str(), std::strerror(errno)));
             return false;
         }
         termios t{};

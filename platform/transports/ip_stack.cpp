@@ -107,7 +107,8 @@ int icmpEcho(std::uint32_t address, int timeoutMs) {
     request.type = ICMP_ECHO;
     request.un.echo.sequence = htons(1);
     int answered = 0;
-    if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) > 0) {
+    if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) >
+        0) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, timeoutMs) > 0) {
             icmphdr reply{};
@@ -126,7 +127,8 @@ int udpProbe(std::uint32_t address, int timeoutMs) {
     to.sin_addr.s_addr = htonl(address);
     to.sin_port = htons(7);  // echo: a host that runs nothing there refuses, which is an answer
     int answered = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 && ::send(fd, "?", 1, 0) == 1) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+        ::send(fd, "?", 1, 0) == 1) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, timeoutMs) > 0) {
             char c;

@@ -15,7 +15,7 @@ constexpr int kReplyPort = 1;
 constexpr int kTrapPort = 2;
 
 class IpStack {
-public:
+  public:
     // notice: the message that announces a waiting packet to the window.
     int init(int trapFlag, std::uint16_t window, UINT notice);
     void deinit();
@@ -24,7 +24,7 @@ public:
     int read(int port, std::uint8_t* buffer, int size);
     void cancel(std::uint16_t window, std::uint32_t requestId);
 
-private:
+  private:
     NetworkSettings settings_;
     std::unique_ptr<DatagramPort> replies_;
     std::unique_ptr<DatagramPort> traps_;

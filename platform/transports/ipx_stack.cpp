@@ -16,15 +16,17 @@ void putBig16(std::uint8_t* at, std::uint16_t v) {
     at[0] = static_cast<std::uint8_t>(v >> 8);
     at[1] = static_cast<std::uint8_t>(v);
 }
-std::uint16_t big16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] << 8 | at[1]); }
+std::uint16_t big16(const std::uint8_t* at) {
+    return static_cast<std::uint16_t>(at[0] << 8 | at[1]);
+}
 
 constexpr std::size_t kReceiveBuffer = 2048;
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeIpx(const std::uint8_t* destination10, std::uint16_t destinationSocket,
-                                    const std::uint8_t* source10, std::uint16_t sourceSocket,
-                                    ByteView data) {
+std::vector<std::uint8_t> encodeIpx(const std::uint8_t* destination10,
+                                    std::uint16_t destinationSocket, const std::uint8_t* source10,
+                                    std::uint16_t sourceSocket, ByteView data) {
     IpxHeader h{};
     putBig16(h.checksum, 0xFFFF);
     putBig16(h.length, static_cast<std::uint16_t>(sizeof h + data.size()));

@@ -39,14 +39,14 @@ struct IpxPacket {
     std::vector<std::uint8_t> data;
 };
 
-std::vector<std::uint8_t> encodeIpx(const std::uint8_t* destination10, std::uint16_t destinationSocket,
-                                    const std::uint8_t* source10, std::uint16_t sourceSocket,
-                                    ByteView data);
+std::vector<std::uint8_t> encodeIpx(const std::uint8_t* destination10,
+                                    std::uint16_t destinationSocket, const std::uint8_t* source10,
+                                    std::uint16_t sourceSocket, ByteView data);
 // nullopt for a datagram that is not a whole IPX packet.
 std::optional<IpxPacket> decodeIpx(ByteView datagram);
 
 class IpxStack {
-public:
+  public:
     int init(int trapFlag, std::uint16_t window);
     void deinit();
     int send(std::uint16_t window, std::uint32_t requestId, const std::uint8_t* ipx10,
@@ -55,7 +55,7 @@ public:
     int read(int port, std::uint8_t* buffer, std::uint8_t* from10);
     void localAddress(std::uint8_t* ipx10) const;
 
-private:
+  private:
     void sort();
     NetworkSettings settings_;
     std::unique_ptr<DatagramPort> port_;

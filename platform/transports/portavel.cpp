@@ -12,7 +12,9 @@ extern "C" {
 int iInitPortavelDLL(int trapFlag, std::uint16_t window) {
     return stack.init(trapFlag, window, veltrx::transport::WM_XLTR_PKTRCVD);
 }
-void vDeInitPortavelDLL(int) { stack.deinit(); }
+void vDeInitPortavelDLL(int) {
+    stack.deinit();
+}
 int iSendPortavelData(std::uint16_t window, std::uint32_t requestId, const std::uint8_t* bytes,
                       int length, const std::uint8_t* ip4) {
     return stack.send(window, requestId, bytes, length, ip4);
@@ -20,10 +22,16 @@ int iSendPortavelData(std::uint16_t window, std::uint32_t requestId, const std::
 int iReadPortavelData(std::uint16_t, int port, std::uint8_t* buffer, int size) {
     return stack.read(port, buffer, size);
 }
-void vCancelNMIPSendReq(std::uint16_t window, std::uint32_t requestId) { stack.cancel(window, requestId); }
-std::uint32_t NMIPGetHostId() { return veltrx::transport::localHostId(); }
+void vCancelNMIPSendReq(std::uint16_t window, std::uint32_t requestId) {
+    stack.cancel(window, requestId);
+}
+std::uint32_t NMIPGetHostId() {
+    return veltrx::transport::localHostId();
+}
 int NMIPGetHostByName(const char* name, std::uint32_t* address) {
     return veltrx::transport::hostByName(name, address);
 }
-int NMIP_Echo(const std::uint8_t* address, int tenths) { return veltrx::transport::echo(address, tenths); }
+int NMIP_Echo(const std::uint8_t* address, int tenths) {
+    return veltrx::transport::echo(address, tenths);
+}
 }

@@ -19,12 +19,12 @@ std::vector<std::uint8_t> slipEncode(std::span<const std::uint8_t> frame);
 // Takes the bytes of a line as they come and hands on each whole frame. A frame longer
 // than the limit, or with a bad escape, is dropped up to its END.
 class SlipDecoder {
-public:
+  public:
     explicit SlipDecoder(std::size_t limit) : limit_(limit) {}
     void feed(std::span<const std::uint8_t> bytes,
               const std::function<void(std::vector<std::uint8_t>)>& onFrame);
 
-private:
+  private:
     std::size_t limit_;
     std::vector<std::uint8_t> frame_;
     bool escaped_ = false;

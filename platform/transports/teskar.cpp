@@ -12,7 +12,9 @@ extern "C" {
 int iInitNovellIPDLL(int trapFlag, std::uint16_t window) {
     return stack.init(trapFlag, window, veltrx::transport::WM_XLTR_IP_PKTRCVD);
 }
-void vDeInitNovellIPDLL(int) { stack.deinit(); }
+void vDeInitNovellIPDLL(int) {
+    stack.deinit();
+}
 int iSendNovellIPData(std::uint16_t window, std::uint32_t requestId, const std::uint8_t* bytes,
                       int length, const std::uint8_t* ip4) {
     return stack.send(window, requestId, bytes, length, ip4);
@@ -20,10 +22,16 @@ int iSendNovellIPData(std::uint16_t window, std::uint32_t requestId, const std::
 int iRecvNovellIPData(std::uint16_t, int, int port, std::uint8_t* buffer, int size, void*) {
     return stack.read(port, buffer, size);
 }
-void vCancelNVIPSendReq(std::uint16_t window, std::uint32_t requestId) { stack.cancel(window, requestId); }
-std::uint32_t NVIPGetHostId() { return veltrx::transport::localHostId(); }
+void vCancelNVIPSendReq(std::uint16_t window, std::uint32_t requestId) {
+    stack.cancel(window, requestId);
+}
+std::uint32_t NVIPGetHostId() {
+    return veltrx::transport::localHostId();
+}
 int NVIPGetHostByName(const char* name, std::uint32_t* address) {
     return veltrx::transport::hostByName(name, address);
 }
-int NVIP_Echo(const std::uint8_t* address, int tenths) { return veltrx::transport::echo(address, tenths); }
+int NVIP_Echo(const std::uint8_t* address, int tenths) {
+    return veltrx::transport::echo(address, tenths);
+}
 }

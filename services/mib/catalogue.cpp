@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/diagnostics.h"
 #include "platform/core/home.h"
 #include "platform/core/text.h"
-#include "platform/core/diagnostics.h"
 
 namespace veltrx::mib {
 namespace {
@@ -43,14 +43,10 @@ struct TypeName {
     const char* name;
 };
 constexpr std::array kTypeNames{
-    TypeName{ObjectType::Integer, "integer"},
-    TypeName{ObjectType::DisplayString, "string"},
-    TypeName{ObjectType::Octets, "octets"},
-    TypeName{ObjectType::IpAddress, "ipaddress"},
-    TypeName{ObjectType::MacAddress, "macaddress"},
-    TypeName{ObjectType::ObjectIdentifier, "oid"},
-    TypeName{ObjectType::Counter, "counter"},
-    TypeName{ObjectType::Gauge, "gauge"},
+    TypeName{ObjectType::Integer, "integer"},       TypeName{ObjectType::DisplayString, "string"},
+    TypeName{ObjectType::Octets, "octets"},         TypeName{ObjectType::IpAddress, "ipaddress"},
+    TypeName{ObjectType::MacAddress, "macaddress"}, TypeName{ObjectType::ObjectIdentifier, "oid"},
+    TypeName{ObjectType::Counter, "counter"},       TypeName{ObjectType::Gauge, "gauge"},
     TypeName{ObjectType::TimeTicks, "timeticks"},
 };
 struct IndexName {
@@ -85,7 +81,8 @@ class Reader {
     Reader(std::string_view file, std::string* error) : file_(file), error_(error) {}
 
     bool fail(std::size_t line, const std::string& why) {
-        if (error_) *error_ = strprintf("%s:%zu: %s", std::string(file_).c_str(), line, why.c_str());
+        if (error_)
+            *error_ = strprintf("%s:%zu: %s", std::string(file_).c_str(), line, why.c_str());
         return false;
     }
 
@@ -141,7 +138,8 @@ class Reader {
         o.name = std::string(f[1]);
         if (o.name.empty()) return fail(line, "the object has no name");
         auto oid = parseObjectId(f[2]);
-        if (!oid || oid->size() < 2) return fail(line, "the identifier is not an object identifier");
+        if (!oid || oid->size() < 2)
+            return fail(line, "the identifier is not an object identifier");
         o.oid = *oid;
         auto type = parseObjectType(f[3]);
         if (!type) return fail(line, "unknown type " + std::string(f[3]));
@@ -271,7 +269,9 @@ Catalogue Catalogue::load(const std::filesystem::path& path, std::string* error)
     return parse(text.str(), path.string(), error);
 }
 
-std::filesystem::path cataloguePath() { return homeFile(kCatalogueFile); }
+std::filesystem::path cataloguePath() {
+    return homeFile(kCatalogueFile);
+}
 
 const Catalogue& Catalogue::home() {
     static const Catalogue catalogue = [] {
@@ -325,6 +325,8 @@ const AgentProfile* Catalogue::identify(std::span<const std::uint32_t> sysObject
     }
     return best;
 }
-const AgentProfile* Catalogue::genericProfile() const { return profile(generic_); }
+const AgentProfile* Catalogue::genericProfile() const {
+    return profile(generic_);
+}
 
 }  // namespace veltrx::mib

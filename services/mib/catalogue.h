@@ -51,9 +51,9 @@ struct MibObject {
     std::string name;
     ObjectId oid;
     ObjectType type = ObjectType::Integer;
-    std::uint16_t size = 0;         // the largest value in bytes (text without its NUL)
-    std::vector<IndexKind> index;   // empty: a scalar (instance .0)
-    std::vector<Label> labels;      // enumerations
+    std::uint16_t size = 0;               // the largest value in bytes (text without its NUL)
+    std::vector<IndexKind> index;         // empty: a scalar (instance .0)
+    std::vector<Label> labels;            // enumerations
     std::vector<std::uint32_t> profiles;  // empty: every profile
     bool writable = false;
 
@@ -72,10 +72,10 @@ struct DeviceFamily {
 struct AgentProfile {
     std::uint32_t id = 0;
     std::int32_t family = 0;
-    std::string version;   // software version text
+    std::string version;  // software version text
     std::uint32_t code = 0;
-    ObjectId sysObjectId;  // identifies the profile: a prefix of the agent's sysObjectID
-    std::string descrText; // and, when not empty, a text that its sysDescr contains
+    ObjectId sysObjectId;   // identifies the profile: a prefix of the agent's sysObjectID
+    std::string descrText;  // and, when not empty, a text that its sysDescr contains
 };
 
 class Catalogue {

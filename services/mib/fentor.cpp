@@ -107,7 +107,8 @@ std::vector<std::uint8_t> buildTemplate(const ListView& list, std::uint16_t op) 
         if (isBounded(op))
             for (std::size_t i = 0; i < d.indexCount; ++i) {
                 IndexField f = indexField(static_cast<IndexKind>(d.indexKinds[i]));
-                step(STEP_BOUND, f.type, static_cast<std::uint16_t>(kParamBound + f.offset), f.size);
+                step(STEP_BOUND, f.type, static_cast<std::uint16_t>(kParamBound + f.offset),
+                     f.size);
             }
     }
     step(STEP_END, 0, 0, 0);
@@ -233,7 +234,8 @@ HGLOBAL hSendRequestPdu(int* status, HGLOBAL list, HGLOBAL encoded, HGLOBAL inst
     }
     std::size_t area = rowSize;
     // The translator ends a walk's reply when the next row would not fit.
-    if (isWalk(op)) area = std::max<std::size_t>(walkArea ? walkArea : kDefaultWalkArea, rowSize + 1u);
+    if (isWalk(op))
+        area = std::max<std::size_t>(walkArea ? walkArea : kDefaultWalkArea, rowSize + 1u);
     std::size_t params = paramSizeOf(op);
     std::size_t size = kShortHeaderSize + params + area;
     if (size > 0xFFF0) {
@@ -372,7 +374,8 @@ int iGetRowSize(const void* lockedList) {
 }
 int iGetObjectDesc(const void* lockedList, int index, stOBJECTDESC* desc) {
     ListView v(lockedList);
-    if (!v || !desc || index < 0 || static_cast<std::size_t>(index) >= v.count()) return FT_ERR_INDEX;
+    if (!v || !desc || index < 0 || static_cast<std::size_t>(index) >= v.count())
+        return FT_ERR_INDEX;
     std::memcpy(desc, &v.descs[index], sizeof *desc);
     return 0;
 }
@@ -415,4 +418,6 @@ void vFormatEnumValue(const stOBJECTDESC* desc, int type, int, const void* value
     std::memcpy(out, result.c_str(), result.size() + 1);
 }
 
-void vFreeValueText(char* text) { std::free(text); }
+void vFreeValueText(char* text) {
+    std::free(text);
+}

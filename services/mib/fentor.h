@@ -26,14 +26,14 @@ enum RequestKind : int {
 
 // Errors of the request data service (status words and results).
 enum FentorError : int {
-    FT_ERR_LIST = 130,     // not a varbind list
-    FT_ERR_KIND = 131,     // a request kind it does not build
+    FT_ERR_LIST = 130,  // not a varbind list
+    FT_ERR_KIND = 131,  // a request kind it does not build
     FT_ERR_NOMEM = 132,
-    FT_ERR_BLOCK = 133,    // not a block that FENTOR built
-    FT_ERR_INDEX = 134,    // no such varbind
-    FT_ERR_VALUE = 135,    // the text is not a value of the object's type
-    FT_ERR_TOOLONG = 136,  // the value is longer than the object takes
-    FT_ERR_INSTANCE = 137, // the object has no index for that instance
+    FT_ERR_BLOCK = 133,     // not a block that FENTOR built
+    FT_ERR_INDEX = 134,     // no such varbind
+    FT_ERR_VALUE = 135,     // the text is not a value of the object's type
+    FT_ERR_TOOLONG = 136,   // the value is longer than the object takes
+    FT_ERR_INSTANCE = 137,  // the object has no index for that instance
 };
 
 constexpr std::size_t kParamInstance = 0;  // the start instance in the parameter area
@@ -74,6 +74,6 @@ int iDecodeNextValue(const std::uint8_t** cursor, const std::uint8_t** value, in
 char* lpFormatValue(const stOBJECTDESC* desc, int type, int length, const void* value,
                     int reserved);
 // The text with the enumeration label of the value when the object has one.
-void vFormatEnumValue(const stOBJECTDESC* desc, int type, int length, const void* value,
-                      char* out, const char* text);
+void vFormatEnumValue(const stOBJECTDESC* desc, int type, int length, const void* value, char* out,
+                      const char* text);
 void vFreeValueText(char* text);

@@ -57,8 +57,8 @@ int buildList(const Catalogue& c, std::uint32_t profile, const char* names, int 
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         const MibObject* o = c.find(wanted[i], profile);
         if (!o) {
-            debugOutput(strprintf("GOLVAN: no object %s in profile %u\n", wanted[i].c_str(),
-                                  profile));
+            debugOutput(
+                strprintf("GOLVAN: no object %s in profile %u\n", wanted[i].c_str(), profile));
             return MIB_ERR_UNKNOWN;
         }
         if (!describeObject(*o, descs[i])) return MIB_ERR_TOOLONG;
@@ -176,7 +176,9 @@ std::int32_t lOpenMibDb() {
     return h;
 }
 
-void vCloseMibDb(std::int32_t handle) { databases().open.erase(handle); }
+void vCloseMibDb(std::int32_t handle) {
+    databases().open.erase(handle);
+}
 
 // One thread: entering only counts, so that a forgotten leave shows in a debugger.
 void vEnterMibDb(std::int32_t handle, int) {

@@ -11,11 +11,11 @@
 
 // Error codes of the name service; a builder hands them to its caller unchanged.
 enum GolvanError : int {
-    MIB_ERR_NOTOPEN = 120,   // no such database handle
-    MIB_ERR_UNKNOWN = 121,   // a name the catalogue does not have for that profile
-    MIB_ERR_COUNT = 122,     // the names are not as many as the caller said, or none
-    MIB_ERR_NOMEM = 123,     // the list cannot be allocated
-    MIB_ERR_TOOLONG = 124,   // an identifier longer than a description holds
+    MIB_ERR_NOTOPEN = 120,  // no such database handle
+    MIB_ERR_UNKNOWN = 121,  // a name the catalogue does not have for that profile
+    MIB_ERR_COUNT = 122,    // the names are not as many as the caller said, or none
+    MIB_ERR_NOMEM = 123,    // the list cannot be allocated
+    MIB_ERR_TOOLONG = 124,  // an identifier longer than a description holds
 };
 
 std::int32_t lOpenMibDb();

@@ -113,7 +113,8 @@ int valueFromText(const stOBJECTDESC& d, std::string_view text, MutableByteView 
         case ObjectType::ObjectIdentifier: {
             auto id = parseObjectId(trim(text));
             if (!id) return FT_ERR_VALUE;
-            if (id->size() > d.maxLength || field.size() < 4 + 2 * id->size()) return FT_ERR_TOOLONG;
+            if (id->size() > d.maxLength || field.size() < 4 + 2 * id->size())
+                return FT_ERR_TOOLONG;
             field.putLe16(0, static_cast<std::uint16_t>(field.size() - 4));
             field.putLe16(2, static_cast<std::uint16_t>(id->size()));
             for (std::size_t i = 0; i < id->size(); ++i) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <arpa/inet.h>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -41,12 +41,13 @@ inline std::uint16_t freeUdpPort() {
 // The daemons lie in peers/ of the build folder, beside bin/.
 inline std::filesystem::path peerProgram(const char* package, const char* program) {
     const char* bin = std::getenv("TRELLANOR_BIN");
-    return std::filesystem::path(bin ? bin : "bin").parent_path() / "peers" / package / "usr/sbin" / program;
+    return std::filesystem::path(bin ? bin : "bin").parent_path() / "peers" / package / "usr/sbin" /
+           program;
 }
 
 // A daemon started in the foreground with its output in a log file; stopped on destruction.
 class PeerDaemon {
-public:
+  public:
     PeerDaemon() = default;
     PeerDaemon(const PeerDaemon&) = delete;
     PeerDaemon& operator=(const PeerDaemon&) = delete;
@@ -64,7 +65,8 @@ public:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         std::string persistent = "SNMP_PERSISTENT_DIR=" + (folder / "persist").string();
         std::vector<char*> env;
@@ -89,7 +91,7 @@ public:
     }
     const std::filesystem::path& folder() const { return folder_; }
 
-private:
+  private:
     pid_t pid_ = 0;
     std::filesystem::path folder_, log_;
 };
@@ -97,7 +99,7 @@ private:
 // snmpd on 127.0.0.1:port with communities public (read) and private (write), and a
 // 2,000-line table (nsExtendOutLine."big".1 to .2000).
 class Snmpd {
-public:
+  public:
     explicit Snmpd(const std::filesystem::path& folder, const std::string& extra = {}) {
         port_ = freeUdpPort();
         std::filesystem::create_directories(folder);
@@ -108,7 +110,10 @@ public:
             << extra;
         auto program = peerProgram("snmpd", "snmpd");
         available_ = std::filesystem::exists(program) &&
-                     daemon_.start(program, {"-f", "-Lo", "-C", "-c", (folder / "snmpd.conf").string(), "-M", "/dev/null"}, folder);
+                     daemon_.start(program,
+                                   {"-f", "-Lo", "-C", "-c", (folder / "snmpd.conf").string(), "-M",
+                                    "/dev/null"},
+                                   folder);
         if (available_) available_ = waitReady();
     }
     bool available() const { return available_; }
@@ -116,11 +121,12 @@ public:
     std::string endpoint() const { return "127.0.0.1:" + std::to_string(port_); }
     std::string log() const { return daemon_.log(); }
 
-private:
+  private:
     // Ready once snmpget reads sysUpTime.
     bool waitReady() {
         for (int i = 0; i < 100; ++i) {
-            std::string cmd = "snmpget -v1 -c public -r0 -t0.2 " + endpoint() + " 1.3.6.1.2.1.1.3.0 >/dev/null 2>&1";
+            std::string cmd = "snmpget -v1 -c public -r0 -t0.2 " + endpoint() +
+                              " 1.3.6.1.2.1.1.3.0 >/dev/null 2>&1";
             if (std::system(cmd.c_str()) == 0) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

@@ -14,15 +14,15 @@ namespace {
 using namespace xltr;
 
 class SnmpdTest : public TranslatorTest {
-protected:
+  protected:
     void SetUp() override {
         TranslatorTest::SetUp();
         snmpd = std::make_unique<Snmpd>(home_.path() / "snmpd");
         if (!snmpd->available()) GTEST_SKIP() << "snmpd could not be started";
         openTranslator(snmpd->port());
     }
-    RequestSpec spec(std::uint16_t service, std::vector<std::uint8_t> params, std::uint16_t bufferSize,
-                     const char* community = "public") {
+    RequestSpec spec(std::uint16_t service, std::vector<std::uint8_t> params,
+                     std::uint16_t bufferSize, const char* community = "public") {
         RequestSpec s;
         s.requestNumber = ++number;
         s.service = service;
@@ -33,14 +33,17 @@ protected:
         return s;
     }
     std::string snmp(const std::string& tool, const std::string& args) {
-        return commandOutput(tool + " -v1 -On -Oq -c public " + snmpd->endpoint() + " " + args + " 2>&1");
+        return commandOutput(tool + " -v1 -On -Oq -c public " + snmpd->endpoint() + " " + args +
+                             " 2>&1");
     }
     // The values that snmpwalk prints for a column, one a line, without quotes.
     std::string walkValues(const std::string& column) {
         std::string out;
-        std::istringstream lines(commandOutput("snmpwalk -v1 -Oqv -c public " + snmpd->endpoint() + " " + column));
+        std::istringstream lines(
+            commandOutput("snmpwalk -v1 -Oqv -c public " + snmpd->endpoint() + " " + column));
         for (std::string line; std::getline(lines, line);) {
-            if (line.size() >= 2 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
+            if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+                line = line.substr(1, line.size() - 2);
             out += line + "\n";
         }
         return out;
@@ -53,7 +56,8 @@ std::string textAt(const std::vector<std::uint8_t>& v, std::size_t offset) {
     return std::string(reinterpret_cast<const char*>(v.data() + offset));
 }
 std::uint32_t le32(const std::vector<std::uint8_t>& v, std::size_t offset) {
-    return v[offset] | v[offset + 1] << 8 | v[offset + 2] << 16 | std::uint32_t(v[offset + 3]) << 24;
+    return v[offset] | v[offset + 1] << 8 | v[offset + 2] << 16 |
+           std::uint32_t(v[offset + 3]) << 24;
 }
 
 TEST_F(SnmpdTest, GetsScalarsByALibraryTemplateAsSnmpgetDoes) {
@@ -123,7 +127,8 @@ TEST_F(SnmpdTest, GetNextDescribesWhatCameBack) {
     BlockLock lock(h);
     auto* r = reinterpret_cast<stXLTR_REQUEST*>(lock.data());
     ASSERT_NE(r->xr_hData, 0);
-    const auto* step = reinterpret_cast<const stSVC_STEP*>(lock.data() + kShortHeaderSize + sizeof(stSVC_STEP));
+    const auto* step =
+        reinterpret_cast<const stSVC_STEP*>(lock.data() + kShortHeaderSize + sizeof(stSVC_STEP));
     EXPECT_EQ(step->code, XT_OID);
     // The returned identifier now stands in the template's pool.
     ByteView pool(lock.data() + kShortHeaderSize, lock.size() - kShortHeaderSize);
@@ -182,7 +187,8 @@ TEST_F(SnmpdTest, WalksATableIndexedByAddressAndStopsAtAFullArea) {
     for (std::size_t r = 0; r < rows; ++r) {
         NETADDRESS a{};
         std::memcpy(&a, values.data() + 16 * r, sizeof a);
-        got += ".1.3.6.1.2.1.4.20.1.2." + formatAddress(a) + " " + std::to_string(le32(values, 16 * r + 12)) + "\n";
+        got += ".1.3.6.1.2.1.4.20.1.2." + formatAddress(a) + " " +
+               std::to_string(le32(values, 16 * r + 12)) + "\n";
     }
     EXPECT_EQ(got, snmp("snmpwalk", "1.3.6.1.2.1.4.20.1.2"));
 

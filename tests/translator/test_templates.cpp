@@ -24,17 +24,27 @@ extern "C" {
 
 int iInitSvcTemplate() {
     // 1: sysDescr and sysUpTime.
-    add(1, TemplateBuilder(XOP_GET).scalar("1.3.6.1.2.1.1.1", XT_STRING, 0, 256).scalar("1.3.6.1.2.1.1.3", XT_TIMETICKS, 256, 4), 0);
+    add(1,
+        TemplateBuilder(XOP_GET)
+            .scalar("1.3.6.1.2.1.1.1", XT_STRING, 0, 256)
+            .scalar("1.3.6.1.2.1.1.3", XT_TIMETICKS, 256, 4),
+        0);
     // 2: a walk of ifDescr by ifIndex: rows of index (4) and text (64); count at parameter 4.
-    add(2, TemplateBuilder(XOP_WALK).rowCount(4, 2, 68).indexed("1.3.6.1.2.1.2.2.1.2", XT_STRING, 4, 64).index(XT_INTEGER, 0, 4), 6);
+    add(2,
+        TemplateBuilder(XOP_WALK)
+            .rowCount(4, 2, 68)
+            .indexed("1.3.6.1.2.1.2.2.1.2", XT_STRING, 4, 64)
+            .index(XT_INTEGER, 0, 4),
+        6);
     return 0;
 }
 int iFreeSvcTemplate() {
     templates.clear();
     return 0;
 }
-int iGetServiceTemplate(int kind, std::uint16_t service, const std::uint8_t** steps, std::uint32_t* stepsSize,
-                        const std::uint8_t** pool, std::uint32_t* poolSize) {
+int iGetServiceTemplate(int kind, std::uint16_t service, const std::uint8_t** steps,
+                        std::uint32_t* stepsSize, const std::uint8_t** pool,
+                        std::uint32_t* poolSize) {
     auto it = templates.find(service);
     if (kind != 1 || it == templates.end()) return -1;
     *steps = it->second.steps.data();

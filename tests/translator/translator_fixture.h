@@ -23,21 +23,26 @@ struct Reply {
 };
 
 class TranslatorTest : public MessagingTest {
-protected:
+  protected:
     // The home's settings: the stacks and the agents' port.
-    void openTranslator(std::uint16_t snmpPort, const std::string& quorvane = "Protocols=IP\nStacks=WINSOCK\n",
-                        const xltr::TranslatorOptions& options = {}, const std::string& extra = {}) {
+    void openTranslator(std::uint16_t snmpPort,
+                        const std::string& quorvane = "Protocols=IP\nStacks=WINSOCK\n",
+                        const xltr::TranslatorOptions& options = {},
+                        const std::string& extra = {}) {
         std::ofstream(home_.path() / "VELTRX.INI")
-            << "[Quorvane]\n" << quorvane << "\n[Network]\nSnmpPort=" << snmpPort << "\nTrapPort="
-            << trapPort << "\nTrapAddress=127.0.0.1\n" << extra;
+            << "[Quorvane]\n"
+            << quorvane << "\n[Network]\nSnmpPort=" << snmpPort << "\nTrapPort=" << trapPort
+            << "\nTrapAddress=127.0.0.1\n"
+            << extra;
         RegisterClass({"XltrReplies", [this](HWND, UINT m, WPARAM, LPARAM l) {
-                           if (m == xltr::WM_XLTR_REPLY || m == xltr::WM_XLTR_TRAPSENT || m == xltr::WM_XLTR_TRAP)
+                           if (m == xltr::WM_XLTR_REPLY || m == xltr::WM_XLTR_TRAPSENT ||
+                               m == xltr::WM_XLTR_TRAP)
                                replies.push_back({m, toBlock(static_cast<std::uint32_t>(l))});
                            return LRESULT{0};
                        }});
         window = CreateWindow("XltrReplies", "replies");
-        ASSERT_EQ(iInitTranslator(0, window, "XltrTest", "XLTR_TEST_TEMPLATES.DLL", trapFlag, 0, &translator,
-                                  trapTable, options),
+        ASSERT_EQ(iInitTranslator(0, window, "XltrTest", "XLTR_TEST_TEMPLATES.DLL", trapFlag, 0,
+                                  &translator, trapTable, options),
                   0);
     }
     void TearDown() override {
@@ -51,7 +56,8 @@ protected:
             BlockLock lock(h);
             if (lock && lock.size() >= xltr::kShortHeaderSize) {
                 auto* r = reinterpret_cast<xltr::stXLTR_REQUEST*>(lock.data());
-                if (r->xr_hData && r->xr_service != xltr::XLTR_SVC_TRAP) GlobalFree(toBlock(r->xr_hData));
+                if (r->xr_hData && r->xr_service != xltr::XLTR_SVC_TRAP)
+                    GlobalFree(toBlock(r->xr_hData));
             }
         }
         GlobalFree(h);
