@@ -3,7 +3,9 @@
 namespace veltrx::lab {
 namespace {
 
-snmp::Value current(const Entry& e) { return e.live ? e.live() : e.value; }
+snmp::Value current(const Entry& e) {
+    return e.live ? e.live() : e.value;
+}
 
 snmp::Message response(const snmp::Message& request, std::vector<snmp::VarBind> varbinds,
                        snmp::ErrorStatus error = snmp::ErrorStatus::NoError, int index = 0) {
@@ -18,7 +20,9 @@ snmp::Message response(const snmp::Message& request, std::vector<snmp::VarBind> 
 }
 
 // A set value must keep the type that the object has.
-bool sameKind(const snmp::Value& a, const snmp::Value& b) { return a.tag == b.tag; }
+bool sameKind(const snmp::Value& a, const snmp::Value& b) {
+    return a.tag == b.tag;
+}
 
 }  // namespace
 

@@ -23,7 +23,9 @@ std::optional<std::int64_t> number(std::string_view t) {
 
 }  // namespace
 
-void registerDeviceKind(DeviceKind kind) { registry().push_back(std::move(kind)); }
+void registerDeviceKind(DeviceKind kind) {
+    registry().push_back(std::move(kind));
+}
 const DeviceKind* findDeviceKind(std::string_view name) {
     for (const auto& k : registry())
         if (equalsNoCase(k.name, name)) return &k;
@@ -45,8 +47,8 @@ std::string Device::addressText() const {
     return strprintf("%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
 }
 
-bool Device::putText(const mib::Catalogue& c, std::string_view objectName,
-                     const ObjectId& instance, std::string_view text) {
+bool Device::putText(const mib::Catalogue& c, std::string_view objectName, const ObjectId& instance,
+                     std::string_view text) {
     const mib::MibObject* o = c.find(objectName);
     if (!o) return false;
     ObjectId oid = o->oid;

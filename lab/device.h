@@ -17,10 +17,10 @@
 namespace veltrx::lab {
 
 struct Faults {
-    int drop = 0;        // replies not sent (-1: all)
-    int delayMs = 0;     // every reply waits this long
-    int repeat = 0;      // replies sent twice
-    int garble = 0;      // replies sent with a broken encoding
+    int drop = 0;     // replies not sent (-1: all)
+    int delayMs = 0;  // every reply waits this long
+    int repeat = 0;   // replies sent twice
+    int garble = 0;   // replies sent with a broken encoding
 };
 
 struct Entry {

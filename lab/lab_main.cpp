@@ -41,7 +41,9 @@ const char* const kHelp =
     "count DEVICE, list, quit.\n";
 
 volatile sig_atomic_t stopping = 0;
-void onSignal(int) { stopping = 1; }
+void onSignal(int) {
+    stopping = 1;
+}
 
 struct Pending {
     Clock::time_point due;
@@ -91,8 +93,8 @@ class Lab {
 
     void list(std::ostream& out) {
         for (auto& d : net_.devices)
-            out << "device " << d->name << " " << d->addressText() << ":" << port_ << " "
-                << d->kind << " " << d->objects.size() << " objects\n";
+            out << "device " << d->name << " " << d->addressText() << ":" << port_ << " " << d->kind
+                << " " << d->objects.size() << " objects\n";
     }
 
     int run() {
@@ -123,7 +125,8 @@ class Lab {
                         continue;
                     }
                     input.append(chunk, static_cast<std::size_t>(got));
-                    for (auto nl = input.find('\n'); nl != std::string::npos; nl = input.find('\n')) {
+                    for (auto nl = input.find('\n'); nl != std::string::npos;
+                         nl = input.find('\n')) {
                         std::string line = input.substr(0, nl);
                         input.erase(0, nl + 1);
                         if (!command(line)) return 0;
@@ -171,8 +174,8 @@ class Lab {
             if (encoded->size() > 1) (*encoded)[1] = 0xFF;
         }
         for (int c = 0; c < copies; ++c)
-            pending_.push_back({Clock::now() + std::chrono::milliseconds(f.delayMs),
-                                fds_[index], from, *encoded});
+            pending_.push_back(
+                {Clock::now() + std::chrono::milliseconds(f.delayMs), fds_[index], from, *encoded});
         std::stable_sort(pending_.begin(), pending_.end(),
                          [](const Pending& a, const Pending& b) { return a.due < b.due; });
         flushDue();
@@ -188,9 +191,7 @@ class Lab {
         }
     }
 
-    void reply(const std::string& text) {
-        std::cout << text << "\n" << std::flush;
-    }
+    void reply(const std::string& text) { std::cout << text << "\n" << std::flush; }
 
     // One command line; false on quit.
     bool command(const std::string& line) {
@@ -322,7 +323,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lab: %s\n", error.c_str());
         return 1;
     }
-    std::filesystem::path file = networkFile.empty() ? homeFile("LAB.INI") : std::filesystem::path(networkFile);
+    std::filesystem::path file =
+        networkFile.empty() ? homeFile("LAB.INI") : std::filesystem::path(networkFile);
     Network net = loadNetwork(file, catalogue, &error);
     if (!error.empty()) {
         std::fprintf(stderr, "lab: %s\n", error.c_str());

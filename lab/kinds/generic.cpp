@@ -43,8 +43,9 @@ std::string buildGeneric(Device& d, const IniFile& ini, const std::string& secti
         std::string n = std::to_string(i);
         if (!need("ifIndex", inst, n) || !need("ifDescr", inst, "port " + n) ||
             !need("ifType", inst, "6") || !need("ifSpeed", inst, "10000000") ||
-            !need("ifPhysAddress", inst, strprintf("02:00:%02x:%02x:%02x:%02lx", d.address[1],
-                                                   d.address[2], d.address[3], i & 0xFF)) ||
+            !need("ifPhysAddress", inst,
+                  strprintf("02:00:%02x:%02x:%02x:%02lx", d.address[1], d.address[2], d.address[3],
+                            i & 0xFF)) ||
             !need("ifAdminStatus", inst, "up") || !need("ifOperStatus", inst, "up") ||
             !need("ifInOctets", inst, "0") || !need("ifOutOctets", inst, "0"))
             return "the catalogue lacks the interfaces table";
