@@ -4,6 +4,7 @@
 // Built with libFuzzer (scripts/fuzz), or as a replay of the files named on the command
 // line (the corpus in CI).
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/home.h"
+#include "platform/core/library.h"
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/loop.h"
 #include "platform/messaging/windows.h"
@@ -55,6 +57,10 @@ HGLOBAL blockOf(const std::vector<std::uint8_t>& bytes) {
 
 void setUp() {
     World& w = world();
+    // The libraries that the translator loads and unloads for each input stay mapped, so
+    // that the coverage counters in them stay valid.
+    for (const char* name : {"GRENDAL.DLL", "XLTR_TEST_TEMPLATES.DLL"})
+        ::dlopen(libraryPath(name).c_str(), RTLD_NOW | RTLD_NODELETE);
     std::string home = "/tmp/translator-fuzz-" + std::to_string(::getpid());
     ::setenv("VELTRX_HOME", home.c_str(), 1);
     std::filesystem::create_directories(home);
