@@ -56,7 +56,8 @@ class TrapClient {
         return client;
     }
     TrapStore* store() {
-        if (!store_ || !store_->ok()) store_ = std::make_unique<TrapStore>(TrapStore::homeStorePath());
+        if (!store_ || !store_->ok())
+            store_ = std::make_unique<TrapStore>(TrapStore::homeStorePath());
         return store_->ok() ? store_.get() : nullptr;
     }
     const TrapKindTable& kinds() {
@@ -123,7 +124,8 @@ class TrapClient {
             for (HWND target : std::vector<HWND>(windows_)) {
                 HGLOBAL h = hTrackedGlobalAlloc(GHND, sizeof(stBILDORN_TRAP), "bildorn", __LINE__);
                 if (h == kNoBlock) continue;
-                if (auto* p = static_cast<stBILDORN_TRAP*>(lpTrackedGlobalLock(h, "bildorn", __LINE__))) {
+                if (auto* p =
+                        static_cast<stBILDORN_TRAP*>(lpTrackedGlobalLock(h, "bildorn", __LINE__))) {
                     p->source = t.source;
                     p->severity = static_cast<std::uint16_t>(t.severity);
                     p->helpContext = static_cast<std::int16_t>(t.helpContext);
@@ -214,7 +216,8 @@ int iQueryTrapList(const TRAPQUERY* query, int count, TRAPHISTREC* buffer) {
     if (!query || query->kind != kQueryHistory || (count > 0 && !buffer)) return -1;
     TrapStore* s = TrapClient::get().store();
     if (!s) return -1;
-    std::span<const NETADDRESS> addresses(query->addresses, query->addresses ? query->addressCount : 0);
+    std::span<const NETADDRESS> addresses(query->addresses,
+                                          query->addresses ? query->addressCount : 0);
     if (count <= 0) {
         auto n = s->countOf(addresses);
         return n ? static_cast<int>(std::min<std::int64_t>(*n, INT32_MAX)) : -1;
@@ -236,7 +239,8 @@ std::int32_t lTrapRecordQuery(const TRAPQUERY* query) {
     if (!query || (query->kind != kDeleteByIds && query->kind != kDeleteByIdsTime)) return -1;
     TrapStore* s = TrapClient::get().store();
     if (!s) return -1;
-    std::span<const NETADDRESS> addresses(query->addresses, query->addresses ? query->addressCount : 0);
+    std::span<const NETADDRESS> addresses(query->addresses,
+                                          query->addresses ? query->addressCount : 0);
     std::span<const std::uint16_t> ids(query->ids, query->ids ? query->idCount : 0);
     std::optional<std::int64_t> time;
     if (query->kind == kDeleteByIdsTime) time = query->time;

@@ -28,29 +28,30 @@ const std::array<Severity, kSeverityCount> kDefaultSeverities = {{
     {"Cleared", rgb(0, 128, 0), 1},
 }};
 
-const char* const kGenericNames[] = {"Cold Start", "Warm Start", "Link Down", "Link Up",
-                                     "Authentication Failure", "EGP Neighbor Loss",
-                                     "Enterprise Specific"};
+const char* const kGenericNames[] = {
+    "Cold Start",        "Warm Start",         "Link Down", "Link Up", "Authentication Failure",
+    "EGP Neighbor Loss", "Enterprise Specific"};
 
 std::string valueText(const snmp::Value& v) {
     switch (v.tag) {
-    case snmp::tag::kInteger:
-    case snmp::tag::kCounter:
-    case snmp::tag::kGauge:
-    case snmp::tag::kTimeTicks:
-        return std::to_string(v.number);
-    case snmp::tag::kObjectId:
-        return formatObjectId(v.oid);
-    case snmp::tag::kIpAddress:
-        if (v.bytes.size() == 4)
-            return strprintf("%u.%u.%u.%u", v.bytes[0], v.bytes[1], v.bytes[2], v.bytes[3]);
-        break;
-    case snmp::tag::kNull:
-        return "null";
-    default:
-        break;
+        case snmp::tag::kInteger:
+        case snmp::tag::kCounter:
+        case snmp::tag::kGauge:
+        case snmp::tag::kTimeTicks:
+            return std::to_string(v.number);
+        case snmp::tag::kObjectId:
+            return formatObjectId(v.oid);
+        case snmp::tag::kIpAddress:
+            if (v.bytes.size() == 4)
+                return strprintf("%u.%u.%u.%u", v.bytes[0], v.bytes[1], v.bytes[2], v.bytes[3]);
+            break;
+        case snmp::tag::kNull:
+            return "null";
+        default:
+            break;
     }
-    return printable(std::string_view(reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size()));
+    return printable(
+        std::string_view(reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size()));
 }
 
 }  // namespace
@@ -89,7 +90,8 @@ TrapKindTable TrapKindTable::load(const IniFile& ini) {
         Severity& s = t.severities_[i];
         if (!parts.empty() && !parts[0].empty()) s.label = parts[0];
         if (parts.size() > 1) s.color = parseColor(parts[1], s.color);
-        if (parts.size() > 2) s.rank = static_cast<std::uint16_t>(std::strtoul(parts[2].c_str(), nullptr, 10));
+        if (parts.size() > 2)
+            s.rank = static_cast<std::uint16_t>(std::strtoul(parts[2].c_str(), nullptr, 10));
     }
     t.unknownSeverity_ = static_cast<int>(ini.getInt("Unknown Traps", "Severity", 0));
     t.unknownTrapId_ = static_cast<int>(ini.getInt("Unknown Traps", "Id", 0));
@@ -136,8 +138,8 @@ TrapClass TrapKindTable::classify(const snmp::Pdu& trap) const {
     TrapClass c;
     c.trapId = unknownTrapId_;
     c.severity = unknownSeverity_;
-    c.typeText = strprintf("Trap %d/%d of %s", trap.genericTrap, trap.specificTrap,
-                           enterprise.c_str());
+    c.typeText =
+        strprintf("Trap %d/%d of %s", trap.genericTrap, trap.specificTrap, enterprise.c_str());
     c.description = strprintf("Generic %d, specific %d, enterprise %s", trap.genericTrap,
                               trap.specificTrap, enterprise.c_str());
     if (!variables.empty()) c.description += ": " + variables;

@@ -23,7 +23,7 @@ struct Severity {
 
 struct TrapKind {
     int generic = 0;
-    std::optional<int> specific;        // enterprise-specific traps only
+    std::optional<int> specific;         // enterprise-specific traps only
     std::optional<ObjectId> enterprise;  // a prefix of the trap's enterprise; none: any
     int trapId = 0;
     int severity = 0;

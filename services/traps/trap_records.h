@@ -42,9 +42,9 @@ struct TRAPHISTREC {
 static_assert(sizeof(TRAPHISTREC) == 87 && alignof(TRAPHISTREC) == 1);
 
 enum TrapQueryKind : std::uint16_t {
-    kQueryHistory = 1,      // the stored traps of the listed addresses
-    kDeleteByIds = 5,       // delete the listed trap ids of the listed addresses
-    kDeleteByIdsTime = 7,   // the same, limited to traps of exactly that time
+    kQueryHistory = 1,     // the stored traps of the listed addresses
+    kDeleteByIds = 5,      // delete the listed trap ids of the listed addresses
+    kDeleteByIdsTime = 7,  // the same, limited to traps of exactly that time
 };
 
 // A query handed to the store within this process: the arrays stay the caller's.

@@ -56,7 +56,8 @@ StoredTrap readTrap(sqlite3_stmt* s) {
     return t;
 }
 
-constexpr const char* kColumns = "row, time, source, trap_id, severity, help, type_text, description";
+constexpr const char* kColumns =
+    "row, time, source, trap_id, severity, help, type_text, description";
 
 // "?,?,?" for n bound values.
 std::string placeholders(std::size_t n) {
@@ -77,8 +78,8 @@ std::filesystem::path TrapStore::homeStorePath() {
 }
 
 TrapStore::TrapStore(const std::filesystem::path& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         fail("Cannot open the trap store");
         return;
     }
@@ -115,7 +116,8 @@ TrapStore::~TrapStore() {
 
 bool TrapStore::fail(const char* what) {
     error_ = strprintf("%s: %s", what, db_ ? sqlite3_errmsg(db_) : "out of memory");
-    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (db_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
 }
 
@@ -135,8 +137,8 @@ bool TrapStore::append(std::span<const StoredTrap> traps) {
         sqlite3_bind_int(s.stmt, 5, t.helpContext);
         sqlite3_bind_text(s.stmt, 6, t.typeText.data(), static_cast<int>(t.typeText.size()),
                           SQLITE_STATIC);
-        sqlite3_bind_text(s.stmt, 7, t.description.data(),
-                          static_cast<int>(t.description.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s.stmt, 7, t.description.data(), static_cast<int>(t.description.size()),
+                          SQLITE_STATIC);
         if (sqlite3_step(s.stmt) != SQLITE_DONE) return fail("Cannot store traps");
         sqlite3_reset(s.stmt);
     }
@@ -157,7 +159,8 @@ std::optional<std::int64_t> TrapStore::lastRow() {
 
 std::optional<std::vector<StoredTrap>> TrapStore::rowsAfter(std::int64_t after, int limit) {
     if (!db_) return std::nullopt;
-    Statement s(db_, strprintf("SELECT %s FROM traps WHERE row > ? ORDER BY row LIMIT ?", kColumns));
+    Statement s(db_,
+                strprintf("SELECT %s FROM traps WHERE row > ? ORDER BY row LIMIT ?", kColumns));
     if (!s) {
         fail("Cannot read the trap store");
         return std::nullopt;
@@ -177,8 +180,8 @@ std::optional<std::vector<StoredTrap>> TrapStore::rowsAfter(std::int64_t after, 
 std::optional<std::int64_t> TrapStore::countOf(std::span<const NETADDRESS> addresses) {
     if (!db_) return std::nullopt;
     if (addresses.empty()) return 0;
-    Statement s(db_, "SELECT count(*) FROM traps WHERE source IN (" +
-                         placeholders(addresses.size()) + ")");
+    Statement s(
+        db_, "SELECT count(*) FROM traps WHERE source IN (" + placeholders(addresses.size()) + ")");
     int index = 1;
     if (s) bindAddresses(s.stmt, index, addresses);
     if (!s || sqlite3_step(s.stmt) != SQLITE_ROW) {

@@ -16,7 +16,7 @@ struct sqlite3;
 namespace veltrx::traps {
 
 struct StoredTrap {
-    std::int64_t row = 0;  // given by the store, rising
+    std::int64_t row = 0;   // given by the store, rising
     std::int64_t time = 0;  // seconds since 1970-01-01
     NETADDRESS source{};
     int trapId = 0;

@@ -22,8 +22,8 @@ namespace veltrx::traps {
 namespace {
 
 constexpr int kSocketBufferBytes = 8 << 20;
-constexpr int kBatch = 4096;       // datagrams read and committed together at most
-constexpr int kReadChunk = 64;     // datagrams a recvmmsg call
+constexpr int kBatch = 4096;    // datagrams read and committed together at most
+constexpr int kReadChunk = 64;  // datagrams a recvmmsg call
 constexpr std::size_t kDatagramRoom = snmp::kMaxMessageSize + 1;  // one more shows truncation
 
 }  // namespace
@@ -39,11 +39,10 @@ ReceiverSettings ReceiverSettings::fromHome() {
 }
 
 std::string describeCounts(const ReceiverCounts& c) {
-    return strprintf("accepted %llu, refused %llu, undecodable %llu, dropped %llu",
-                     static_cast<unsigned long long>(c.accepted),
-                     static_cast<unsigned long long>(c.refused),
-                     static_cast<unsigned long long>(c.undecodable),
-                     static_cast<unsigned long long>(c.dropped));
+    return strprintf(
+        "accepted %llu, refused %llu, undecodable %llu, dropped %llu",
+        static_cast<unsigned long long>(c.accepted), static_cast<unsigned long long>(c.refused),
+        static_cast<unsigned long long>(c.undecodable), static_cast<unsigned long long>(c.dropped));
 }
 
 TrapIntake::TrapIntake(ReceiverSettings settings, TrapKindTable kinds)
@@ -114,9 +113,10 @@ std::optional<std::string> TrapReceiver::open() {
     sa.sin_port = htons(static_cast<std::uint16_t>(settings_.port));
     if (settings_.port <= 0 || settings_.port > 65535 ||
         ::inet_pton(AF_INET, settings_.address.c_str(), &sa.sin_addr) != 1)
-        return strprintf("VELTRX.INI [Network] TrapAddress=%s TrapPort=%d is no IPv4 address "
-                         "and port; correct them",
-                         settings_.address.c_str(), settings_.port);
+        return strprintf(
+            "VELTRX.INI [Network] TrapAddress=%s TrapPort=%d is no IPv4 address "
+            "and port; correct them",
+            settings_.address.c_str(), settings_.port);
     fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return strprintf("cannot make a UDP socket: %s", std::strerror(errno));
     int size = kSocketBufferBytes;
@@ -172,7 +172,8 @@ void TrapReceiver::drain() {
                     kernelDrops_ = total;
                 }
             std::size_t length = (h.msg_flags & MSG_TRUNC) ? kDatagramRoom : headers[i].msg_len;
-            ByteView datagram(std::span<const std::uint8_t>(buffers.data() + i * kDatagramRoom, length));
+            ByteView datagram(
+                std::span<const std::uint8_t>(buffers.data() + i * kDatagramRoom, length));
             if (auto t = intake_.take(datagram, ntohl(senders[i].sin_addr.s_addr), now))
                 batch.push_back(std::move(*t));
         }

@@ -50,7 +50,8 @@ class TrapIntake {
     ReceiverSettings settings_;
     TrapKindTable kinds_;
     // Per address: the device's read and write communities, or none when unknown.
-    std::map<std::vector<std::uint8_t>, std::optional<std::pair<std::string, std::string>>> devices_;
+    std::map<std::vector<std::uint8_t>, std::optional<std::pair<std::string, std::string>>>
+        devices_;
     ReceiverCounts counts_;
 };
 
