@@ -142,9 +142,12 @@ namespace {
 // The grid column that sorts a display position: the hidden rank or time for those kinds.
 int sortColumnOf(const AlarmRows& rows, int position) {
     switch (rows.settings().columns[static_cast<std::size_t>(position - 1)].kind) {
-    case ColumnKind::Severity: return rows.rankColumn();
-    case ColumnKind::TimeDate: return rows.timeColumn();
-    default: return position - 1;
+        case ColumnKind::Severity:
+            return rows.rankColumn();
+        case ColumnKind::TimeDate:
+            return rows.timeColumn();
+        default:
+            return position - 1;
     }
 }
 

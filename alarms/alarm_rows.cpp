@@ -60,12 +60,15 @@ int iCompareTabField(int n, std::string_view a, std::string_view b) {
 
 AlarmRows::AlarmRows(ui::GridModel& grid, AlarmSettings settings, SeverityTables severities,
                      DeviceName deviceName)
-    : grid_(grid), settings_(std::move(settings)), severities_(std::move(severities)),
+    : grid_(grid),
+      settings_(std::move(settings)),
+      severities_(std::move(severities)),
       deviceName_(std::move(deviceName)) {}
 
 void AlarmRows::layOut() {
     std::vector<QString> headers;
-    for (const AlarmColumn& c : settings_.columns) headers.push_back(QString::fromStdString(c.header));
+    for (const AlarmColumn& c : settings_.columns)
+        headers.push_back(QString::fromStdString(c.header));
     for (const char* h : {"Rank", "Time", "Help", "Id", "Raw time"}) headers.emplace_back(h);
     grid_.setGridColor(colorOf(settings_.gridColor));
     grid_.setColumns(headers, settings_.visible());
@@ -87,16 +90,28 @@ std::vector<ui::GridCell> AlarmRows::cellsOf(const AlarmText& a) const {
     for (const AlarmColumn& c : settings_.columns) {
         ui::GridCell cell;
         switch (c.kind) {
-        case ColumnKind::NetAddr: cell.text = cellText(a.address); break;
-        case ColumnKind::HostName: cell.text = cellText(a.hostName.empty() ? a.address : a.hostName); break;
-        case ColumnKind::Severity: cell.text = cellText(a.severityLabel); break;
-        case ColumnKind::TrapDesc: cell.text = cellText(a.description); break;
-        case ColumnKind::TimeDate: cell.text = cellText(formatTrapTime(a.converted)); break;
-        case ColumnKind::TrapType: cell.text = cellText(a.typeText); break;
-        case ColumnKind::TrapCount:
-            cell.text = "1";
-            cell.integer = true;
-            break;
+            case ColumnKind::NetAddr:
+                cell.text = cellText(a.address);
+                break;
+            case ColumnKind::HostName:
+                cell.text = cellText(a.hostName.empty() ? a.address : a.hostName);
+                break;
+            case ColumnKind::Severity:
+                cell.text = cellText(a.severityLabel);
+                break;
+            case ColumnKind::TrapDesc:
+                cell.text = cellText(a.description);
+                break;
+            case ColumnKind::TimeDate:
+                cell.text = cellText(formatTrapTime(a.converted));
+                break;
+            case ColumnKind::TrapType:
+                cell.text = cellText(a.typeText);
+                break;
+            case ColumnKind::TrapCount:
+                cell.text = "1";
+                cell.integer = true;
+                break;
         }
         cells.push_back(std::move(cell));
     }
@@ -114,8 +129,9 @@ void AlarmRows::newRow(int at, const AlarmText& a) {
     ui::GridRow row;
     row.cells = cellsOf(a);
     bool hasColor = a.severity >= 0 && a.severity <= kMaxSeverity;
-    QColor severityColor = hasColor ? colorOf(severities_.colors[static_cast<std::size_t>(a.severity)])
-                                    : QColor(Qt::black);
+    QColor severityColor = hasColor
+                               ? colorOf(severities_.colors[static_cast<std::size_t>(a.severity)])
+                               : QColor(Qt::black);
     row.textColor = settings_.colorEntireRow && hasColor ? severityColor : QColor(Qt::black);
     row.background = colorOf(settings_.background);
     row.font = QFont(QString::fromStdString(settings_.fontName), settings_.fontSize);
@@ -150,21 +166,22 @@ int AlarmRows::iCompareSortKey(int r, const AlarmText& a) const {
     auto three = [](auto x, auto y) { return x > y ? 2 : x == y ? 1 : 0; };
     const ui::GridRow& row = grid_.row(r);
     switch (settings_.columns[static_cast<std::size_t>(c - 1)].kind) {
-    case ColumnKind::Severity: {
-        unsigned rank = a.severity >= 0 && a.severity <= kMaxSeverity
-                            ? severities_.ranks[static_cast<std::size_t>(a.severity)]
-                            : 0;
-        return three(rank, row.cells[static_cast<std::size_t>(rankColumn())].text.toUInt());
-    }
-    case ColumnKind::TimeDate:
-        return three(static_cast<std::int32_t>(a.converted),
-                     static_cast<std::int32_t>(row.cells[static_cast<std::size_t>(timeColumn())].text.toLongLong()));
-    default: {
-        std::vector<ui::GridCell> mine = cellsOf(a);
-        int d = ui::compareCells(mine[static_cast<std::size_t>(c - 1)],
-                                 row.cells[static_cast<std::size_t>(c - 1)]);
-        return d > 0 ? 2 : d == 0 ? 1 : 0;
-    }
+        case ColumnKind::Severity: {
+            unsigned rank = a.severity >= 0 && a.severity <= kMaxSeverity
+                                ? severities_.ranks[static_cast<std::size_t>(a.severity)]
+                                : 0;
+            return three(rank, row.cells[static_cast<std::size_t>(rankColumn())].text.toUInt());
+        }
+        case ColumnKind::TimeDate:
+            return three(static_cast<std::int32_t>(a.converted),
+                         static_cast<std::int32_t>(
+                             row.cells[static_cast<std::size_t>(timeColumn())].text.toLongLong()));
+        default: {
+            std::vector<ui::GridCell> mine = cellsOf(a);
+            int d = ui::compareCells(mine[static_cast<std::size_t>(c - 1)],
+                                     row.cells[static_cast<std::size_t>(c - 1)]);
+            return d > 0 ? 2 : d == 0 ? 1 : 0;
+        }
     }
 }
 

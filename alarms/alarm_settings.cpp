@@ -8,10 +8,10 @@
 namespace veltrx::alarms {
 namespace {
 
-constexpr const char* kNames[kColumnKinds] = {"NetAddr", "HostName", "Severity", "TrapDesc",
+constexpr const char* kNames[kColumnKinds] = {"NetAddr",  "HostName", "Severity", "TrapDesc",
                                               "TimeDate", "TrapType", "TrapCount"};
-constexpr const char* kHeaders[kColumnKinds] = {"Net Address", "Host Name", "Severity",
-                                                "Description", "Date/Time", "Type", "Count"};
+constexpr const char* kHeaders[kColumnKinds] = {
+    "Net Address", "Host Name", "Severity", "Description", "Date/Time", "Type", "Count"};
 
 std::uint32_t readColor(const IniFile& ini, const char* key, std::uint32_t fallback) {
     auto v = ini.get("TableDisplay", key);
@@ -65,13 +65,15 @@ AlarmSettings AlarmSettings::read(const IniFile& ini) {
     }
     s.unit = static_cast<int>(ini.getInt("ColumnWidth", "Unit", 10));
     std::string sortIncoming = ini.getString("SortOrder", "SortIncomingTrap");
-    s.sortIncomingTrap = !sortIncoming.empty() && (sortIncoming[0] == 'Y' || sortIncoming[0] == 'y');
+    s.sortIncomingTrap =
+        !sortIncoming.empty() && (sortIncoming[0] == 'Y' || sortIncoming[0] == 'y');
     s.background = readColor(ini, "BackGroundColor", 0xC0C0C0);
     s.gridColor = readColor(ini, "GridColor", 0x808080);
     if (startsNo(ini.getString("TableDisplay", "ColorEntireRow"))) {
         s.colorEntireRow = false;
         bool any = false;
-        for (const std::string& name : splitTokens(ini.getString("TableDisplay", "ColorCols"), " ,"))
+        for (const std::string& name :
+             splitTokens(ini.getString("TableDisplay", "ColorCols"), " ,"))
             for (AlarmColumn& c : s.columns)
                 if (c.name == name) c.colored = any = true;
         if (!any) s.colorEntireRow = true;

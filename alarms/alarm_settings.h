@@ -12,7 +12,15 @@
 
 namespace veltrx::alarms {
 
-enum class ColumnKind : int { NetAddr = 1, HostName, Severity, TrapDesc, TimeDate, TrapType, TrapCount };
+enum class ColumnKind : int {
+    NetAddr = 1,
+    HostName,
+    Severity,
+    TrapDesc,
+    TimeDate,
+    TrapType,
+    TrapCount
+};
 constexpr int kColumnKinds = 7;
 constexpr int kHiddenColumns = 5;
 constexpr const char* kDefaultDisplayOrder =

@@ -23,7 +23,8 @@ std::vector<std::string> switchValues(std::string_view line, std::string_view op
          at = line.find(option, at + option.size())) {
         std::size_t start = at + option.size();
         std::size_t end = line.find_first_of("- ", start);
-        std::string_view value = line.substr(start, end == std::string_view::npos ? end : end - start);
+        std::string_view value =
+            line.substr(start, end == std::string_view::npos ? end : end - start);
         if (!value.empty()) out.emplace_back(value);
     }
     return out;
@@ -49,7 +50,8 @@ void readFilterFile(const std::filesystem::path& dir, const std::string& name,
 
 AlarmFilter bParseCmdLine(std::string_view line, const std::filesystem::path& dir) {
     AlarmFilter f;
-    f.filtered = line.find("-n") != std::string_view::npos || line.find("-f") != std::string_view::npos;
+    f.filtered =
+        line.find("-n") != std::string_view::npos || line.find("-f") != std::string_view::npos;
     for (const std::string& v : switchValues(line, "-n")) addAddress(v, f.addresses);
     for (const std::string& v : switchValues(line, "-f")) readFilterFile(dir, v, f.addresses);
     return f;

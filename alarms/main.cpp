@@ -41,14 +41,16 @@ int main(int argc, char** argv) {
         claim = std::make_unique<InstanceClaim>("bellomar");
         if (!claim->first()) {
             // The first one may still be starting: give its window a moment to appear.
-            waitUntil([] { return ui::MessageFrame::raiseEarlierInstance(alarms::kUnfilteredClass); },
-                      currentClock().nowMs() + kRaiseWaitMs);
+            waitUntil(
+                [] { return ui::MessageFrame::raiseEarlierInstance(alarms::kUnfilteredClass); },
+                currentClock().nowMs() + kRaiseWaitMs);
             return 0;
         }
     }
     alarms::CMainFrame frame(std::move(filter));
     if (!frame.registerTraps()) {
-        messageBox(raw(frame.hwnd()), "Unable to register trap", alarms::kTitle, MB_OK | MB_ICONSTOP);
+        messageBox(raw(frame.hwnd()), "Unable to register trap", alarms::kTitle,
+                   MB_OK | MB_ICONSTOP);
         return 1;
     }
     app.onTerminate([&frame] { frame.closeForShutdown(); });

@@ -51,11 +51,13 @@ std::filesystem::path iniPath() {
 
 CMainFrame::CMainFrame(AlarmFilter filter)
     : ui::MessageFrame(filter.filtered ? kFilteredClass : kUnfilteredClass, kTitle),
-      filter_(std::move(filter)), ini_(IniFile::load(iniPath())) {
+      filter_(std::move(filter)),
+      ini_(IniFile::load(iniPath())) {
     setObjectName("alarmManager");
     setWindowIcon(ui::suiteIcon("bellomar"));
-    rows_ = std::make_unique<AlarmRows>(grid_, AlarmSettings::read(ini_), SeverityTables::fromStore(),
-                                        [this](const std::string& a) { return deviceName(a); });
+    rows_ =
+        std::make_unique<AlarmRows>(grid_, AlarmSettings::read(ini_), SeverityTables::fromStore(),
+                                    [this](const std::string& a) { return deviceName(a); });
     rows_->onStatus = [this](const std::string& s) { status(QString::fromStdString(s)); };
     rows_->setFilter(filter_.filtered, filter_.addresses);
     rows_->layOut();
@@ -92,12 +94,14 @@ CMainFrame::CMainFrame(AlarmFilter filter)
     });
     for (const char* name : {"WM_QVRX_SYSTEM_SHUTDOWN", "WM_PLATFORM_SHUTDOWN"})
         onRegisteredMessage(name, [this](WPARAM, LPARAM) -> LRESULT {
-            QMetaObject::invokeMethod(this, [this] { closeForShutdown(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { closeForShutdown(); }, Qt::QueuedConnection);
             return 0;
         });
     if (!filter_.filtered)
         setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowMinMaxButtonsHint) & ~Qt::WindowCloseButtonHint);
+                        Qt::WindowMinMaxButtonsHint) &
+                       ~Qt::WindowCloseButtonHint);
     resize(900, 400);
     sizeToColumns();
     rows_->vLoadHistory();
@@ -132,11 +136,17 @@ void CMainFrame::buildToolbar() {
     for (QToolButton* b : toolbar_->findChildren<QToolButton*>()) b->setFixedSize(26, 26);
     ui::TipSettings tips;
     tips.enabled = toUpper(ini_.getString("ButtonTips", "EnableTips", "Y")).rfind('N', 0) != 0;
-    int count = std::min<int>(static_cast<int>(ini_.getInt("ButtonTips", "NumOfButtons", 0)), kTipSlots);
+    int count =
+        std::min<int>(static_cast<int>(ini_.getInt("ButtonTips", "NumOfButtons", 0)), kTipSlots);
     for (int i = 0; i < count; ++i)
-        tips.texts.push_back(QString::fromStdString(ini_.getString("ButtonTips", std::to_string(i))));
-    tips.text = ui::colorFromText(QString::fromStdString(ini_.getString("ButtonTips", "ForegroundColor", "0 0 0")), Qt::black);
-    tips.background = ui::colorFromText(QString::fromStdString(ini_.getString("ButtonTips", "BackgroundColor", "255 255 0")), Qt::yellow);
+        tips.texts.push_back(
+            QString::fromStdString(ini_.getString("ButtonTips", std::to_string(i))));
+    tips.text = ui::colorFromText(
+        QString::fromStdString(ini_.getString("ButtonTips", "ForegroundColor", "0 0 0")),
+        Qt::black);
+    tips.background = ui::colorFromText(
+        QString::fromStdString(ini_.getString("ButtonTips", "BackgroundColor", "255 255 0")),
+        Qt::yellow);
     toolbar_->setTips(std::move(tips));
     addToolBar(Qt::TopToolBarArea, toolbar_);
 }
@@ -186,7 +196,8 @@ void CMainFrame::launch(const std::string& commandKey, int row) {
     std::string templ = suite.getString("Command Line", commandKey);
     if (templ.size() > 128) templ.resize(128);
     int addressColumn = rows_->settings().netAddrPosition - 1;
-    std::string address = addressColumn >= 0 ? grid_.cellText(row, addressColumn).toStdString() : "";
+    std::string address =
+        addressColumn >= 0 ? grid_.cellText(row, addressColumn).toStdString() : "";
     std::vector<std::string> args = expandLaunchTemplate(templ, address);
     if (args.empty()) return;  // an empty template starts nothing
     std::string line;
@@ -199,49 +210,67 @@ void CMainFrame::launch(const std::string& commandKey, int row) {
 
 void CMainFrame::run(int command) {
     switch (command) {
-    case kRunPing:
-    case kRunTandrevo: {
-        std::string key = ini_.getString("ButtonCommandKey", command == kRunPing ? "0" : "1");
-        if (key.empty()) return;
-        std::vector<int> selected = grid_.selectedRows();
-        if (command == kRunTandrevo && selected.size() > 1) selected.resize(1);
-        for (int r : selected) launch(key, r);
-        return;
-    }
-    case kSelectAll: grid_.selectAll(true); return;
-    case kDeselectAll: grid_.selectAll(false); return;
-    case kDeleteTraps: deleteTraps(); return;
-    case kSaveTraps: saveTraps(); return;
-    case kPrintTraps: printTraps(); return;
-    case kSortDialog: sortDialog(); return;
-    case kTrapHelp: trapHelp(); return;
-    default:
-        if (command >= kFloatingBase)
-            for (QAction* a : floating_.actions())
-                if (a->data().toInt() == command) a->trigger();
+        case kRunPing:
+        case kRunTandrevo: {
+            std::string key = ini_.getString("ButtonCommandKey", command == kRunPing ? "0" : "1");
+            if (key.empty()) return;
+            std::vector<int> selected = grid_.selectedRows();
+            if (command == kRunTandrevo && selected.size() > 1) selected.resize(1);
+            for (int r : selected) launch(key, r);
+            return;
+        }
+        case kSelectAll:
+            grid_.selectAll(true);
+            return;
+        case kDeselectAll:
+            grid_.selectAll(false);
+            return;
+        case kDeleteTraps:
+            deleteTraps();
+            return;
+        case kSaveTraps:
+            saveTraps();
+            return;
+        case kPrintTraps:
+            printTraps();
+            return;
+        case kSortDialog:
+            sortDialog();
+            return;
+        case kTrapHelp:
+            trapHelp();
+            return;
+        default:
+            if (command >= kFloatingBase)
+                for (QAction* a : floating_.actions())
+                    if (a->data().toInt() == command) a->trigger();
     }
 }
 
 void CMainFrame::deleteTraps() {
     if (rows_->settings().netAddrPosition == 0) return;
-    DeleteOutcome done = deleteSelected(*rows_, [](const TRAPQUERY& q) { return lTrapRecordQuery(&q); });
+    DeleteOutcome done =
+        deleteSelected(*rows_, [](const TRAPQUERY& q) { return lTrapRecordQuery(&q); });
     if (done.deleted > 0) {
         static const UINT change = RegisterWindowMessage("WM_QVRX_TRAP_CHANGE");
         PostMessage(HWND_BROADCAST, change, raw(hwnd()), 0);
     }
     if (done.kept > 0)
-        messageBox(raw(hwnd()),
-                   strprintf("%d alarms could not be deleted from the trap store; they stay in the list.",
-                             done.kept),
-                   kTitle, MB_OK | MB_ICONEXCLAMATION);
+        messageBox(
+            raw(hwnd()),
+            strprintf("%d alarms could not be deleted from the trap store; they stay in the list.",
+                      done.kept),
+            kTitle, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CMainFrame::saveTraps() {
     if (grid_.rows() == 0) return;
-    QString name = QFileDialog::getSaveFileName(this, "Save Traps", "traplog.tab", "Tab Files (*.TAB *.tab)");
+    QString name =
+        QFileDialog::getSaveFileName(this, "Save Traps", "traplog.tab", "Tab Files (*.TAB *.tab)");
     if (name.isEmpty()) return;
     if (auto error = saveRows(grid_, name.toStdString()))
-        messageBox(raw(hwnd()), "Unable to open file.\n" + *error, kTitle, MB_OK | MB_ICONEXCLAMATION);
+        messageBox(raw(hwnd()), "Unable to open file.\n" + *error, kTitle,
+                   MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CMainFrame::printTraps() {
@@ -252,7 +281,8 @@ void CMainFrame::printTraps() {
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
     QStringList headers;
-    for (const AlarmColumn& c : rows_->settings().columns) headers << QString::fromStdString(c.header);
+    for (const AlarmColumn& c : rows_->settings().columns)
+        headers << QString::fromStdString(c.header);
     if (!ui::printTable(printer, windowTitle(), headers, rowsToPrint(grid_)))
         messageBox(raw(hwnd()), "Unable to print.", kTitle, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -261,7 +291,8 @@ void CMainFrame::trapHelp() {
     const AlarmSettings& s = rows_->settings();
     std::vector<int> selected = grid_.selectedRows();
     if (selected.size() == 1)
-        ui::WinHelp(this, s.trapHelp, ui::HELP_CONTEXT, grid_.cellText(selected[0], rows_->helpColumn()).toInt());
+        ui::WinHelp(this, s.trapHelp, ui::HELP_CONTEXT,
+                    grid_.cellText(selected[0], rows_->helpColumn()).toInt());
     else
         ui::WinHelp(this, s.generalHelp, ui::HELP_INDEX, 0);
 }
@@ -277,8 +308,10 @@ void CMainFrame::sortDialog() {
     IniFile::update(iniPath(), [&](IniFile& ini) {
         for (int i = 0; i < 3; ++i) {
             if (keys->key[i] < 1) continue;
-            ini.set("SortOrder", std::to_string(i + 1), s.columns[static_cast<std::size_t>(keys->key[i] - 1)].name);
-            ini.set("SortOrder", strprintf("%d_Order", i + 1), keys->order[i] == 1 ? "Descending" : "Ascending");
+            ini.set("SortOrder", std::to_string(i + 1),
+                    s.columns[static_cast<std::size_t>(keys->key[i] - 1)].name);
+            ini.set("SortOrder", strprintf("%d_Order", i + 1),
+                    keys->order[i] == 1 ? "Descending" : "Ascending");
         }
         ini.set("SortOrder", "SortIncomingTrap", s.sortIncomingTrap ? "Yes" : "No");
     });

@@ -8,12 +8,14 @@ SortCriteria::SortCriteria(int visibleColumns, const SortKeys& keys) {
     for (int i = 0; i < 3 && keys.key[i] >= 1; ++i)
         sort_.push_back({keys.key[i] - 1, keys.order[i] == 1 ? 1 : 0});
     for (int p = 0; p < visibleColumns; ++p)
-        if (std::none_of(sort_.begin(), sort_.end(), [p](const Item& i) { return i.position == p; }))
+        if (std::none_of(sort_.begin(), sort_.end(),
+                         [p](const Item& i) { return i.position == p; }))
             available_.push_back(p);
 }
 
 void SortCriteria::giveBack(int position) {
-    auto at = std::find_if(available_.begin(), available_.end(), [position](int p) { return p >= position; });
+    auto at = std::find_if(available_.begin(), available_.end(),
+                           [position](int p) { return p >= position; });
     available_.insert(at, position);
 }
 

@@ -30,8 +30,8 @@ CSortCriterionDlg::CSortCriterionDlg(QWidget* parent, const AlarmSettings& setti
     incoming_ = new QCheckBox("Sort incoming traps", this);
     incoming_->setObjectName("sortIncoming");
     incoming_->setChecked(settings.sortIncomingTrap);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
-                                             QDialogButtonBox::Help, this);
+    auto* buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     auto* grid = new QGridLayout;
     auto label = [this](const char* text, QWidget* buddy) {
         auto* l = new QLabel(text, this);
@@ -69,8 +69,10 @@ CSortCriterionDlg::CSortCriterionDlg(QWidget* parent, const AlarmSettings& setti
     connect(sorted_, &QListWidget::currentRowChanged, this, [this](int r) {
         del_->setEnabled(r >= 0);
         order_->setEnabled(r >= 0);
-        if (r >= 0) order_->setCurrentIndex(criteria_.sortItems()[static_cast<std::size_t>(r)].order);
-        else order_->setCurrentIndex(-1);
+        if (r >= 0)
+            order_->setCurrentIndex(criteria_.sortItems()[static_cast<std::size_t>(r)].order);
+        else
+            order_->setCurrentIndex(-1);
     });
     connect(order_, &QComboBox::activated, this,
             [this](int i) { criteria_.setOrder(sorted_->currentRow(), i); });
@@ -85,9 +87,11 @@ void CSortCriterionDlg::refill() {
     available_->clear();
     sorted_->clear();
     for (int p : criteria_.available())
-        available_->addItem(QString::fromStdString(settings_.columns[static_cast<std::size_t>(p)].header));
+        available_->addItem(
+            QString::fromStdString(settings_.columns[static_cast<std::size_t>(p)].header));
     for (const auto& item : criteria_.sortItems())
-        sorted_->addItem(QString::fromStdString(settings_.columns[static_cast<std::size_t>(item.position)].header));
+        sorted_->addItem(QString::fromStdString(
+            settings_.columns[static_cast<std::size_t>(item.position)].header));
     available_->setCurrentRow(-1);
     sorted_->setCurrentRow(-1);
     add_->setEnabled(false);

@@ -38,7 +38,8 @@ std::optional<std::string> Application::open() {
     if (auto error = openMessaging()) return error;
     installMessageBoxes();
     messages_ = std::make_unique<QSocketNotifier>(loopDescriptor(), QSocketNotifier::Read);
-    QObject::connect(messages_.get(), &QSocketNotifier::activated, [] { processPendingMessages(); });
+    QObject::connect(messages_.get(), &QSocketNotifier::activated,
+                     [] { processPendingMessages(); });
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         ::signal(SIGTERM, onSignal);
         ::signal(SIGINT, onSignal);

@@ -33,7 +33,8 @@ bool GridModel::headerBold(int column) const {
 }
 
 QString GridModel::headerText(int column) const {
-    return column >= 0 && column < columns() ? headers_[static_cast<std::size_t>(column)] : QString();
+    return column >= 0 && column < columns() ? headers_[static_cast<std::size_t>(column)]
+                                             : QString();
 }
 
 GridRow& GridModel::insertRow(int at, GridRow row) {
@@ -169,7 +170,8 @@ int compareCells(const GridCell& a, const GridCell& b) {
         return x < y ? -1 : x > y ? 1 : 0;
     }
     QByteArray x = a.text.toUtf8(), y = b.text.toUtf8();
-    int c = std::memcmp(x.constData(), y.constData(), static_cast<std::size_t>(std::min(x.size(), y.size())));
+    int c = std::memcmp(x.constData(), y.constData(),
+                        static_cast<std::size_t>(std::min(x.size(), y.size())));
     if (c) return c < 0 ? -1 : 1;
     return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
@@ -203,20 +205,21 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     const GridRow& r = row(index.row());
     const GridCell& cell = r.cells[static_cast<std::size_t>(index.column())];
     switch (role) {
-    case Qt::DisplayRole:
-        return cell.text;
-    case Qt::ForegroundRole:
-        if (r.selected) return QGuiApplication::palette().color(QPalette::HighlightedText);
-        return cell.color.isValid() ? cell.color : r.textColor;
-    case Qt::BackgroundRole:
-        if (r.selected) return QGuiApplication::palette().color(QPalette::Highlight);
-        return r.background;
-    case Qt::FontRole:
-        return r.font;
-    case Qt::TextAlignmentRole:
-        return static_cast<int>((cell.integer ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    default:
-        return {};
+        case Qt::DisplayRole:
+            return cell.text;
+        case Qt::ForegroundRole:
+            if (r.selected) return QGuiApplication::palette().color(QPalette::HighlightedText);
+            return cell.color.isValid() ? cell.color : r.textColor;
+        case Qt::BackgroundRole:
+            if (r.selected) return QGuiApplication::palette().color(QPalette::Highlight);
+            return r.background;
+        case Qt::FontRole:
+            return r.font;
+        case Qt::TextAlignmentRole:
+            return static_cast<int>((cell.integer ? Qt::AlignRight : Qt::AlignLeft) |
+                                    Qt::AlignVCenter);
+        default:
+            return {};
     }
 }
 

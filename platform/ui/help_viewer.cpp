@@ -28,7 +28,8 @@ std::vector<HelpPage> readHelpPages(const std::filesystem::path& path) {
             std::size_t end = 0;
             page.context = std::atoi(line.c_str() + 1);
             end = line.find(' ');
-            page.title = QString::fromStdString(end == std::string::npos ? "" : line.substr(end + 1));
+            page.title =
+                QString::fromStdString(end == std::string::npos ? "" : line.substr(end + 1));
             pages.push_back(std::move(page));
         } else if (!pages.empty()) {
             pages.back().text += QString::fromStdString(line) + "\n";

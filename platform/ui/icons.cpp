@@ -7,7 +7,8 @@
 namespace veltrx::ui {
 
 QIcon suiteIcon(const QString& name) {
-    QString path = QString::fromStdString((dataDirectory() / "icons").string()) + "/" + name + ".svg";
+    QString path =
+        QString::fromStdString((dataDirectory() / "icons").string()) + "/" + name + ".svg";
     return QFile::exists(path) ? QIcon(path) : QIcon();
 }
 

@@ -61,7 +61,8 @@ void MessageFrame::closeOnSuiteShutdown() {
     for (const char* name : {"WM_QVRX_SYSTEM_SHUTDOWN", "WM_PLATFORM_SHUTDOWN"})
         onRegisteredMessage(name, [this](WPARAM, LPARAM) -> LRESULT {
             // Closed after the message returns, as the close command would.
-            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
             return 0;
         });
 }

@@ -28,7 +28,8 @@ bool printTable(QPrinter& printer, const QString& heading, const QStringList& he
     int columns = static_cast<int>(headers.size());
     if (columns == 0) return false;
     QTextTable* table = cursor.insertTable(static_cast<int>(rows.size()) + 1, columns, format);
-    for (int c = 0; c < columns; ++c) table->cellAt(0, c).firstCursorPosition().insertText(headers[c], bold);
+    for (int c = 0; c < columns; ++c)
+        table->cellAt(0, c).firstCursorPosition().insertText(headers[c], bold);
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < columns && c < rows[r].size(); ++c)
             table->cellAt(static_cast<int>(r) + 1, c).firstCursorPosition().insertText(rows[r][c]);

@@ -134,25 +134,26 @@ bool TipsToolBar::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     bool ours = w && (w == this || w->parentWidget() == this);
     switch (event->type()) {
-    case QEvent::MouseMove:
-        if (ours)
-            pointerAt(mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()));
-        break;
-    case QEvent::Leave:
-        if (ours && !rect().contains(mapFromGlobal(QCursor::pos()))) {
-            slot_ = -1;
-            visited_ = false;
-            hideTip();
-        }
-        break;
-    case QEvent::MouseButtonPress:
-        if (ours) pressed();
-        break;
-    case QEvent::KeyPress:
-        if (settings_.hideOnKey) hideTip();
-        break;
-    default:
-        break;
+        case QEvent::MouseMove:
+            if (ours)
+                pointerAt(
+                    mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()));
+            break;
+        case QEvent::Leave:
+            if (ours && !rect().contains(mapFromGlobal(QCursor::pos()))) {
+                slot_ = -1;
+                visited_ = false;
+                hideTip();
+            }
+            break;
+        case QEvent::MouseButtonPress:
+            if (ours) pressed();
+            break;
+        case QEvent::KeyPress:
+            if (settings_.hideOnKey) hideTip();
+            break;
+        default:
+            break;
     }
     return QToolBar::eventFilter(watched, event);
 }

@@ -31,7 +31,7 @@ constexpr int kDeliveryChunk = 500;  // traps handed over before the loop runs a
 void copyText(std::string_view text, char* out, int size) {
     if (!out || size <= 0) return;
     std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
-    std::memcpy(out, text.data(), n);
+    if (n) std::memcpy(out, text.data(), n);
     out[n] = '\0';
 }
 
