@@ -187,9 +187,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     World& w = world();
     HWND xltrWindow{};
-    if (iInitTranslator(0, w.window, "FuzzXltr", "XLTR_TEST_TEMPLATES.DLL", 1, 0, &xltrWindow,
-                        w.trapTable) != 0)
-        return 0;
+    if (int rc = iInitTranslator(0, w.window, "FuzzXltr", "XLTR_TEST_TEMPLATES.DLL", 1, 0,
+                                 &xltrWindow, w.trapTable);
+        rc != 0) {
+        std::fprintf(stderr, "the translator did not open: %d\n", rc);
+        std::abort();  // every input must reach the translator
+    }
     RequestSpec s = request(data[0]);
     iSendXltrRequest(makeRequest(s));
     drain();

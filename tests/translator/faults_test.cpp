@@ -2,6 +2,7 @@
 // with the status that fits, and no block is left behind.
 #include <gtest/gtest.h>
 
+#include "platform/messaging/clock.h"
 #include "tests/translator/scripted_agent.h"
 #include "tests/translator/translator_fixture.h"
 #include "translator/template_builder.h"
@@ -202,6 +203,28 @@ TEST_F(FaultsTest, NoSuchNameAfterRowsEndsAWalkNormally) {
     ASSERT_NE(h, kNoBlock);
     EXPECT_EQ(replyStatus(h), XS_OK);
     EXPECT_EQ(rowCount(h), 2);
+}
+
+TEST_F(FaultsTest, TheTimeOutCountsTicksOf400Milliseconds) {
+    // 5000 ms over a default of 2 ticks is 12 ticks: the 13th pass of the timer ends it.
+    ManualClock clock;
+    setClock(&clock);
+    start([](const snmp::Message&, int) { return std::vector<Answer>{}; });
+    RequestSpec s = getDescr(5000);
+    s.reply = window;
+    ASSERT_EQ(iSendXltrRequest(makeRequest(s)), 0);
+    auto pass = [&] {
+        clock.advance(400);
+        MSG msg;
+        while (PeekMessage(msg)) DispatchMessage(msg);
+    };
+    pass();  // the request goes out; the first tick finds it with 12 left
+    for (int tick = 2; tick <= 13; ++tick) {
+        EXPECT_TRUE(replies.empty()) << "answered at tick " << tick - 1;
+        pass();
+    }
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replyStatus(replies.front().block), XS_TIMEOUT);
 }
 
 }  // namespace
