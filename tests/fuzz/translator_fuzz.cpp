@@ -72,9 +72,18 @@ void setUp() {
     socklen_t n = sizeof a;
     ::getsockname(w.agent, reinterpret_cast<sockaddr*>(&a), &n);
     w.port = ntohs(a.sin_port);
+    // Traps come in on a port of this process's own, so that runs side by side don't meet.
+    int trapSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in trap{};
+    trap.sin_family = AF_INET;
+    trap.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(trapSocket, reinterpret_cast<sockaddr*>(&trap), sizeof trap);
+    socklen_t tn = sizeof trap;
+    ::getsockname(trapSocket, reinterpret_cast<sockaddr*>(&trap), &tn);
+    ::close(trapSocket);
     std::ofstream(home + "/VELTRX.INI")
         << "[Quorvane]\nProtocols=IP\nStacks=WINSOCK\n[Network]\nSnmpPort=" << w.port
-        << "\nTrapPort=0\nTrapAddress=127.0.0.1\n";
+        << "\nTrapPort=" << ntohs(trap.sin_port) << "\nTrapAddress=127.0.0.1\n";
     openMessaging();
     RegisterClass({"FuzzReplies", [](HWND, UINT m, WPARAM, LPARAM l) {
                        if (m == WM_XLTR_REPLY || m == WM_XLTR_TRAP)
