@@ -39,6 +39,7 @@ std::optional<snmp::Message> answer(Device& d, const snmp::Message& request) {
         !(read && request.community == d.writeCommunity))
         return std::nullopt;
     ++d.requests;
+    if (d.state) d.state->refresh(d);
     std::vector<snmp::VarBind> out;
     for (std::size_t i = 0; i < pdu.varbinds.size(); ++i) {
         const snmp::VarBind& vb = pdu.varbinds[i];
@@ -58,13 +59,18 @@ std::optional<snmp::Message> answer(Device& d, const snmp::Message& request) {
                 return response(request, pdu.varbinds, ErrorStatus::NoSuchName, index);
             if (!sameKind(it->second.value, vb.value))
                 return response(request, pdu.varbinds, ErrorStatus::BadValue, index);
+            if (d.state)
+                if (auto e = d.state->check(d, vb); e != ErrorStatus::NoError)
+                    return response(request, pdu.varbinds, e, index);
             out.push_back(vb);
         } else {
             out.push_back({it->first, current(it->second)});
         }
     }
-    if (set)
+    if (set) {
         for (const auto& vb : pdu.varbinds) d.objects[vb.name].value = vb.value;
+        if (d.state) d.state->applied(d, pdu.varbinds);
+    }
     auto m = response(request, std::move(out));
     if (snmp::encode(m) && snmp::encode(m)->size() > snmp::kMaxMessageSize)
         return response(request, pdu.varbinds, ErrorStatus::TooBig, 0);

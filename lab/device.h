@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,35 @@ struct Entry {
     std::function<snmp::Value()> live;  // a value that runs (counters, sysUpTime)
 };
 
+class Device;
+
+// The ports of the lab's services besides SNMP, shared by every device that serves them.
+struct ServicePorts {
+    std::uint16_t tftp = 0;  // 0: a free one
+};
+
+// A device with a life of its own (actions that take time, a TFTP service): its kind
+// gives it a state that sees each request, each set and the lab's clock.
+class DeviceState {
+  public:
+    using Clock = std::chrono::steady_clock;
+    virtual ~DeviceState() = default;
+    // Before a request is answered: bring the objects up to date.
+    virtual void refresh(Device&) {}
+    // A set that the agent has checked (known, writable, of the object's type): an error
+    // refuses the whole request; applied() follows once every value is stored.
+    virtual snmp::ErrorStatus check(Device&, const snmp::VarBind&) {
+        return snmp::ErrorStatus::NoError;
+    }
+    virtual void applied(Device&, const std::vector<snmp::VarBind>&) {}
+    // Services besides SNMP: opened on the lab's ports (an error text), then polled.
+    virtual std::string start(Device&, ServicePorts&) { return {}; }
+    virtual void descriptors(std::vector<int>&) const {}
+    virtual void ready(int) {}
+    virtual std::optional<Clock::time_point> due() const { return std::nullopt; }
+    virtual void tick(Clock::time_point) {}
+};
+
 class Device {
   public:
     std::string name;
@@ -42,6 +72,7 @@ class Device {
 
     // The objects, by identifier with instance.
     std::map<ObjectId, Entry> objects;
+    std::unique_ptr<DeviceState> state;  // null: the objects are all there is
 
     void put(const ObjectId& oid, snmp::Value v, bool writable = false) {
         objects[oid] = Entry{std::move(v), writable, nullptr};

@@ -31,10 +31,11 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const char* const kHelp =
-    "Usage: lab [--network FILE] [--port N] [--list]\n"
+    "Usage: lab [--network FILE] [--port N] [--tftp-port N] [--list]\n"
     "Simulated SNMP devices on loopback, one 127.x.y.z address each.\n"
     "  --network FILE  the network description (default: LAB.INI in the home)\n"
     "  --port N        the UDP port of every device (default 0: a free one)\n"
+    "  --tftp-port N   the TFTP port of the devices that serve it (default 0: a free one)\n"
     "  --list          print the devices and end\n"
     "Commands on standard input: fault DEVICE drop|delay|repeat|garble N, fault DEVICE none,\n"
     "set DEVICE OBJECT[.INSTANCE] VALUE, trap DEVICE HOST:PORT GENERIC SPECIFIC,\n"
@@ -90,6 +91,22 @@ class Lab {
     ~Lab() { closeAll(); }
 
     std::uint16_t port() const { return port_; }
+    std::uint16_t tftpPort() const { return services_.tftp; }
+
+    // The devices' own services, all on one port each; an error text on failure.
+    std::string startServices(std::uint16_t tftp) {
+        std::string why;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            services_ = ServicePorts{tftp};
+            why.clear();
+            for (auto& d : net_.devices) {
+                if (d->state) why = d->state->start(*d, services_);
+                if (!why.empty()) break;
+            }
+            if (why.empty() || tftp != 0) break;
+        }
+        return why;
+    }
 
     void list(std::ostream& out) {
         for (auto& d : net_.devices)
@@ -105,16 +122,37 @@ class Lab {
             std::vector<pollfd> polls;
             for (int fd : fds_) polls.push_back({fd, POLLIN, 0});
             if (inputOpen) polls.push_back({0, POLLIN, 0});
+            // Each device's own sockets, by the index of their device.
+            std::vector<std::size_t> owners(polls.size(), net_.devices.size());
+            std::optional<Clock::time_point> due;
+            if (!pending_.empty()) due = pending_.front().due;
+            for (std::size_t i = 0; i < net_.devices.size(); ++i) {
+                DeviceState* st = net_.devices[i]->state.get();
+                if (!st) continue;
+                std::vector<int> fds;
+                st->descriptors(fds);
+                for (int fd : fds) {
+                    polls.push_back({fd, POLLIN, 0});
+                    owners.push_back(i);
+                }
+                if (auto at = st->due(); at && (!due || *at < *due)) due = at;
+            }
             int timeout = -1;
-            if (!pending_.empty()) {
-                auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              pending_.front().due - Clock::now())
+            if (due) {
+                auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*due - Clock::now())
                               .count();
-                timeout = static_cast<int>(std::max<long long>(ms, 0));
+                timeout = static_cast<int>(std::max<long long>(ms + 1, 0));
             }
             int n = ::poll(polls.data(), polls.size(), timeout);
             if (n < 0 && errno != EINTR) return 1;
             flushDue();
+            for (std::size_t i = 0; n > 0 && i < polls.size(); ++i) {
+                if (owners[i] >= net_.devices.size() || !(polls[i].revents & POLLIN)) continue;
+                polls[i].revents = 0;
+                net_.devices[owners[i]]->state->ready(polls[i].fd);
+            }
+            for (auto& d : net_.devices)
+                if (d->state) d->state->tick(Clock::now());
             for (std::size_t i = 0; n > 0 && i < polls.size(); ++i) {
                 if (!(polls[i].revents & (POLLIN | POLLHUP))) continue;
                 if (polls[i].fd == 0) {
@@ -286,6 +324,7 @@ class Lab {
     const mib::Catalogue& catalogue_;
     std::vector<int> fds_;
     std::uint16_t port_ = 0;
+    ServicePorts services_;
     std::deque<Pending> pending_;
 };
 
@@ -294,7 +333,7 @@ class Lab {
 int main(int argc, char** argv) {
     if (auto rc = answerHelpOrVersion(argc, argv, "lab", kHelp)) return *rc;
     std::string networkFile;
-    long port = 0;
+    long port = 0, tftpPort = 0;
     bool listOnly = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -302,6 +341,8 @@ int main(int argc, char** argv) {
             networkFile = argv[++i];
         else if (a == "--port" && i + 1 < argc)
             port = std::strtol(argv[++i], nullptr, 10);
+        else if (a == "--tftp-port" && i + 1 < argc)
+            tftpPort = std::strtol(argv[++i], nullptr, 10);
         else if (a == "--list")
             listOnly = true;
         else {
@@ -309,7 +350,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (port < 0 || port > 65535) {
+    if (port < 0 || port > 65535 || tftpPort < 0 || tftpPort > 65535) {
         std::fprintf(stderr, "lab: the port must be 0 to 65535\n");
         return 2;
     }
@@ -340,6 +381,11 @@ int main(int argc, char** argv) {
     }
     lab.list(std::cout);
     if (listOnly) return 0;
+    if (std::string why = lab.startServices(static_cast<std::uint16_t>(tftpPort)); !why.empty()) {
+        std::fprintf(stderr, "lab: %s\n", why.c_str());
+        return 1;
+    }
+    if (lab.tftpPort()) std::cout << "tftp " << lab.tftpPort() << "\n";
     std::cout << "listening " << lab.port() << "\n" << std::flush;
     return lab.run();
 }

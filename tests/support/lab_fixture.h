@@ -41,6 +41,7 @@ class LabProcess {
         output_ = ::fdopen(out[0], "r");
         char line[256];
         while (output_ && std::fgets(line, sizeof line, output_)) {
+            std::sscanf(line, "tftp %hu", &tftpPort_);
             if (std::sscanf(line, "listening %hu", &port_) == 1) return true;
         }
         return false;
@@ -56,6 +57,8 @@ class LabProcess {
         return s;
     }
     std::uint16_t port() const { return port_; }
+    // The TFTP port of the devices that serve it; 0 when none does.
+    std::uint16_t tftpPort() const { return tftpPort_; }
     ~LabProcess() {
         if (input_) {
             std::fprintf(input_, "quit\n");
@@ -73,6 +76,7 @@ class LabProcess {
     std::FILE* input_ = nullptr;
     std::FILE* output_ = nullptr;
     std::uint16_t port_ = 0;
+    std::uint16_t tftpPort_ = 0;
 };
 
 }  // namespace veltrx::testing
