@@ -1,0 +1,125 @@
+#include "router_files/names.h"
+
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "router_files/strings.h"
+
+namespace veltrx::dravole {
+namespace {
+
+bool letter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+bool wild(char c) {
+    return c == '*' || c == '?';
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The value of option "/x": from 3 characters after its '/' to the next blank.
+std::optional<std::string> option(std::string_view line, std::string_view name) {
+    for (std::size_t at = line.find(name); at != std::string_view::npos;
+         at = line.find(name, at + 1)) {
+        if (at > 0 && line[at - 1] != ' ' && line[at - 1] != '\t') continue;
+        std::size_t start = at + 3;
+        if (start > line.size()) return std::string();
+        std::size_t end = line.find_first_of(" \t", start);
+        return std::string(line.substr(start, end == std::string_view::npos ? end : end - start));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool hasWildcards(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
+int iCheckRouterName(std::string_view name, bool wildcards) {
+    if (name.empty()) return IDS_NAME_EMPTY;
+    if (name.size() > kRouterNameMax) return IDS_NAME_TOO_LONG;
+    if (!letter(name[0]) && !(wildcards && wild(name[0]))) return IDS_NAME_FIRST_LETTER;
+    for (char c : name.substr(1))
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' &&
+            !(wildcards && wild(c)))
+            return IDS_NAME_ALNUM;
+    return 0;
+}
+
+int iCheckDosName(std::string_view name) {
+    auto dot = name.find('.');
+    if (dot == std::string_view::npos) return name.size() >= 9 ? 2 : 0;
+    if (name.size() >= 13 && dot >= 9) return 1;
+    if (name.size() - dot - 1 > 3) return 3;
+    return 0;
+}
+
+std::string shortenDosName(std::string_view name) {
+    std::string s(name);
+    for (int code = iCheckDosName(s); code != 0; code = iCheckDosName(s)) {
+        auto dot = s.find('.');
+        if (code == 1)
+            s = s.substr(0, 8) + s.substr(dot);
+        else if (code == 2)
+            s.resize(8);
+        else
+            s.resize(dot + 4);
+    }
+    return s;
+}
+
+std::string safeLocalName(std::string_view name) {
+    auto slash = name.find_last_of("/\\");
+    std::string base(slash == std::string_view::npos ? name : name.substr(slash + 1));
+    if (base == "." || base == "..") return {};
+    return base;
+}
+
+std::string proposedRouterName(const std::filesystem::path& local) {
+    std::string name = lower(local.filename().string());
+    if (name.size() > kRouterNameMax) name.resize(kRouterNameMax);
+    return name;
+}
+
+std::optional<std::uint64_t> freeBytesAt(const std::filesystem::path& folder) {
+    struct statvfs st {};
+    if (::statvfs(folder.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+bool bIsDottedQuad(std::string_view text) {
+    if (text.empty() || text.size() >= 16) return false;
+    if (std::count(text.begin(), text.end(), '.') != 3) return false;
+    std::size_t start = 0;
+    for (int part = 0; part < 4; ++part) {
+        std::size_t end = text.find('.', start);
+        std::string_view p = text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (p.empty() || p.size() > 3) return false;
+        int value = 0;
+        for (char c : p) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+            value = value * 10 + (c - '0');
+        }
+        if (value > 255) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<CommandLine> bParseCmdLine(std::string_view line) {
+    std::string text = lower(line);
+    auto address = option(text, "/a");
+    auto community = option(text, "/c");
+    if (!address || !community || community->empty() || !bIsDottedQuad(*address))
+        return std::nullopt;
+    return CommandLine{*address, *community, option(text, "/t").value_or("")};
+}
+
+}  // namespace veltrx::dravole

@@ -1,0 +1,262 @@
+#include "router_files/router_wnd.h"
+
+#include "platform/core/diagnostics.h"
+#include "router_files/settings.h"
+#include "router_files/strings.h"
+#include "services/mib/fentor.h"
+#include "translator/options.h"
+
+namespace veltrx::dravole {
+
+CRouterWnd::CRouterWnd(FrameHost& host) : host_(host), readCommunity_(defaultCommunity()) {
+    writeCommunity_ = readCommunity_;
+}
+
+CRouterWnd::~CRouterWnd() {
+    vAbort();
+    tftp_.reset();
+    volume_.reset();
+    agent_.reset();
+    window_.reset();
+    if (translatorOpen_) vCloseXltrWindow();
+}
+
+void CRouterWnd::vAbort() {
+    if (agent_) agent_->vAbortCheck();
+}
+
+bool CRouterWnd::bCreate(const std::string& address, const std::string& community, HWND parent) {
+    window_ = std::make_unique<HiddenWindow>(
+        parent, "", [this](UINT m, WPARAM w, LPARAM l) { return procedure(m, w, l); });
+    if (!*window_) return false;
+    addressText_ = address.substr(0, 16);
+    if (!community.empty()) writeCommunity_ = community;
+    if (!bConnect()) {
+        frameBox(host_, IDS_SNMP_LOCK, MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    return agent_->iGetRouterObjects(kModelCheckReply, "kxHwBpIdOpt", 1, RK_GET, nullptr) == 0;
+}
+
+bool CRouterWnd::bConnect() {
+    if (hOpenXltrWindow(0, hwnd(), "VorlXltr", 1, xltr::TranslatorOptions::routerFiles()) ==
+        kNoWindow) {
+        messageBox(raw(host_.frameWindow()), "Failed to initializeTranslator", "Error Message",
+                   MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    translatorOpen_ = true;
+    if (!parseAddress(addressText_, target_) || target_.type != 1) {
+        messageBox(raw(host_.frameWindow()), "Failed to assign IP address", "Error Message",
+                   MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    agent_ = std::make_unique<CRouterFileAgent>(hwnd(), &target_, readCommunity_.c_str(),
+                                                writeCommunity_.c_str(), kRouterTimeout, 0, 0, 0,
+                                                kRouterAgentType, 0);
+    if (agent_->iCheckRouter() == AS_ERR_NORESPONSE) return false;
+    volume_ = std::make_unique<CVolume>(host_, *agent_, hwnd());
+    if (!volume_->bCreate(hwnd())) return false;
+    tftp_ = std::make_unique<CTFTP>(host_, *agent_, hwnd());
+    return tftp_->hwnd() != kNoWindow;
+}
+
+void CRouterWnd::vRequestVolumeList() {
+    walkRows_.clear();
+    if (agent_->iGetRouterObjects(kVolumeListReply, "kxFsVolID", 1, RK_WALK, nullptr) != 0)
+        failed();
+}
+
+bool CRouterWnd::bTftpGet(const std::string& routerFile, const std::string& volume,
+                          const std::string& localFile, std::uint32_t size) {
+    return tftp_->bGet(addressText_, volume, routerFile, localFile, size);
+}
+
+void CRouterWnd::vTftpPut(const std::string& localFile, const std::string& volume,
+                          const std::string& routerFile) {
+    tftp_->vPut(addressText_, volume, routerFile, localFile, contiguousFree_);
+}
+
+void CRouterWnd::failed() {
+    host_.endWait();
+    host_.setStatusText(IDS_READY);
+    noAnswerBox(host_);
+}
+
+LRESULT CRouterWnd::procedure(UINT m, WPARAM w, LPARAM l) {
+    auto status = static_cast<std::uint16_t>(w);
+    auto lp = static_cast<std::uint32_t>(l);
+    HGLOBAL block = toBlock(lp >> 16);
+    switch (m) {
+        case kModelCheckReply:
+            OnModelCheckReply(status, block);
+            break;
+        case kVolumeListReply:
+        case kDirectoryReply:
+            if (continueWalk(m, status, block, walkRows_)) return 0;
+            block = kNoBlock;  // continueWalk freed it
+            {
+                bool ok = status == 0 || isEndOfView(status);
+                std::vector<ReplyRow> rows = std::move(walkRows_);
+                walkRows_.clear();
+                if (!ok)
+                    failed();
+                else if (m == kVolumeListReply)
+                    OnVolumeListReply(rows);
+                else
+                    OnDirectoryReply(rows);
+            }
+            break;
+        case kSizesReply:
+            OnVolumeSizeReply(status, block);
+            break;
+        case kDirRefreshReply:
+            break;
+        case WM_VOLUME_ACTION_DONE:
+            OnActionDone(w, l);
+            return 1;
+        default:
+            return DefWindowProc(hwnd(), m, w, l);
+    }
+    if (block != kNoBlock) vFreeSnmpHandle(block);
+    return 0;
+}
+
+bool CRouterWnd::continueWalk(UINT reply, std::uint16_t status, HGLOBAL block,
+                              std::vector<ReplyRow>& rows) {
+    if (block == kNoBlock) return false;
+    if (status == 0 || isAreaFull(status) || isEndOfView(status)) {
+        ReplyValues v = readReply(block, true);
+        for (auto& row : v.rows) rows.push_back(std::move(row));
+    }
+    if (isAreaFull(status)) {
+        // The rest of the table follows from the last row: the list is never shown cut short.
+        if (agent_->iResendRouterRequest(static_cast<std::uint16_t>(reply), block, RK_WALK) == 0)
+            return true;
+        rows.clear();
+        failed();
+        return true;
+    }
+    vFreeSnmpHandle(block);
+    return false;
+}
+
+void CRouterWnd::OnModelCheckReply(std::uint16_t status, HGLOBAL block) {
+    if (status != 0 || block == kNoBlock) {
+        failed();
+        return;
+    }
+    ReplyValues v = readReply(block, false);
+    const ReplyValue* model = v.first("kxHwBpIdOpt");
+    if (!v.readable || v.rows.empty() || v.rows.front().empty()) return;
+    if (model) {
+        model_ = modelKindOf(model->text);
+        if (model_ == ModelKind::Unknown) {
+            frameBox(host_, IDS_MODEL_UNSUPPORTED, MB_OK | MB_ICONSTOP);
+            host_.quit();
+            return;
+        }
+    }
+    vRequestVolumeList();
+}
+
+void CRouterWnd::OnVolumeListReply(const std::vector<ReplyRow>& rows) {
+    std::vector<std::uint32_t> ids;
+    for (const auto& row : rows)
+        if (const ReplyValue* v = ReplyValues::find(row, "kxFsVolID"); v && v->number)
+            ids.push_back(*v->number);
+    if (ids.empty()) {
+        host_.showSizes(kNoCardSize, kNoCardSize, kNoCardSize);
+        host_.clearFiles();
+        host_.grayCommands({ID_FILE_COPY, ID_FILE_DELETE, ID_FILE_COMPACT, ID_FILE_FORMAT,
+                            ID_TFTP_GET, ID_TFTP_PUT});
+        host_.endWait();
+        host_.setStatusText(IDS_READY);
+        frameBox(host_, IDS_NO_CARD_ROUTER, MB_OK | MB_ICONEXCLAMATION);
+        host_.flags().noCardInRouter = true;
+        volumeNames_.clear();
+        currentVolume_.clear();
+        return;
+    }
+    host_.enableCommands(
+        {ID_FILE_COPY, ID_FILE_DELETE, ID_FILE_COMPACT, ID_FILE_FORMAT, ID_TFTP_GET, ID_TFTP_PUT});
+    VolumeList list = buildVolumeList(ids, model_);
+    volumeNames_ = joinVolumes(list.names);
+    for (std::uint16_t id : list.dirIds) {
+        INSTANCEBLOCK at = volumeInstance(id);
+        agent_->iSetRouterObjects(kDirRefreshReply, "kxFsAction", "dir", 1, &at);
+    }
+    if (list.names.empty()) {
+        host_.endWait();
+        host_.setStatusText(IDS_READY);
+        return;
+    }
+    currentVolume_ = list.names.front();
+    host_.clearVolumes();
+    for (const auto& name : list.names) host_.addVolume(name);
+    host_.selectVolume(0);
+    volume_->vRefreshDirectory(currentVolume_);
+    volume_->vRequestSizes(currentVolume_);
+}
+
+void CRouterWnd::OnVolumeSizeReply(std::uint16_t status, HGLOBAL block) {
+    ReplyValues v = status == 0 ? readReply(block, false) : ReplyValues{};
+    if (!v.readable || v.rows.empty()) {
+        failed();
+        return;
+    }
+    auto number = [&](const char* name) -> std::optional<std::uint32_t> {
+        const ReplyValue* x = v.first(name);
+        return x ? x->number : std::nullopt;
+    };
+    auto size = number("kxFsSize");
+    if (size && *size == 0) {
+        frameBox(host_, IDS_CARD_REMOVED, MB_OK | MB_ICONEXCLAMATION);
+        host_.endWait();
+        host_.refreshVolumeList();
+        return;
+    }
+    auto free = number("kxFsFreeSize"), contiguous = number("kxFsContigFree");
+    host_.showSizes(size ? sizeText(*size) : kEmptySize, free ? sizeText(*free) : kEmptySize,
+                    contiguous ? sizeText(*contiguous) : kEmptySize);
+    contiguousFree_ = contiguous.value_or(0);
+    fileCount_ = number("kxFsNumFiles").value_or(0);
+    volume_->vRequestDirectory(currentVolume_);
+}
+
+void CRouterWnd::OnDirectoryReply(const std::vector<ReplyRow>& rows) {
+    std::uint16_t current = volume_->iGetVolumeId();
+    // The list is emptied even when the volume has no file left.
+    host_.clearFiles();
+    for (const auto& row : rows) {
+        const ReplyValue* vol = ReplyValues::find(row, "kxFsDirVolID");
+        if (!vol || vol->number.value_or(0) != current) continue;
+        const ReplyValue* name = ReplyValues::find(row, "kxFsDirFileName");
+        const ReplyValue* created = ReplyValues::find(row, "kxFsDirCreated");
+        const ReplyValue* size = ReplyValues::find(row, "kxFsDirFileSize");
+        host_.addFile(directoryRow(name ? name->text : "", size ? size->text : "0",
+                                   createdText(created ? created->text : "")));
+    }
+    host_.updateMenus();
+    host_.endWait();
+    host_.setStatusText(IDS_READY);
+}
+
+void CRouterWnd::OnActionDone(WPARAM finished, LPARAM action) {
+    if (finished == 0) {
+        host_.endWait();
+        (void)action;
+        return;
+    }
+    Action a = volume_->action();
+    if (a == Action::Compact || a == Action::Format) {
+        if (a == Action::Format) {
+            host_.clearFiles();
+            host_.clearBusy();
+        }
+        volume_->vRefreshDirectory(currentVolume_);
+        volume_->vRequestSizes(currentVolume_);
+    }
+}
+
+}  // namespace veltrx::dravole
