@@ -7,6 +7,7 @@
 //   Files.1a=boot.cfg 1200, router.cfg 5400
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 #include "lab/device.h"
 #include "lab/kinds/router_flash.h"
@@ -44,7 +45,10 @@ class RouterState : public DeviceState {
         }
         for (auto& [id, a] : activities_) {
             if (a.action == kNone || now < a.end) continue;
-            if (a.action == kCompact) flash_.compact(id);
+            if (a.action == kCompact) {
+                flash_.compact(id);
+                compacted_.insert(id);  // kxFsPercentDone stays at 100 until the next action
+            }
             if (a.action == kFormat) flash_.format(id);
             // Every action ends with the router's own directory table brought up to date.
             snapshot_[id] = directoryOf(id);
@@ -65,7 +69,9 @@ class RouterState : public DeviceState {
             const router::Card* c = flash_.card(id);
             auto action = vb.value.number;
             if (!c || action < kNone || action > kFormat) return ErrorStatus::BadValue;
-            if (activities_[id].action != kNone) return ErrorStatus::GenErr;
+            // A directory refresh gives way to what follows; a compaction or format does not.
+            std::int32_t running = activities_[id].action;
+            if (running == kCompact || running == kFormat) return ErrorStatus::GenErr;
             if (c->readOnly && action != kDir && action != kNone) return ErrorStatus::ReadOnly;
         }
         if (is(vb, "kxTftpDisable") && vb.value.number != 1 && vb.value.number != 2)
@@ -83,6 +89,8 @@ class RouterState : public DeviceState {
             } else if (is(vb, "kxFsAction")) {
                 auto id = static_cast<std::uint16_t>(vb.name.back());
                 Activity& a = activities_[id];
+                if (a.action == kDir) snapshot_[id] = directoryOf(id);
+                compacted_.erase(id);
                 a.action = static_cast<std::int32_t>(vb.value.number);
                 a.start = now;
                 a.end = a.action == kCompact  ? ms(actionMs_ * 5)
@@ -180,7 +188,7 @@ class RouterState : public DeviceState {
         auto now = Clock::now();
         for (const auto& [id, card] : flash_.cards()) {
             const Activity& a = activities_[id];
-            std::int32_t percent = 0;
+            std::int32_t percent = compacted_.count(id) ? 100 : 0;
             if (a.action == kCompact) {
                 // Four fifths of the time moving files, the last fifth updating the tables.
                 auto total = (a.end - a.start) * 4 / 5;
@@ -233,6 +241,7 @@ class RouterState : public DeviceState {
     int actionMs_;
     std::map<std::uint16_t, Activity> activities_;
     std::map<std::uint16_t, std::vector<DirEntry>> snapshot_;
+    std::set<std::uint16_t> compacted_;
     std::optional<std::string> rui_;
     Clock::time_point ruiEnd_;
     std::unique_ptr<tftp::Endpoint> tftp_;
@@ -263,7 +272,7 @@ std::string buildRouter(Device& d, const IniFile& ini, const std::string& sectio
         d.put(oid, snmp::Value::octets(std::move(bytes)));
     }
     Flash flash;
-    for (const auto& card : splitTokens(ini.getString(section, "Cards", "1 2097152"), ","))
+    for (const auto& card : splitTokens(ini.get(section, "Cards").value_or("1 2097152"), ","))
         if (!flash.addCard(trim(card))) return "a wrong card in Cards: " + card;
     for (const auto& key : ini.keys(section)) {
         if (key.size() < 7 || !equalsNoCase(std::string_view(key).substr(0, 6), "Files.")) continue;

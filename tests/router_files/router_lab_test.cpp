@@ -1,0 +1,372 @@
+// The router file manager's logic against the lab's router: connect, list, copy, delete,
+// compact, format, write protection, an unsupported model, no card, TFTP both ways, and a
+// router that falls silent in the middle of an action.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <random>
+
+#include "platform/core/home.h"
+#include "platform/core/ini.h"
+#include "platform/messaging/clock.h"
+#include "router_files/router_wnd.h"
+#include "tests/router_files/fake_frame.h"
+#include "tests/support/lab_fixture.h"
+#include "tests/support/messaging_fixture.h"
+#include "tests/support/snmp_peers.h"
+
+extern char** environ;
+
+namespace veltrx::dravole {
+namespace {
+
+using testing::FakeFrame;
+
+constexpr const char* kAddress = "127.0.21.1";
+
+// The first of two equal keys holds, so extra keys come first.
+std::string routerSection(const std::string& extra, bool cards) {
+    return std::string("[Device router-a]\nAddress=") + kAddress + "\n" + extra +
+           "Kind=router\nReadCommunity=tavrel\nWriteCommunity=private\nActionMs=150\n" +
+           (cards ? "Cards=1a 2097152, 1b 1048576 readonly, 2 4194304\n"
+                    "Files.1a=boot.cfg 1200, router.cfg 5400\n"
+                  : "");
+}
+
+std::vector<char> bytesOf(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool hasRow(const std::vector<std::string>& rows, const std::string& name) {
+    for (const auto& r : rows)
+        if (parseRow(r).name == name) return true;
+    return false;
+}
+
+// cvtftp run to its end; its exit code.
+int runClient(const std::vector<std::string>& args) {
+    std::string program = std::string(std::getenv("TRELLANOR_BIN")) + "/cvtftp";
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class RouterLab : public veltrx::testing::MessagingTest {
+  protected:
+    void start(const std::string& extra = "", bool cards = true) {
+        ASSERT_FALSE(prepareHome());
+        ASSERT_TRUE(lab_.start(home_.path() / "lab", routerSection(extra, cards)));
+        auto error = IniFile::update(homeFile("VELTRX.INI"), [&](IniFile& ini) {
+            ini.set("Network", "SnmpPort", std::to_string(lab_.port()));
+            ini.set("Network", "TftpPort", std::to_string(lab_.tftpPort()));
+        });
+        ASSERT_FALSE(error) << *error;
+    }
+    // Connected, with the first volume listed.
+    void connect() {
+        router_ = std::make_unique<CRouterWnd>(frame_);
+        ASSERT_TRUE(router_->bCreate(kAddress, "private", kNoWindow));
+        ASSERT_TRUE(FakeFrame::until([&] { return frame_.listings > 0 || !frame_.boxes.empty(); }));
+        ASSERT_TRUE(frame_.boxes.empty()) << frame_.boxes.front();
+    }
+    // An action's end: the listing that follows it, and no wait cursor left.
+    void awaitListing(int listings) {
+        ASSERT_TRUE(FakeFrame::until([&] {
+            return (frame_.listings >= listings && frame_.waits == 0) || !frame_.boxes.empty();
+        })) << frame_.status;
+        ASSERT_TRUE(frame_.boxes.empty()) << frame_.boxes.front();
+    }
+    void showVolume(const std::string& volume) {
+        int before = frame_.listings;
+        router_->setCurrentVolume(volume);
+        router_->volume()->vRefreshDirectory(volume);
+        router_->volume()->vRequestSizes(volume);
+        awaitListing(before + 1);
+    }
+    void TearDown() override {
+        router_.reset();
+        MessagingTest::TearDown();
+    }
+
+    FakeFrame frame_;
+    veltrx::testing::LabProcess lab_;
+    std::unique_ptr<CRouterWnd> router_;
+};
+
+TEST_F(RouterLab, ConnectsListsVolumesSizesAndFiles) {
+    start();
+    connect();
+    EXPECT_EQ(frame_.volumes, (std::vector<std::string>{"1a", "1b", "2"}));
+    EXPECT_EQ(router_->volumeNames(), "1a@1b@2");
+    EXPECT_EQ(router_->currentVolume(), "1a");
+    ASSERT_EQ(frame_.files.size(), 2u);
+    EXPECT_TRUE(hasRow(frame_.files, "boot.cfg") && hasRow(frame_.files, "router.cfg"));
+    EXPECT_EQ(parseRow(frame_.files[0]).name.size(), 8u);
+    EXPECT_EQ(frame_.sizes[0], " 2097152 bytes");
+    EXPECT_EQ(frame_.sizes[2], sizeText(2097152 - 6600));
+    EXPECT_EQ(router_->contiguousFree(), 2097152u - 6600);
+    EXPECT_EQ(frame_.status, "Ready");
+    showVolume("1b");
+    EXPECT_TRUE(frame_.files.empty());  // a volume without files lists nothing
+}
+
+TEST_F(RouterLab, CopiesAcrossVolumesThenDeletes) {
+    start();
+    connect();
+    CVolume& v = *router_->volume();
+    v.vStartCopy("1a", "boot.cfg", "2", "copy.cfg");
+    awaitListing(2);
+    showVolume("2");
+    ASSERT_TRUE(hasRow(frame_.files, "copy.cfg"));
+    EXPECT_EQ(parseRow(frame_.files[0]).size, 1200u);
+
+    v.vStartDelete("2", "copy.cfg");
+    EXPECT_TRUE(FakeFrame::until([&] { return frame_.waits == 0 && frame_.listings >= 4; }));
+    EXPECT_TRUE(frame_.files.empty());
+    // The delete left the list empty before its set: Copy and Delete stay off.
+    EXPECT_TRUE(frame_.flags().copyDeleteDisabled);
+    // A deleted file keeps its space until the volume is compacted.
+    EXPECT_EQ(frame_.sizes[2], sizeText(4194304 - 1200));
+    EXPECT_EQ(frame_.sizes[1], sizeText(4194304));
+}
+
+TEST_F(RouterLab, WriteProtectedCardRefusesEveryAction) {
+    start();
+    connect();
+    CVolume& v = *router_->volume();
+    std::string count = lab_.command("count router-a");
+    v.vStartCopy("1a", "boot.cfg", "1b", "x.cfg");
+    ASSERT_TRUE(FakeFrame::until([&] { return frame_.boxes.size() == 1; }));
+    EXPECT_EQ(frame_.boxes[0], loadString(IDS_COPY_PROTECTED));
+    v.vStartFormat("1b");
+    ASSERT_TRUE(FakeFrame::until([&] { return frame_.boxes.size() == 2; }));
+    EXPECT_EQ(frame_.boxes[1], loadString(IDS_FORMAT_PROTECTED));
+    // Only the two access questions reached the router.
+    EXPECT_EQ(lab_.command("count router-a"),
+              "count " + std::to_string(std::stoul(count.substr(6)) + 2));
+    EXPECT_FALSE(v.polling());
+    // The put check marks the card without a box.
+    v.setAction(Action::PutCheck);
+    v.vRequestAccess("1b");
+    ASSERT_TRUE(FakeFrame::until([&] { return frame_.flags().writeProtected; }));
+    EXPECT_EQ(frame_.boxes.size(), 2u);
+}
+
+TEST_F(RouterLab, CompactsWithProgressThenFormats) {
+    start("Files.2=a.bin 1000, b.bin 3000\n");
+    connect();
+    showVolume("2");
+    CVolume& v = *router_->volume();
+    v.vStartDelete("2", "a.bin");
+    awaitListing(frame_.listings + 1);
+    EXPECT_EQ(frame_.sizes[2], sizeText(4194304 - 4000));
+
+    v.vStartCompact("2");
+    ASSERT_TRUE(FakeFrame::until([&] { return frame_.progressOpen; }));
+    EXPECT_EQ(frame_.progressText, "Compacting volume 2:");
+    EXPECT_EQ(frame_.progressMode, ProgressMode::Compacting);
+    int listed = frame_.listings;
+    ASSERT_TRUE(FakeFrame::until([&] { return !frame_.progressOpen; }, 60000));
+    awaitListing(listed + 1);
+    ASSERT_FALSE(frame_.positions.empty());
+    EXPECT_EQ(frame_.positions.back(), 100);
+    EXPECT_EQ(frame_.sizes[2], sizeText(4194304 - 3000));  // the deleted file's space is back
+    EXPECT_EQ(v.action(), Action::Compact);
+
+    v.vStartFormat("2");
+    ASSERT_TRUE(FakeFrame::until([&] { return frame_.flags().busy; }));
+    EXPECT_TRUE(frame_.flags().compactFormatDisabled);
+    listed = frame_.listings;
+    ASSERT_TRUE(FakeFrame::until([&] { return !frame_.flags().busy; }, 60000));
+    awaitListing(listed + 1);
+    EXPECT_TRUE(frame_.files.empty());
+    EXPECT_EQ(frame_.sizes[2], sizeText(4194304));
+}
+
+TEST_F(RouterLab, QuestionsOfTheMainWindow) {
+    start();
+    connect();
+    CVolume& v = *router_->volume();
+    struct Case {
+        const char* volume;
+        bool present;
+    } cases[] = {{"2", true}, {"3", false}, {"4b", false}};
+    for (const auto& c : cases) {
+        frame_.flags() = FrameFlags{};
+        frame_.waitEnded = false;
+        ASSERT_TRUE(v.vCheckVolume(c.volume));
+        ASSERT_TRUE(FakeFrame::until([&] { return frame_.waitEnded; }));
+        EXPECT_EQ(frame_.flags().cardPresent, c.present) << c.volume;
+        EXPECT_FALSE(frame_.flags().answerFailed) << c.volume;
+    }
+    frame_.flags() = FrameFlags{};
+    frame_.flags().fileSize = 2097152;
+    frame_.waitEnded = false;
+    ASSERT_TRUE(v.bAskContigFree("1a"));
+    ASSERT_TRUE(FakeFrame::until([&] { return frame_.waitEnded; }));
+    EXPECT_TRUE(frame_.flags().tooSmall);
+}
+
+TEST_F(RouterLab, UnsupportedModelEndsTheProgram) {
+    start("Model=an\n");
+    router_ = std::make_unique<CRouterWnd>(frame_);
+    ASSERT_TRUE(router_->bCreate(kAddress, "private", kNoWindow));
+    ASSERT_TRUE(FakeFrame::until([&] { return frame_.quitAsked; }));
+    ASSERT_EQ(frame_.boxes.size(), 1u);
+    EXPECT_EQ(frame_.boxes[0], loadString(IDS_MODEL_UNSUPPORTED));
+    EXPECT_TRUE(frame_.volumes.empty());
+}
+
+TEST_F(RouterLab, RouterWithoutCards) {
+    start("Cards=\n", false);
+    router_ = std::make_unique<CRouterWnd>(frame_);
+    ASSERT_TRUE(router_->bCreate(kAddress, "private", kNoWindow));
+    ASSERT_TRUE(FakeFrame::until([&] { return !frame_.boxes.empty(); }));
+    EXPECT_EQ(frame_.boxes[0], loadString(IDS_NO_CARD_ROUTER));
+    EXPECT_TRUE(frame_.flags().noCardInRouter);
+    EXPECT_EQ(frame_.sizes[0], kNoCardSize);
+}
+
+TEST_F(RouterLab, SilentRouterFailsTheConnect) {
+    start("");
+    lab_.command("fault router-a drop");
+    std::ofstream(homeFile("FERNWIK.INI")) << "[SNMP RETRIES]\n" << kAddress << "=1\n";
+    ManualClock clock(currentClock().nowMs(), true);
+    setClock(&clock);
+    router_ = std::make_unique<CRouterWnd>(frame_);
+    EXPECT_FALSE(router_->bCreate(kAddress, "private", kNoWindow));
+    ASSERT_EQ(frame_.boxes.size(), 1u);
+    EXPECT_EQ(frame_.boxes[0], loadString(IDS_SNMP_LOCK));
+}
+
+TEST_F(RouterLab, PutAndGetAreByteForByteAndTheServiceGoesBackOff) {
+    start("TftpDisable=disabled\n");
+    connect();
+    auto local = home_.path() / "up load.bin";
+    {
+        std::mt19937 random(7);
+        std::ofstream out(local, std::ios::binary);
+        for (int i = 0; i < 300000; ++i) out.put(static_cast<char>(random()));
+    }
+    router_->setCurrentVolume("2");
+    showVolume("2");
+    router_->vTftpPut(local.string(), "2", "up.bin");
+    ASSERT_TRUE(FakeFrame::until([&] { return frame_.progressOpen || !frame_.boxes.empty(); }));
+    ASSERT_TRUE(frame_.boxes.empty()) << frame_.boxes.front();
+    EXPECT_EQ(frame_.progressMode, ProgressMode::Tftp);
+    ASSERT_TRUE(
+        FakeFrame::until([&] { return router_->tftp()->state() == TransferState::Idle; }, 60000));
+    EXPECT_TRUE(frame_.boxes.empty()) << frame_.boxes.front();
+    EXPECT_EQ(frame_.currentRefreshes, 1);
+    EXPECT_FALSE(frame_.positions.empty());
+    EXPECT_EQ(frame_.positions.back(), 100);
+
+    auto back = home_.path() / "back \"quoted\".bin";
+    ASSERT_TRUE(router_->bTftpGet("up.bin", "2", back.string(), 300000));
+    ASSERT_TRUE(FakeFrame::until([&] { return frame_.progressOpen; }));
+    ASSERT_TRUE(
+        FakeFrame::until([&] { return router_->tftp()->state() == TransferState::Idle; }, 60000));
+    EXPECT_TRUE(frame_.boxes.empty()) << frame_.boxes.front();
+    EXPECT_EQ(bytesOf(back), bytesOf(local));
+
+    // The service was off before: it is off again, and the client is refused.
+    ASSERT_TRUE(FakeFrame::until([&] {
+        return runClient({"-h", kAddress, "-c", "get 2:up.bin " + (home_.path() / "x").string()}) !=
+               0;
+    }));
+}
+
+TEST_F(RouterLab, EmptyFileAndFailedTransfers) {
+    start("TftpDisable=enabled\n");
+    connect();
+    auto empty = home_.path() / "empty";
+    std::ofstream(empty).close();
+    router_->vTftpPut(empty.string(), "2", "empty");
+    ASSERT_TRUE(FakeFrame::until([&] { return frame_.currentRefreshes == 1; }, 60000));
+    EXPECT_TRUE(frame_.boxes.empty()) << frame_.boxes.front();
+    auto back = home_.path() / "empty.back";
+    ASSERT_TRUE(router_->bTftpGet("empty", "2", back.string(), 0));
+    ASSERT_TRUE(
+        FakeFrame::until([&] { return router_->tftp()->state() == TransferState::Idle; }, 60000));
+    EXPECT_TRUE(std::filesystem::exists(back));
+    EXPECT_EQ(std::filesystem::file_size(back), 0u);
+
+    // A file the router lacks: the user is told, nothing is left behind, commands come back.
+    frame_.flags().tftpGetDisabled = true;
+    ASSERT_TRUE(router_->bTftpGet("gone.cfg", "2", (home_.path() / "gone").string(), 10));
+    ASSERT_TRUE(
+        FakeFrame::until([&] { return router_->tftp()->state() == TransferState::Idle; }, 60000));
+    ASSERT_EQ(frame_.boxes.size(), 1u);
+    EXPECT_NE(frame_.boxes[0].find("refused"), std::string::npos) << frame_.boxes[0];
+    EXPECT_FALSE(std::filesystem::exists(home_.path() / "gone"));
+    EXPECT_FALSE(frame_.flags().tftpGetDisabled);
+    EXPECT_EQ(frame_.status, "Ready");
+
+    // Not enough room on the card: nothing is sent.
+    router_->vTftpPut(empty.string(), "1b", "x");  // read-only: the router refuses it
+    ASSERT_TRUE(FakeFrame::until([&] { return frame_.boxes.size() == 2; }, 60000));
+}
+
+TEST_F(RouterLab, RouterFallsSilentDuringCompaction) {
+    start("ActionMs=100000\n");
+    std::ofstream(homeFile("FERNWIK.INI")) << "[SNMP RETRIES]\n" << kAddress << "=1\n";
+    connect();
+    router_->volume()->vStartCompact("1a");
+    ASSERT_TRUE(FakeFrame::until([&] { return frame_.progressOpen; }));
+    ASSERT_EQ(lab_.command("fault router-a drop"), "ok");
+    // The translator's time-outs and the polls pass at once on a clock that moves itself.
+    ManualClock clock(currentClock().nowMs(), true);
+    setClock(&clock);
+    ASSERT_TRUE(FakeFrame::until([&] { return !frame_.boxes.empty(); }, 3600000));
+    EXPECT_NE(frame_.boxes[0].find("stopped answering"), std::string::npos);
+    EXPECT_FALSE(frame_.progressOpen);
+    EXPECT_FALSE(router_->volume()->polling());
+    EXPECT_EQ(frame_.waits, 0);
+    EXPECT_EQ(frame_.status, "Ready");
+}
+
+TEST_F(RouterLab, CvtftpAgainstTftpdHpa) {
+    auto daemon = veltrx::testing::peerProgram("tftpd-hpa", "in.tftpd");
+    if (!std::filesystem::exists(daemon)) GTEST_SKIP() << "run scripts/fetch-peers first";
+    ASSERT_FALSE(prepareHome());
+    auto root = home_.path() / "tftproot";
+    std::filesystem::create_directories(root);
+    std::uint16_t port = veltrx::testing::freeUdpPort();
+    veltrx::testing::PeerDaemon tftpd;
+    ASSERT_TRUE(
+        tftpd.start(daemon,
+                    {"--foreground", "--listen", "--address", "127.0.0.1:" + std::to_string(port),
+                     "--create", "--secure", "--user", "root", root.string()},
+                    home_.path() / "tftpd"));
+    ASSERT_FALSE(IniFile::update(homeFile("VELTRX.INI"), [&](IniFile& ini) {
+        ini.set("Network", "TftpPort", std::to_string(port));
+    }));
+    auto local = home_.path() / "a file.bin";
+    {
+        std::mt19937 random(11);
+        std::ofstream out(local, std::ios::binary);
+        for (int i = 0; i < 100000; ++i) out.put(static_cast<char>(random()));
+    }
+    int rc = -1;
+    for (int attempt = 0; attempt < 50 && rc != 0; ++attempt)
+        rc = runClient({"-h", "127.0.0.1", "-c", "put \"" + local.string() + "\" up.bin"});
+    ASSERT_EQ(rc, 0) << tftpd.log();
+    auto back = home_.path() / "back.bin";
+    ASSERT_EQ(runClient({"-h", "127.0.0.1", "-c", "get up.bin \"" + back.string() + "\""}), 0);
+    EXPECT_EQ(bytesOf(back), bytesOf(local));
+    EXPECT_NE(runClient({"-h", "127.0.0.1", "-c", "get missing.bin " + back.string()}), 0);
+    EXPECT_EQ(bytesOf(back), bytesOf(local));  // a failed get leaves the old file whole
+}
+
+}  // namespace
+}  // namespace veltrx::dravole
