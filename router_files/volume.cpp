@@ -166,15 +166,20 @@ LRESULT CVolume::procedure(UINT m, WPARAM w, LPARAM l) {
 }
 
 void CVolume::OnAccessReply(std::uint16_t status, HGLOBAL block) {
+    if (action_ == Action::PutCheck) {
+        // The main window waits for this answer before a put.
+        if (status != 0)
+            host_.flags().answerFailed = true;
+        else if (firstText(status, block) == "readonly")
+            host_.flags().writeProtected = true;
+        host_.endNestedWait();
+        return;
+    }
     if (status != 0) {
         // An unanswered question starts nothing.
-        if (action_ == Action::PutCheck) {
-            host_.flags().answerFailed = true;
-        } else {
-            noAnswerBox(host_);
-            host_.endWait();
-            host_.setStatusText(IDS_READY);
-        }
+        noAnswerBox(host_);
+        host_.endWait();
+        host_.setStatusText(IDS_READY);
         return;
     }
     if (firstText(status, block) == "readonly") {
@@ -182,7 +187,6 @@ void CVolume::OnAccessReply(std::uint16_t status, HGLOBAL block) {
                                     IDS_COMPACT_PROTECTED, IDS_FORMAT_PROTECTED};
         auto a = static_cast<int>(action_);
         if (a >= 1 && a <= 4) frameBox(host_, boxes[a], MB_OK | MB_ICONSTOP);
-        if (action_ == Action::PutCheck) host_.flags().writeProtected = true;
         return;
     }
     int rc = 0;

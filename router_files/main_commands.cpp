@@ -1,0 +1,223 @@
+// The main window's commands: each one asks what it needs, checks it, and hands the work
+// to the router window, the volume object or the TFTP object.
+#include <QFileDialog>
+
+#include "platform/core/diagnostics.h"
+#include "platform/messaging/clock.h"
+#include "platform/messaging/loop.h"
+#include "platform/ui/help_viewer.h"
+#include "router_files/dialogs.h"
+#include "router_files/main_window.h"
+#include "router_files/names.h"
+#include "router_files/strings.h"
+
+namespace veltrx::dravole {
+namespace {
+
+constexpr const char* kFileTitle = "Local File Name";
+constexpr const char* kFileFilters = "Config Files (*.cfg);;All Files (*.*)";
+
+}  // namespace
+
+void CMainWindow::run(int id) {
+    if (!router_) return;
+    switch (id) {
+        case ID_FILE_COPY:
+            return OnCopy();
+        case ID_FILE_DELETE:
+            return OnDelete();
+        case ID_FILE_COMPACT:
+            return OnCompactOrFormat(false);
+        case ID_FILE_FORMAT:
+            return OnCompactOrFormat(true);
+        case ID_TFTP_GET:
+            return OnTftpGet();
+        case ID_TFTP_PUT:
+            return OnTftpPut();
+        case ID_FILE_EXIT:
+            close();
+            return;
+        case ID_REFRESH_CURRENT:
+            return OnRefreshCurrentVolume();
+        case ID_REFRESH_LIST:
+            return OnRefreshVolumeList();
+        case ID_HELP_INDEX:
+        case ID_HELP_KEY:
+            ui::WinHelp(this, kHelpFile, ui::HELP_INDEX, 0);
+            return;
+        case ID_APP_ABOUT:
+            showAbout(this);
+            return;
+        default:
+            return;
+    }
+}
+
+void CMainWindow::OnVolumeSelected() {
+    clearFiles();
+    std::string volume = selectedVolume();
+    router_->setCurrentVolume(volume);
+    if (!checkVolume(volume)) return;
+    router_->volume()->vRefreshDirectory(volume);
+    router_->volume()->vRequestSizes(volume);
+}
+
+void CMainWindow::OnCopy() {
+    std::string row = selectedRow();
+    if (row.empty()) {
+        frameBox(*this, IDS_SELECT_COPY, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    RowFile file = parseRow(row);
+    flags_.fileSize = file.size;
+    flags_.tooSmall = file.size > router_->contiguousFree();
+    std::string source = selectedVolume();
+    CCopyDlg dialog(this, hwnd(), flags_, fileNames(), file.name, source, router_->volumeNames(),
+                    volumes_->currentIndex());
+    if (dialog.exec() != QDialog::Accepted) return;
+    std::string dest = dialog.destinationVolume();
+    if (flags_.tooSmall && dest == source) return;  // the dialog has said so
+    if (dest != source) {
+        flags_.tooSmall = false;
+        if (!nestedWait([&] { return router_->volume()->bAskContigFree(dest); })) return;
+        if (flags_.tooSmall) {
+            frameBox(*this, IDS_COPY_NO_ROOM, MB_OK | MB_ICONSTOP);
+            return;
+        }
+    }
+    if (!checkVolume(dest)) return;
+    router_->volume()->vStartCopy(source, file.name, dest, dialog.destinationFile());
+}
+
+void CMainWindow::OnDelete() {
+    std::string row = selectedRow();
+    if (row.empty()) {
+        frameBox(*this, IDS_SELECT_DELETE, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    std::string volume = selectedVolume();
+    CDeleteDlg dialog(this, hwnd(), fileNames(), volume, parseRow(row).name);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!checkVolume(volume)) return;
+    router_->volume()->vStartDelete(volume, dialog.fileName());
+}
+
+void CMainWindow::OnCompactOrFormat(bool format) {
+    std::string volume = selectedVolume();
+    std::string question = std::string(format ? "Do you really want to format volume "
+                                              : "Do you really want to compact volume ") +
+                           volume + "?" + "\nThis may take several minutes.";
+    if (frameBox(*this, question, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    if (!checkVolume(volume)) return;
+    if (format)
+        router_->volume()->vStartFormat(volume);
+    else
+        router_->volume()->vStartCompact(volume);
+}
+
+std::optional<std::string> CMainWindow::chooseSaveFile(const std::string& routerFile) {
+    // A name from the router stays a name: it cannot lead out of the chosen folder.
+    std::string proposed = shortenDosName(safeLocalName(routerFile));
+    QString chosen =
+        QFileDialog::getSaveFileName(this, kFileTitle, QString::fromStdString(proposed),
+                                     kFileFilters, nullptr, QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty()) return std::nullopt;
+    std::filesystem::path path = chosen.toStdString();
+    std::string base = path.filename().string();
+    std::string shortened = shortenDosName(base);
+    if (shortened != base) {
+        path = path.parent_path() / shortened;
+        // The dialog asked about the name it showed; the shortened one is asked about here.
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) &&
+            frameBox(*this, path.string() + "\n" + loadString(IDS_RUI_FILE_OVERWRITE),
+                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return std::nullopt;
+    }
+    return path.string();
+}
+
+void CMainWindow::OnTftpGet() {
+    std::string row = selectedRow();
+    if (row.empty()) {
+        frameBox(*this, "Please select a filename for TFTP Get", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    RowFile file = parseRow(row);
+    std::string volume = selectedVolume();
+    auto local = chooseSaveFile(file.name);
+    if (!local) return;
+    std::filesystem::path folder = std::filesystem::path(*local).parent_path();
+    auto free = freeBytesAt(folder.empty() ? "." : folder);
+    if (!free) {
+        messageBox(raw(hwnd()), "Invalid drive!", loadString(IDS_CAPTION), MB_OK | MB_ICONSTOP);
+        return;
+    }
+    if (*free < file.size) {
+        frameBox(*this, IDS_GET_NO_ROOM, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    setStatusText(IDS_TO_PC);
+    grayCommands({ID_TFTP_GET});
+    router_->bTftpGet(file.name, volume, *local, file.size);
+}
+
+void CMainWindow::OnTftpPut() {
+    QString chosen = QFileDialog::getOpenFileName(this, kFileTitle, {}, kFileFilters, nullptr,
+                                                  QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty()) return;
+    std::string local = chosen.toStdString();
+    std::string volume = selectedVolume();
+    // The put check runs while the dialog is up: it marks a write-protected card.
+    flags_.writeProtected = false;
+    flags_.answerFailed = false;
+    waitEnded_ = false;
+    router_->volume()->setAction(Action::PutCheck);
+    bool asked = router_->volume()->vRequestAccess(volume);
+    CTftpPutDlg dialog(this, hwnd(), flags_, fileNames(), volume, proposedRouterName(local));
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (asked && !waitEnded_) {
+        ++nested_;
+        waitUntil([this] { return waitEnded_ || closing_; }, currentClock().nowMs() + 120000);
+        --nested_;
+        if (closing_) return;
+    }
+    if (!asked || !waitEnded_ || flags_.answerFailed) {
+        noAnswerBox(*this);
+        return;
+    }
+    if (flags_.writeProtected) {
+        frameBox(*this, IDS_PUT_PROTECTED, MB_OK | MB_ICONSTOP);
+        flags_.writeProtected = false;
+        return;
+    }
+    setStatusText(IDS_TO_ROUTER);
+    grayCommands({ID_TFTP_PUT});
+    router_->vTftpPut(local, volume, dialog.routerFile());
+}
+
+void CMainWindow::OnRefreshVolumeList() {
+    flags_.noCardInRouter = false;
+    command(ID_REFRESH_CURRENT)->setEnabled(true);
+    beginWait();
+    setStatusText(IDS_REFRESHING);
+    volumes_->clear();
+    clearFiles();
+    router_->vRequestVolumeList();
+}
+
+void CMainWindow::OnRefreshCurrentVolume() {
+    if (flags_.noCardInRouter) return;  // the command is off until the list is refreshed
+    if (volumes_->currentIndex() < 0) {
+        frameBox(*this, IDS_NO_CARD_ROUTER, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    std::string volume = selectedVolume();
+    if (!checkVolume(volume)) return;
+    clearFiles();
+    router_->setCurrentVolume(volume);
+    router_->volume()->vRefreshDirectory(volume);
+    router_->volume()->vRequestSizes(volume);
+}
+
+}  // namespace veltrx::dravole

@@ -1,0 +1,114 @@
+// CMainWindow: the router file manager's window. The volume box, the three size fields
+// and the file list of the current volume, the toolbar with its tips, the status bar and
+// the menu; it turns commands into requests of the router window, the volume object and
+// the TFTP object, and waits (dispatching) where a command needs the router's answer.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMap>
+
+#include <memory>
+#include <string>
+
+#include "platform/core/library.h"
+#include "platform/ui/message_frame.h"
+#include "platform/ui/tips_toolbar.h"
+#include "router_files/file_list.h"
+#include "router_files/frame_host.h"
+#include "router_files/progress_dialog.h"
+#include "router_files/router_wnd.h"
+
+class QAction;
+class QMenu;
+
+namespace veltrx::dravole {
+
+constexpr const char* kFrameClass = "DravoleFrame";
+constexpr UINT WM_UPDATE_MENUS = WM_USER + 0x29;  // 1065
+
+class CMainWindow : public ui::MessageFrame, public FrameHost {
+  public:
+    CMainWindow(const std::string& address, const Library& gauglet);
+    ~CMainWindow() override;
+    // Connects to the router; false when the start fails (the program then ends).
+    bool create(const std::string& community);
+    void run(int command);
+
+    // FrameHost
+    FrameFlags& flags() override { return flags_; }
+    HWND frameWindow() const override { return hwnd(); }
+    void setStatusText(int stringId) override;
+    void beginWait() override;
+    void endWait() override;
+    void setBusy() override;
+    void clearBusy() override;
+    void enableCommands(std::initializer_list<int> ids) override;
+    void grayCommands(std::initializer_list<int> ids) override;
+    void showSizes(const std::string& total, const std::string& free,
+                   const std::string& contiguous) override;
+    void clearFiles() override;
+    void addFile(const std::string& row) override;
+    std::size_t fileCount() const override;
+    void clearVolumes() override;
+    void addVolume(const std::string& name) override;
+    void selectVolume(int index) override;
+    void updateMenus() override;
+    void refreshVolumeList() override;
+    void refreshCurrentVolume() override;
+    void endNestedWait() override { waitEnded_ = true; }
+    void quit() override;
+    void openProgress(ProgressMode mode, const std::string& text) override;
+    void setProgress(int position) override;
+    void closeProgress() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildMenus();
+    void buildToolbar();
+    void buildControls();
+    QAction* command(int id) const { return actions_.value(id, nullptr); }
+    bool* disabledFlag(int id);
+    // Sends one question and dispatches until its reply ends the wait; false when it
+    // could not be asked, was not answered, or the window closes meanwhile.
+    bool nestedWait(const std::function<bool()>& ask);
+    bool checkVolume(const std::string& volume);
+    std::string selectedVolume() const;
+    std::string selectedRow() const;
+    std::vector<std::string> fileNames() const;
+    std::optional<std::string> chooseSaveFile(const std::string& routerFile);
+
+    void OnVolumeSelected();
+    void OnCopy();
+    void OnDelete();
+    void OnCompactOrFormat(bool format);
+    void OnTftpGet();
+    void OnTftpPut();
+    void OnRefreshVolumeList();
+    void OnRefreshCurrentVolume();
+
+    std::string address_;
+    const Library& gauglet_;
+    FrameFlags flags_;
+    std::unique_ptr<CRouterWnd> router_;
+    CTabListBox* files_ = nullptr;
+    QComboBox* volumes_ = nullptr;
+    QLabel* total_ = nullptr;
+    QLabel* free_ = nullptr;
+    QLabel* contiguous_ = nullptr;
+    ui::TipsToolBar* toolbar_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* optionsMenu_ = nullptr;
+    QMap<int, QAction*> actions_;
+    CProgressDlg* progress_ = nullptr;
+    int waitDepth_ = 0;
+    int nested_ = 0;
+    bool waitEnded_ = false;
+    bool closing_ = false;
+    bool selecting_ = false;
+};
+
+}  // namespace veltrx::dravole
