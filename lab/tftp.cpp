@@ -103,10 +103,11 @@ std::vector<std::uint8_t> request(Opcode op, const std::string& file) {
 }
 
 std::vector<std::uint8_t> data(std::uint16_t block, ByteView bytes) {
-    std::vector<std::uint8_t> out;
-    putOpcode(out, 3);
-    putOpcode(out, block);
-    out.insert(out.end(), bytes.data(), bytes.data() + bytes.size());
+    std::vector<std::uint8_t> out(4 + bytes.size());
+    out[1] = 3;
+    out[2] = static_cast<std::uint8_t>(block >> 8);
+    out[3] = static_cast<std::uint8_t>(block & 0xFF);
+    if (!bytes.empty()) std::memcpy(out.data() + 4, bytes.data(), bytes.size());
     return out;
 }
 

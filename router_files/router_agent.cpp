@@ -245,6 +245,8 @@ int CKXAgentSrv::iCheckRouter() {
         m_dwProfileId = static_cast<std::uint32_t>(lFindAgentProfile(0, kRouterKey, "7.8"));
     vLeaveMibDb(0);
     vCopyProfileIds();
+    // The local form asks the router nothing: its host program answers for it.
+    if (m_form == Form::Local) return 0;
 
     if (int rc = iAsk("kxHwBpIdOpt", kModelReply); rc != 0) return rc;
     if (!bModelAccepted(m_dwModel)) return m_iCheckError = kCheckUnsupported;

@@ -10,8 +10,10 @@
 
 #include "platform/core/home.h"
 #include "platform/core/ini.h"
+#include "platform/messaging/blocks.h"
 #include "platform/messaging/clock.h"
 #include "router_files/router_wnd.h"
+#include "services/mib/fentor.h"
 #include "tests/router_files/fake_frame.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
@@ -333,6 +335,66 @@ TEST_F(RouterLab, RouterFallsSilentDuringCompaction) {
     EXPECT_FALSE(router_->volume()->polling());
     EXPECT_EQ(frame_.waits, 0);
     EXPECT_EQ(frame_.status, "Ready");
+}
+
+// The reply of one request, caught by a window of the test.
+struct ReplyCatcher {
+    HiddenWindow window{kNoWindow, "catcher", [this](UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                            message = m;
+                            status = static_cast<std::uint16_t>(w);
+                            block = toBlock(static_cast<std::uint32_t>(l) >> 16);
+                            text =
+                                static_cast<std::uint16_t>(static_cast<std::uint32_t>(l) & 0xFFFF);
+                            return 0;
+                        }};
+    UINT message = 0;
+    std::uint16_t status = 0, text = 0;
+    HGLOBAL block = kNoBlock;
+};
+
+TEST_F(RouterLab, UnansweredRequestIsSentAsOftenAsTheHostProgramSays) {
+    start();
+    std::ofstream(homeFile("FERNWIK.INI")) << "[SNMP RETRIES]\n" << kAddress << "=3\n";
+    connect();
+    EXPECT_EQ(router_->agent()->forwardingAgent()->retries(), 3);
+    ASSERT_EQ(lab_.command("fault router-a drop"), "ok");
+    auto before = std::stoul(lab_.command("count router-a").substr(6));
+    ManualClock clock(currentClock().nowMs(), true);
+    setClock(&clock);
+    ReplyCatcher catcher;
+    ASSERT_EQ(router_->agent()->iGetRouterObjects(2000, "kxTiRuiState", 1, RK_GET, nullptr,
+                                                  catcher.window.hwnd()),
+              0);
+    ASSERT_TRUE(FakeFrame::until([&] { return catcher.message == 2000; }, 600000));
+    EXPECT_EQ(catcher.status & 0xFF, AS_ERR_NORESPONSE);
+    vFreeSnmpHandle(catcher.block);
+    setClock(nullptr);
+    EXPECT_EQ(std::stoul(lab_.command("count router-a").substr(6)), before + 3);
+}
+
+TEST_F(RouterLab, LocalFormHandsRequestsToTheHostWindow) {
+    ASSERT_FALSE(prepareHome());
+    ReplyCatcher host;
+    UINT getMibData = RegisterWindowMessage("WM_CORVAX_GET_MIB_DATA");
+    CRouterFileAgent local(kNoWindow, 1, host.window.hwnd());
+    AGENTDESC desc{};
+    ASSERT_EQ(local.iGetRouterDescription(&desc), 0);
+    EXPECT_STREQ(desc.szFamily, "BRNM_R");
+    INSTANCEBLOCK at = volumeInstance(200);
+    ASSERT_EQ(local.iSetRouterObjects(1046, "kxFsAction", "compact", 1, &at), 0);
+    ASSERT_TRUE(FakeFrame::until([&] { return host.message == getMibData; }));
+    // wParam is the request block; lParam the texts (low word) and the reply (high word).
+    HGLOBAL texts = toBlock(host.text);
+    {
+        BlockLock t(texts);
+        ASSERT_TRUE(t);
+        std::string interfaces(reinterpret_cast<const char*>(t.data()));
+        std::string values(reinterpret_cast<const char*>(t.data()) + interfaces.size() + 1);
+        EXPECT_EQ(interfaces, "200");
+        EXPECT_EQ(values, "compact");
+    }
+    vTrackedGlobalFree(texts, "test", __LINE__);
+    vFreeSnmpHandle(toBlock(host.status));
 }
 
 TEST_F(RouterLab, CvtftpAgainstTftpdHpa) {

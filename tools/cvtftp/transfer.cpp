@@ -27,19 +27,38 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// Progress is counted where the bytes pass (libcurl's own counters of TFTP stand still
+// until the end), and reported every few blocks.
+constexpr std::uint64_t kReportEvery = 8192;
+
 struct Progress {
-    const std::function<void(std::uint64_t)>* report;
-    std::uint64_t last = 0;
+    std::FILE* file = nullptr;
+    const std::function<void(std::uint64_t)>* report = nullptr;
+    std::uint64_t moved = 0;
+    std::uint64_t reported = 0;
+
+    void add(std::size_t n) {
+        moved += n;
+        if (*report && moved - reported >= kReportEvery) {
+            reported = moved;
+            (*report)(moved);
+        }
+    }
 };
 
-int onProgress(void* p, curl_off_t dlnow, curl_off_t, curl_off_t, curl_off_t ulnow) {
+std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* p) {
     auto* progress = static_cast<Progress*>(p);
-    auto now = static_cast<std::uint64_t>(dlnow > 0 ? dlnow : ulnow > 0 ? ulnow : 0);
-    if (now != progress->last && *progress->report) {
-        progress->last = now;
-        (*progress->report)(now);
-    }
-    return 0;
+    std::size_t n = std::fwrite(data, size, count, progress->file);
+    progress->add(n * size);
+    return n;
+}
+
+std::size_t onRead(char* data, std::size_t size, std::size_t count, void* p) {
+    auto* progress = static_cast<Progress*>(p);
+    std::size_t n = std::fread(data, size, count, progress->file);
+    if (n == 0 && std::ferror(progress->file)) return CURL_READFUNC_ABORT;
+    progress->add(n * size);
+    return n;
 }
 
 Result failure(CURLcode rc, const char* detail) {
@@ -107,7 +126,7 @@ Result runTransfer(const Request& r, std::uint16_t port,
     };
 
     char detail[CURL_ERROR_SIZE] = {};
-    Progress state{&progress};
+    Progress state{file.get(), &progress};
     long waitMs = std::lround(r.timeoutSeconds * 1000);
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "tftp");
@@ -117,17 +136,16 @@ Result runTransfer(const Request& r, std::uint16_t port,
     // A transfer that stops moving for as long is as silent as one that never began.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, (waitMs * kSilences + 999) / 1000));
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &state);
     if (r.direction == Direction::Get) {
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, file.get());
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onWrite);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &state);
     } else {
         struct stat st {};
         if (::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
             return {Outcome::LocalFile, r.local + " is not a file"};
         curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(c, CURLOPT_READDATA, file.get());
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, onRead);
+        curl_easy_setopt(c, CURLOPT_READDATA, &state);
         curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
     }
     CURLcode rc = curl_easy_perform(c);
@@ -147,14 +165,7 @@ Result runTransfer(const Request& r, std::uint16_t port,
                               written ? ec.message().c_str() : std::strerror(errno))};
         }
     }
-    if (progress) {
-        curl_off_t moved = 0;
-        curl_easy_getinfo(
-            c, r.direction == Direction::Get ? CURLINFO_SIZE_DOWNLOAD_T : CURLINFO_SIZE_UPLOAD_T,
-            &moved);
-        if (static_cast<std::uint64_t>(moved) != state.last)
-            progress(static_cast<std::uint64_t>(moved));
-    }
+    if (progress && state.moved != state.reported) progress(state.moved);
     return {};
 }
 
