@@ -369,7 +369,10 @@ TEST_F(RouterLab, UnansweredRequestIsSentAsOftenAsTheHostProgramSays) {
     EXPECT_EQ(catcher.status & 0xFF, AS_ERR_NORESPONSE);
     vFreeSnmpHandle(catcher.block);
     setClock(nullptr);
-    EXPECT_EQ(std::stoul(lab_.command("count router-a").substr(6)), before + 3);
+    // The time-outs passed at once: the lab may still be reading the last send.
+    auto sends = [&] { return std::stoul(lab_.command("count router-a").substr(6)) - before; };
+    ASSERT_TRUE(FakeFrame::until([&] { return sends() >= 3; }, 5000));
+    EXPECT_EQ(sends(), 3u);
 }
 
 TEST_F(RouterLab, LocalFormHandsRequestsToTheHostWindow) {
