@@ -197,12 +197,27 @@ int CAgentSrv::iResendRequest(AGENTCALLBACK cb, std::uint16_t msg, HGLOBAL block
                               std::uint16_t* requestId, int kind, HWND reply) {
     if (requestId) *requestId = 0;
     std::uint16_t id = wAllocRequestId(reply, msg, cb, static_cast<std::uint16_t>(kind));
-    if (id == 0 || iPrepareResend(block) != 0) {
+    int prepared = id == 0 ? -1 : iPrepareResend(block);
+    if (prepared != 0 && prepared != FT_WALK_DONE) {
         vFreeRequestId(id);
         vFreeSnmpHandle(block);
         return -1;
     }
-    if (iPostRequest(id, block) != 0) {
+    if (prepared == FT_WALK_DONE) {
+        // No row can follow the last one: the walk is complete, and it is answered as
+        // the translator answers the end of a table (status 0, no rows).
+        {
+            BlockLock b(block);
+            auto* r = reinterpret_cast<stXLTR_REQUEST*>(b.data());
+            r->xr_hwndReply = raw(m_hWnd);
+            r->xr_reqNo = id;
+        }
+        if (!PostMessage(m_hWnd, WM_XLTR_REPLY, 0, raw(block))) {
+            vFreeRequestId(id);
+            vFreeSnmpHandle(block);
+            return -1;
+        }
+    } else if (iPostRequest(id, block) != 0) {
         vFreeRequestId(id);
         vFreeSnmpHandle(block);
         return -1;
