@@ -100,8 +100,9 @@ CAgentSrv::~CAgentSrv() {
 }
 
 void CAgentSrv::createWindow() {
-    static const bool registered = RegisterClass({kAgentClass, agentProc});
-    (void)registered;
+    // Registered with each window: a class lives as long as the messaging it was
+    // registered in, and a second registration of it is refused harmlessly.
+    RegisterClass({kAgentClass, agentProc});
     m_hWnd = CreateWindow(kAgentClass, "Agent Object Message Handler", m_hParent);
     if (m_hWnd != kNoWindow) SetProp(m_hWnd, kAgentClass, reinterpret_cast<std::uintptr_t>(this));
 }

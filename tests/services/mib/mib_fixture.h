@@ -15,15 +15,16 @@
 
 namespace veltrx::testing {
 
+// The home's catalogue (the shipped one) with the test's lines after it.
+inline void extendCatalogue(const std::string& lines) {
+    auto path = homeFile(mib::kCatalogueFile);
+    std::stringstream shipped;
+    shipped << std::ifstream(path).rdbuf();
+    std::ofstream(path) << shipped.str() << lines;
+}
+
 class MibTranslatorTest : public TranslatorTest {
   protected:
-    // The shipped catalogue with the test's lines after it.
-    void extendCatalogue(const std::string& lines) {
-        auto path = homeFile(mib::kCatalogueFile);
-        std::stringstream shipped;
-        shipped << std::ifstream(path).rdbuf();
-        std::ofstream(path) << shipped.str() << lines;
-    }
     void TearDown() override {
         for (HGLOBAL h : owned) vFreeSnmpHandle(h);
         TranslatorTest::TearDown();
@@ -69,6 +70,9 @@ class MibTranslatorTest : public TranslatorTest {
         answered.clear();  // the test owns its blocks
         return back == h;
     }
+
+  public:
+    // Reading replies, also for tests of the services above.
     static const xltr::stXLTR_REQUEST& header(const BlockLock& b) {
         return *reinterpret_cast<const xltr::stXLTR_REQUEST*>(b.data());
     }
@@ -101,6 +105,7 @@ class MibTranslatorTest : public TranslatorTest {
     }
     static std::uint8_t status(HGLOBAL h) { return xltr::replyStatus(h); }
 
+  protected:
     std::vector<HGLOBAL> owned;
     std::uint16_t number = 0;
 };
