@@ -5,6 +5,7 @@
 #include "platform/core/text.h"
 #include "platform/messaging/clock.h"
 #include "platform/messaging/loop.h"
+#include "platform/messaging/timers.h"
 #include "platform/messaging/windows.h"
 
 namespace veltrx::cli {
@@ -12,6 +13,7 @@ namespace {
 
 // Long enough for a program that asks its user before it closes.
 constexpr std::uint64_t kWaitMs = 60'000;
+constexpr UINT kPollMs = 100;
 
 // The windows of programs that still run (asking for the owner reclaims a dead one's).
 std::vector<HWND> runningWindows() {
@@ -40,7 +42,10 @@ int runShutdownCommand(const std::vector<std::string>& args) {
     }
     if (noWait) return 0;
     std::uint64_t deadline = currentClock().nowMs() + kWaitMs;
+    // A program that ends tells nobody: look again every little while.
+    UINT poll = SetTimer(kNoWindow, 0, kPollMs, [](HWND, UINT, UINT, std::uint32_t) {});
     bool allGone = waitUntil([] { return runningWindows().empty(); }, deadline);
+    KillTimer(kNoWindow, poll);
     if (!allGone) {
         for (HWND h : runningWindows())
             std::fprintf(stderr, "veltrx: still running: %s \"%s\" (process %d)\n",
