@@ -10,6 +10,7 @@
 #include "platform/messaging/instance.h"
 #include "platform/messaging/loop.h"
 #include "platform/ui/application.h"
+#include "platform/ui/icons.h"
 
 using namespace veltrx;
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
     int qtArgc = 1;
     ui::Application app(qtArgc, argv, "Alarm Manager");
+    QApplication::setWindowIcon(ui::suiteIcon("bellomar"));  // boxes and dialogs too
     if (auto error = app.open()) {
         std::fprintf(stderr, "bellomar: %s\n", error->c_str());
         return 1;

@@ -92,12 +92,7 @@ CMainFrame::CMainFrame(AlarmFilter filter)
         names_.clear();
         return 0;
     });
-    for (const char* name : {"WM_QVRX_SYSTEM_SHUTDOWN", "WM_PLATFORM_SHUTDOWN"})
-        onRegisteredMessage(name, [this](WPARAM, LPARAM) -> LRESULT {
-            QMetaObject::invokeMethod(
-                this, [this] { closeForShutdown(); }, Qt::QueuedConnection);
-            return 0;
-        });
+    closeOnSuiteShutdown();
     if (!filter_.filtered)
         setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowMinMaxButtonsHint) &
@@ -320,13 +315,16 @@ void CMainFrame::sortDialog() {
 
 void CMainFrame::closeForShutdown() {
     closing_ = true;
-    close();
+    ui::MessageFrame::closeForShutdown();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // The unfiltered instance has no Close: only the suite's shutdown ends it.
+    // The unfiltered instance has no Close: only the suite's shutdown ends it. A window
+    // manager that still offers a close button gets the window out of the way instead.
     if (!filter_.filtered && !closing_) {
         event->ignore();
+        status("The Alarm Manager of all traps runs until the suite shuts down.");
+        showMinimized();
         return;
     }
     event->accept();

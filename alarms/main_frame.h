@@ -43,7 +43,7 @@ class CMainFrame : public ui::MessageFrame {
     void run(int command);
     AlarmRows& rows() { return *rows_; }
     // The suite's shutdown or a signal: the unfiltered instance closes too.
-    void closeForShutdown();
+    void closeForShutdown() override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QProxyStyle>
 #include <QSocketNotifier>
 
 #include "platform/core/home.h"
@@ -20,11 +21,23 @@ void onSignal(int) {
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
 }
 
+// The platform style, with plain dialog buttons: the stock pictures on OK and Cancel add
+// nothing and clash with the suite's own icons.
+class SuiteStyle : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
 }  // namespace
 
 Application::Application(int& argc, char** argv, const QString& name) : app_(argc, argv) {
     QApplication::setApplicationName(name);
     QApplication::setQuitOnLastWindowClosed(true);
+    QApplication::setStyle(new SuiteStyle);  // the application owns its style
     terminate_ = [] { QApplication::closeAllWindows(); };
 }
 

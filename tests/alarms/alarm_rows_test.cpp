@@ -20,7 +20,12 @@ TEST(TrapTime, ConvertsFrom1899AndShowsTwoDigitYears) {
 }
 
 TEST(TabField, ComparesOneFieldByBytes) {
-    struct Case { int n; const char* a; const char* b; int sign; };
+    struct Case {
+        int n;
+        const char* a;
+        const char* b;
+        int sign;
+    };
     for (const Case& c : {Case{1, "abc\tx", "abd\tx", -1}, Case{2, "a\tlonger", "a\tlong", 1},
                           Case{2, "a\tsame\t1", "b\tsame\t2", 0}, Case{3, "a\tb", "a\tb", 0}}) {
         int r = iCompareTabField(c.n, c.a, c.b);
@@ -43,7 +48,8 @@ AlarmText alarm(const std::string& address, const std::string& type, int severit
 
 SeverityTables tables() {
     SeverityTables t;
-    for (int i = 0; i < 12; ++i) t.ranks[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i);
+    for (int i = 0; i < 12; ++i)
+        t.ranks[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i);
     return t;
 }
 
@@ -75,8 +81,9 @@ TEST(AlarmRows, MergesByOwnTypeAndAddressEvenWhenTheyAreNotShown) {
 
 TEST(AlarmRows, SortedPlacementPutsNewerAboveAndMovesAMergedRow) {
     Rows r("[SortOrder]\nSortIncomingTrap=Yes\n");
-    for (int i = 0; i < 3; ++i) r.rows.place(alarm("10.1.1." + std::to_string(i), "T", i, 100 + i), true);
-    ASSERT_TRUE(sortByHeader(r.rows, 5));  // Date/Time
+    for (int i = 0; i < 3; ++i)
+        r.rows.place(alarm("10.1.1." + std::to_string(i), "T", i, 100 + i), true);
+    ASSERT_TRUE(sortByHeader(r.rows, 5));   // Date/Time
     EXPECT_FALSE(sortByHeader(r.rows, 5));  // the incoming sort column again: nothing
     EXPECT_EQ(r.grid.cellText(0, 0), "10.1.1.2");
     r.rows.place(alarm("10.1.1.9", "T", 1, 200), true);
@@ -118,15 +125,36 @@ TEST(DeleteBatch, GroupsIdsOfOneAddressAndAddressesOfOneId) {
 
 TEST(DeleteBatch, RowsOfAFailedQueryStay) {
     Rows r("");
-    for (int i = 0; i < 3; ++i) r.rows.place(alarm("10.1.1." + std::to_string(i), "T", i, 100 + i), true);
+    for (int i = 0; i < 3; ++i)
+        r.rows.place(alarm("10.1.1." + std::to_string(i), "T", i, 100 + i), true);
     r.grid.selectAll(true);
     DeleteOutcome out = deleteSelected(r.rows, [](const traps::TRAPQUERY&) { return -1; });
     EXPECT_EQ(out.deleted, 0);
     EXPECT_EQ(out.kept, 3);
     EXPECT_EQ(r.grid.rows(), 3);
-    out = deleteSelected(r.rows, [](const traps::TRAPQUERY& q) { return static_cast<std::int32_t>(q.addressCount); });
+    out = deleteSelected(r.rows, [](const traps::TRAPQUERY& q) {
+        return static_cast<std::int32_t>(q.addressCount);
+    });
     EXPECT_EQ(out.deleted, 3);
     EXPECT_EQ(r.grid.rows(), 0);
+}
+
+TEST(DeleteBatch, RowsOfTheSameTrapsAsADeletedRowLeaveWithIt) {
+    Rows r("");
+    r.rows.place(alarm("10.1.1.1", "A", 4, 100), true);
+    r.rows.place(alarm("10.1.1.1", "B", 4, 101), true);
+    r.rows.place(alarm("10.1.1.1", "C", 5, 102), true);
+    r.rows.place(alarm("10.1.1.2", "A", 4, 103), true);
+    const int type = r.rows.settings().trapTypePosition - 1;
+    for (int i = 0; i < r.grid.rows(); ++i)
+        if (r.grid.cellText(i, 0) == "10.1.1.1" && r.grid.cellText(i, type) == "A")
+            r.grid.setSelected(i, true);
+    DeleteOutcome out = deleteSelected(r.rows, [](const traps::TRAPQUERY&) { return 2; });
+    EXPECT_EQ(out.deleted, 2);
+    std::vector<std::string> left;
+    for (int i = 0; i < r.grid.rows(); ++i)
+        left.push_back((r.grid.cellText(i, 0) + " " + r.grid.cellText(i, type)).toStdString());
+    EXPECT_EQ(left, (std::vector<std::string>{"10.1.1.2 A", "10.1.1.1 C"}));
 }
 
 TEST(SavedText, HeaderAndAllRowsOrOnlyTheSelected) {
@@ -150,7 +178,8 @@ TEST(CommandLine, SwitchesAndFilterFiles) {
     std::ofstream(home.path() / "other.ini") << "[Something]\nI0=10.9.9.9\n";
     AlarmFilter f = bParseCmdLine("-ff.ini -n10.1.1.3 -n10.1.1.4", home.path());
     EXPECT_TRUE(f.filtered);
-    EXPECT_EQ(f.addresses, (std::vector<std::string>{"10.1.1.3", "10.1.1.4", "10.1.1.1", "10.1.1.2"}));
+    EXPECT_EQ(f.addresses,
+              (std::vector<std::string>{"10.1.1.3", "10.1.1.4", "10.1.1.1", "10.1.1.2"}));
     EXPECT_FALSE(std::filesystem::exists(home.path() / "f.ini"));
     f = bParseCmdLine("-fother.ini -f../x.ini", home.path());
     EXPECT_TRUE(f.addresses.empty());
@@ -176,10 +205,10 @@ TEST(SortCriteria, AFourthKeyPushesTheOldestBack) {
 }
 
 TEST(Settings, ColumnsColoursAndFloatingMenu) {
-    AlarmSettings s = AlarmSettings::read(IniFile::parse(
-        "[ColumnHeader]\nDisplayOrder=TimeDate Severity NetAddr\n"
-        "[TableDisplay]\nColorEntireRow=no\nColorCols=Severity,Bogus\n"
-        "[FloatingMenu]\n0=Ping,Ping\n1=separator\n2=nocomma\n3=Telnet,Telnet\n"));
+    AlarmSettings s = AlarmSettings::read(
+        IniFile::parse("[ColumnHeader]\nDisplayOrder=TimeDate Severity NetAddr\n"
+                       "[TableDisplay]\nColorEntireRow=no\nColorCols=Severity,Bogus\n"
+                       "[FloatingMenu]\n0=Ping,Ping\n1=separator\n2=nocomma\n3=Telnet,Telnet\n"));
     EXPECT_EQ(s.visible(), 3);
     EXPECT_EQ(s.netAddrPosition, 3);
     EXPECT_FALSE(s.colorEntireRow);
@@ -187,7 +216,8 @@ TEST(Settings, ColumnsColoursAndFloatingMenu) {
     ASSERT_EQ(s.floatingMenu.size(), 3u);
     EXPECT_EQ(s.floatingMenu[2].key, 3);
     EXPECT_TRUE(s.floatingMenu[1].separator);
-    EXPECT_TRUE(AlarmSettings::read(IniFile::parse("[TableDisplay]\nColorEntireRow=No\n")).colorEntireRow);
+    EXPECT_TRUE(
+        AlarmSettings::read(IniFile::parse("[TableDisplay]\nColorEntireRow=No\n")).colorEntireRow);
 }
 
 }  // namespace
