@@ -23,6 +23,7 @@ constexpr const char* kHelp =
     "with -f: of the addresses in FILE, a filter file of the home ([NetAddress] I0=...),\n"
     "which is deleted once read.\n";
 constexpr std::uint64_t kRaiseWaitMs = 5000;
+constexpr std::uint32_t kRaisePollMs = 50;
 
 }  // namespace
 
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
             // The first one may still be starting: give its window a moment to appear.
             waitUntil(
                 [] { return ui::MessageFrame::raiseEarlierInstance(alarms::kUnfilteredClass); },
-                currentClock().nowMs() + kRaiseWaitMs);
+                currentClock().nowMs() + kRaiseWaitMs, kRaisePollMs);
             return 0;
         }
     }

@@ -5,7 +5,6 @@
 #include "platform/core/text.h"
 #include "platform/messaging/clock.h"
 #include "platform/messaging/loop.h"
-#include "platform/messaging/timers.h"
 #include "platform/messaging/windows.h"
 
 namespace veltrx::cli {
@@ -43,9 +42,7 @@ int runShutdownCommand(const std::vector<std::string>& args) {
     if (noWait) return 0;
     std::uint64_t deadline = currentClock().nowMs() + kWaitMs;
     // A program that ends tells nobody: look again every little while.
-    UINT poll = SetTimer(kNoWindow, 0, kPollMs, [](HWND, UINT, UINT, std::uint32_t) {});
-    bool allGone = waitUntil([] { return runningWindows().empty(); }, deadline);
-    KillTimer(kNoWindow, poll);
+    bool allGone = waitUntil([] { return runningWindows().empty(); }, deadline, kPollMs);
     if (!allGone) {
         for (HWND h : runningWindows())
             std::fprintf(stderr, "veltrx: still running: %s \"%s\" (process %d)\n",
