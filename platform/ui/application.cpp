@@ -11,6 +11,14 @@
 #include "platform/messaging/loop.h"
 #include "platform/ui/message_boxes.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The D-Bus client that Qt's X11 platform opens for accessibility and desktop settings
+// keeps a buffer until exit; the leak checker of the sanitizer build is not to count it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 namespace veltrx::ui {
 namespace {
 

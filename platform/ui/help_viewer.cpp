@@ -35,7 +35,12 @@ std::vector<HelpPage> readHelpPages(const std::filesystem::path& path) {
             pages.back().text += QString::fromStdString(line) + "\n";
         }
     }
-    for (HelpPage& p : pages) p.text = p.text.trimmed();
+    // Lines of a paragraph flow together; a blank line separates paragraphs.
+    for (HelpPage& p : pages) {
+        QStringList paragraphs = p.text.trimmed().split("\n\n", Qt::SkipEmptyParts);
+        for (QString& para : paragraphs) para = para.split('\n').join(' ').simplified();
+        p.text = paragraphs.join("\n\n");
+    }
     return pages;
 }
 
