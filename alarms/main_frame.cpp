@@ -80,6 +80,13 @@ CMainFrame::CMainFrame(AlarmFilter filter)
         floating_.popup(at);
     });
 
+    onMessage(WM_COMMAND, [this](WPARAM w, LPARAM) -> LRESULT {
+        // Run once the sender is done, as a click would.
+        int command = LOWORD(w);
+        QMetaObject::invokeMethod(
+            this, [this, command] { run(command); }, Qt::QueuedConnection);
+        return 0;
+    });
     onMessage(traps::WM_TRAP_NOTIFY, [this](WPARAM, LPARAM l) -> LRESULT {
         rows_->vAddIncomingTrap(toBlock(LOWORD(l)));
         return 0;
@@ -275,11 +282,15 @@ void CMainFrame::printTraps() {
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
+    if (!printRows(printer))
+        messageBox(raw(hwnd()), "Unable to print.", kTitle, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CMainFrame::printRows(QPrinter& printer) {
     QStringList headers;
     for (const AlarmColumn& c : rows_->settings().columns)
         headers << QString::fromStdString(c.header);
-    if (!ui::printTable(printer, windowTitle(), headers, rowsToPrint(grid_)))
-        messageBox(raw(hwnd()), "Unable to print.", kTitle, MB_OK | MB_ICONEXCLAMATION);
+    return ui::printTable(printer, windowTitle(), headers, rowsToPrint(grid_));
 }
 
 void CMainFrame::trapHelp() {
