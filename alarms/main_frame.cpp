@@ -54,7 +54,6 @@ CMainFrame::CMainFrame(AlarmFilter filter)
       filter_(std::move(filter)),
       ini_(IniFile::load(iniPath())) {
     setObjectName("alarmManager");
-    setWindowIcon(ui::suiteIcon("bellomar"));
     rows_ =
         std::make_unique<AlarmRows>(grid_, AlarmSettings::read(ini_), SeverityTables::fromStore(),
                                     [this](const std::string& a) { return deviceName(a); });
