@@ -51,15 +51,18 @@ int main(int argc, char** argv) {
         }
     }
     alarms::CMainFrame frame(std::move(filter));
+    // Shown before the registration, whose wait for the receiver already dispatches
+    // messages: a second start's request to restore the window then finds it minimised.
+    if (frame.rows().filtered())
+        frame.show();
+    else
+        frame.showMinimized();
     if (!frame.registerTraps()) {
+        frame.hide();
         messageBox(raw(frame.hwnd()), "Unable to register trap", alarms::kTitle,
                    MB_OK | MB_ICONSTOP);
         return 1;
     }
     app.onTerminate([&frame] { frame.closeForShutdown(); });
-    if (frame.rows().filtered())
-        frame.show();
-    else
-        frame.showMinimized();
     return app.exec();
 }
