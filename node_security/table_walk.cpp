@@ -128,6 +128,9 @@ LRESULT CTableWalk::OnTableReply(std::uint16_t status, std::uint16_t requestId, 
     // Past the agent's last object after rows: the table is complete.
     bool ranOffTheEnd = status == AS_ERR_SNMP;
     if (h == kNoBlock || (status != 0 && !overflow && !ranOffTheEnd)) {
+        // The walk has ended; its rows stay.
+        if (requestId && requestId == group1Id_) group1Id_ = 0;
+        if (requestId && requestId == group2Id_) group2Id_ = 0;
         fail(h);
         return 0;
     }
@@ -141,6 +144,7 @@ LRESULT CTableWalk::OnTableReply(std::uint16_t status, std::uint16_t requestId, 
     std::string group2Names;
     int group2Count = 0;
     if (!enterRows(h, group1, overflow, ranOffTheEnd, group2Names, group2Count)) {
+        (group1 ? group1Id_ : group2Id_) = 0;
         fail(h);
         return 0;
     }
