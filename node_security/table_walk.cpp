@@ -93,7 +93,7 @@ void CTableWalk::vSetUpColumns() {
     for (std::size_t i = 0; i < d->wColumns; ++i) {
         std::string_view label = d->columns()[i].szLabel.view();
         headers.push_back(QString::fromStdString(printable(label)));
-        widest_.push_back(label.size());
+        widest_.emplace_back(label);
     }
     grid_.setColumns(headers, static_cast<int>(headers.size()));
     keysStale_ = true;
@@ -297,9 +297,13 @@ void CTableWalk::setCell(int column, int row, const std::string& text, bool inte
     cell.text = QString::fromStdString(text);
     cell.background = integerStyle ? kIntegerCell : QColor();
     grid_.rowChanged(row - 1);
-    auto& wide = widest_[static_cast<std::size_t>(column - 1)];
-    wide = std::max(wide, text.size());
+    widen(column, text);
     if (column == 1) keysStale_ = true;
+}
+
+void CTableWalk::widen(int column, const std::string& text) {
+    std::string& wide = widest_[static_cast<std::size_t>(column - 1)];
+    if (text.size() > wide.size()) wide = text;
 }
 
 void CTableWalk::vAppendRow(const std::string& tabSeparated) {
@@ -309,8 +313,7 @@ void CTableWalk::vAppendRow(const std::string& tabSeparated) {
         std::size_t tab = tabSeparated.find('\t', from);
         std::string field = tabSeparated.substr(from, tab == std::string::npos ? tab : tab - from);
         row.cells.push_back({QString::fromStdString(field), {}, {}, false});
-        widest_[static_cast<std::size_t>(c)] =
-            std::max(widest_[static_cast<std::size_t>(c)], field.size());
+        widen(c + 1, field);
         if (tab == std::string::npos) break;
         from = tab + 1;
     }
@@ -327,7 +330,7 @@ void CTableWalk::vDeleteRows(int first, int last) {
     if (selectedRow_ > grid_.rows()) selectedRow_ = 0;
     if (grid_.rows() == 0)
         for (int c = 0; c < grid_.columns(); ++c)
-            widest_[static_cast<std::size_t>(c)] = grid_.headerText(c).size();
+            widest_[static_cast<std::size_t>(c)] = grid_.headerText(c).toStdString();
 }
 
 long CTableWalk::lFindRowByKey(const char* text) {

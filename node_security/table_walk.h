@@ -65,8 +65,8 @@ class CTableWalk {
     void forgetWalks() { group1Id_ = group2Id_ = 0; }
     bool running() const { return group1Id_ || group2Id_; }
     long selectedRow() const { return selectedRow_; }
-    // The widest text of each column in characters (the header's included).
-    const std::vector<std::size_t>& widest() const { return widest_; }
+    // The longest text of each column (the header's included), for fitting its width.
+    const std::vector<std::string>& widest() const { return widest_; }
 
   private:
     bool bFillRow(std::int32_t link, const void* list, ByteView row, const TBLDESC& desc,
@@ -90,7 +90,8 @@ class CTableWalk {
     std::time_t lastUpdate_ = std::time(nullptr);
     std::size_t group1Rows_ = 0, group2Rows_ = 0;  // rows of the running walks so far
     int currentRow_ = 0;                           // 1-based, 0 none
-    std::vector<std::size_t> widest_;
+    std::vector<std::string> widest_;
+    void widen(int column, const std::string& text);
     // Column-1 texts to their first row, rebuilt when rows came or went.
     std::unordered_map<std::string, long> keys_;
     bool keysStale_ = true;
