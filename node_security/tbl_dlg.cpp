@@ -1,11 +1,14 @@
 #include "node_security/tbl_dlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 
 #include "agent_server/agent_srv.h"
@@ -25,6 +28,7 @@ constexpr int kMostGridHeight = 360;                    // pixels
 constexpr double kColumnSlack = 1.5;                    // grid width units
 constexpr std::uint16_t kAgentType = 3;
 const QColor kNavy(0, 0, 128);
+constexpr int kTitleButtons = 140;  // the frame's icon and buttons beside the title
 
 struct Pane {
     int left, right;  // the stated rectangle, 16 pixels high
@@ -61,6 +65,7 @@ CTblDlg::CTblDlg(CAgentSrv& agent, HGLOBAL desc)
     hooks.setRedraw = [this](bool on) { view_->setUpdatesEnabled(on); };
     hooks.rowsShown = [this] {
         vFitColumns();
+        widenToColumns();
         shrinkToGrid();
         update();
     };
@@ -274,10 +279,32 @@ int CTblDlg::vMeasureGrid() const {
     return std::clamp(h, 0, kMostGridHeight);
 }
 
+void CTblDlg::widenTo(int pixels) {
+    QScreen* screen = this->screen();
+    int most = screen ? screen->availableGeometry().width() * 9 / 10 : pixels;
+    pixels = std::min(pixels, most);
+    if (pixels > width()) resizeSelf(QSize(pixels, height()));
+}
+
+void CTblDlg::resizeSelf(QSize size) {
+    resizingSelf_ = true;
+    resize(size);
+    resizingSelf_ = false;
+}
+
+// Rows may make the dialog wider, so that their columns show, until the user sizes it.
+void CTblDlg::widenToColumns() {
+    if (userSized_ || grid_.rows() == 0) return;
+    int columns = view_->verticalHeader()->width() + 2 * view_->frameWidth() +
+                  view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < grid_.columns(); ++c) columns += view_->columnWidth(c);
+    widenTo(view_->x() + columns);
+}
+
 void CTblDlg::shrinkToGrid() {
     int spare = height() - view_->y() - vMeasureGrid() -
                 view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - kStripHeight;
-    if (spare > 0) resize(width(), height() - spare);
+    if (spare > 0) resizeSelf(QSize(width(), height() - spare));
 }
 
 StripState CTblDlg::strip() const {
@@ -318,6 +345,7 @@ void CTblDlg::paintEvent(QPaintEvent* event) {
 
 void CTblDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    if (isVisible() && !resizingSelf_ && event->spontaneous()) userSized_ = true;
     if (isMinimized() || !view_) return;
     view_->resize(width() - view_->x() + 1, height() - view_->y() - (kStripHeight - 1));
     update(0, height() - kStripHeight, width(), kStripHeight);

@@ -58,6 +58,9 @@ class CTblDlg : public QDialog {
     void vFitColumns();
     int vMeasureGrid() const;
     void shrinkToGrid();
+    void widenTo(int pixels);
+    void resizeSelf(QSize size);
+    void widenToColumns();
     void sendRequests();
     StripState strip() const;
 
@@ -74,7 +77,8 @@ class CTblDlg : public QDialog {
     QPushButton* apply_ = nullptr;
     QLabel* listLabel_ = nullptr;
     bool open_ = false;
-    bool showingMode_ = false;
+    bool userSized_ = false;
+    bool resizingSelf_ = false;
 };
 
 }  // namespace veltrx::kestova
