@@ -67,7 +67,7 @@ int main() {
     int status = 1;
     {
         if (openMessaging()) return 1;
-        testing::LabProcess lab;
+        veltrx::testing::LabProcess lab;
         if (!lab.start(home / "lab",
                        "[Device small]\nAddress=127.0.50.1\nKind=token-ring-hub\nRings=2\n"
                        "Stations=200\n[Device big]\nAddress=127.0.50.2\nKind=token-ring-hub\n"

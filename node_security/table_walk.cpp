@@ -312,7 +312,7 @@ void CTableWalk::vAppendRow(const std::string& tabSeparated) {
     for (int c = 0; c < grid_.columns(); ++c) {
         std::size_t tab = tabSeparated.find('\t', from);
         std::string field = tabSeparated.substr(from, tab == std::string::npos ? tab : tab - from);
-        row.cells.push_back({QString::fromStdString(field), {}, {}, false});
+        row.cells.push_back({QString::fromStdString(field)});
         widen(c + 1, field);
         if (tab == std::string::npos) break;
         from = tab + 1;

@@ -81,7 +81,8 @@ std::string buildTokenRingHub(Device& d, const IniFile& ini, const std::string& 
         ObjectId at = instanceOf(st);
         std::string mac = strprintf("%02x:%02x:%02x:%02x:%02x:%02x", st.mac[0], st.mac[1],
                                     st.mac[2], st.mac[3], st.mac[4], st.mac[5]);
-        bool ipx = n % 3 == 2;
+        // Stations of one port take turns: IP, then IPX.
+        bool ipx = n / (s.rings * s.slots * s.ports) % 2 == 1;
         if (!need("q7TrStationMacAddr", at, mac) ||
             !need("q7TrStationAddrType", at, ipx ? "ipx" : "ip") ||
             !need("q7TrStationName", at, strprintf("station-%ld", n + 1)) ||

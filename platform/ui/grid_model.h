@@ -20,8 +20,8 @@ namespace veltrx::ui {
 struct GridCell {
     QString text;
     QColor color;          // invalid: the row's text colour
-    QColor background;     // invalid: the row's background
     bool integer = false;  // sorts by value and stands right-aligned
+    QColor background;     // invalid: the row's background
 };
 
 struct GridRow {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "agent_server/mib_query.h"
+#include "node_security/status_strip.h"
 #include "platform/core/text.h"
 #include "services/links/melpor.h"
 #include "tests/node_security/walk_fixture.h"
@@ -133,6 +134,33 @@ TEST_F(TableWalkTest, ThousandsOfStationsThroughOverflowsEqualTheLabsTable) {
     int named = 0;
     for (int r = 1; r <= 2000; ++r) named += cell(r, kName) != kNotAvailable;
     EXPECT_EQ(named, 1800);  // every tenth station is absent
+}
+
+TEST(StatusStrip, StateOfTheLastReply) {
+    constexpr std::uint16_t kTimeout = xltr::XS_TIMEOUT << 8 | AS_ERR_NORESPONSE;
+    constexpr std::uint16_t kInvalid = (xltr::XS_AGENT_ERROR + 2) << 8 | AS_ERR_BADOBJECT;
+    constexpr std::uint16_t kOverflow = kOverflowStatus << 8;
+    const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 255, 0);
+    struct Case {
+        StripState state;
+        QColor fill;
+        const char* text;
+    } cases[] = {
+        {{false, false, 0, 0, 0}, blue, "  Get..."},
+        {{true, false, 0, 0, 0}, green, ""},
+        {{true, true, 0, 0, 0}, blue, "  Hold"},
+        {{true, false, kOverflow, 0, 0}, blue, "Ovfl,get again"},
+        {{false, false, kTimeout, 0, 0}, red, "  Time out"},  // also before any rows
+        {{true, true, kTimeout, 0, 0}, red, "  Time out"},    // in place of the hold
+        {{true, false, kInvalid, 0, 0}, red, "Invalid objects"},
+        {{true, false, AS_ERR_SNMP, 0, 0}, red, " Error(105)"},
+    };
+    for (const Case& c : cases) {
+        StatePane p = statePane(c.state);
+        EXPECT_EQ(p.fill, c.fill) << c.text;
+        EXPECT_EQ(p.text, c.text);
+    }
+    EXPECT_EQ(totalText(2000), "Total: 2000");
 }
 
 TEST(Melpor, NamesIdentifiersFromTheCatalogue) {
