@@ -351,6 +351,13 @@ void CTblDlg::resizeEvent(QResizeEvent* event) {
     update(0, height() - kStripHeight, width(), kStripHeight);
 }
 
+void CTblDlg::changeEvent(QEvent* event) {
+    // The strip's frames follow the system's button colours.
+    if (event->type() == QEvent::PaletteChange)
+        nodeview::drawRes(nodeview::DrawShare::NodeSecurity).vRefreshSysColors();
+    QDialog::changeEvent(event);
+}
+
 void CTblDlg::closeEvent(QCloseEvent* event) {
     open_ = false;
     event->accept();
