@@ -38,8 +38,38 @@ const char* const kHelp =
     "  --tftp-port N   the TFTP port of the devices that serve it (default 0: a free one)\n"
     "  --list          print the devices and end\n"
     "Commands on standard input: fault DEVICE drop|delay|repeat|garble N, fault DEVICE none,\n"
-    "set DEVICE OBJECT[.INSTANCE] VALUE, trap DEVICE HOST:PORT GENERIC SPECIFIC,\n"
+    "set DEVICE OBJECT[.INSTANCE] VALUE, get DEVICE OBJECT[.INSTANCE],\n"
+    "trap DEVICE HOST:PORT GENERIC SPECIFIC,\n"
     "count DEVICE, list, quit.\n";
+
+// A value as the network description writes it: labels for enumerations, text for
+// strings, dotted identifiers and addresses, hex digits for other octets.
+std::string valueText(const mib::MibObject& o, const snmp::Value& v) {
+    switch (o.type) {
+        case mib::ObjectType::Integer: {
+            const mib::Label* l = o.label(static_cast<std::int32_t>(v.number));
+            return l ? l->name : std::to_string(v.number);
+        }
+        case mib::ObjectType::DisplayString:
+            return printable(
+                std::string_view(reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size()));
+        case mib::ObjectType::ObjectIdentifier:
+            return formatObjectId(v.oid);
+        case mib::ObjectType::IpAddress: {
+            std::string out;
+            for (std::uint8_t b : v.bytes) out += (out.empty() ? "" : ".") + std::to_string(b);
+            return out;
+        }
+        case mib::ObjectType::Octets:
+        case mib::ObjectType::MacAddress: {
+            std::string out;
+            for (std::uint8_t b : v.bytes) out += strprintf("%02x", b);
+            return out;
+        }
+        default:
+            return std::to_string(v.number);
+    }
+}
 
 volatile sig_atomic_t stopping = 0;
 void onSignal(int) {
@@ -281,6 +311,27 @@ class Lab {
                 object.resize(dot);
             }
             reply(d->putText(catalogue_, object, instance, value) ? "ok" : "error bad value");
+        } else if (verb == "get") {
+            std::string object;
+            in >> object;
+            ObjectId instance;
+            auto dot = object.find('.');
+            if (dot != std::string::npos) {
+                auto parsed = parseObjectId(object.substr(dot + 1));
+                if (!parsed) return reply("error bad instance"), true;
+                instance = *parsed;
+                object.resize(dot);
+            }
+            const mib::MibObject* o = catalogue_.find(object);
+            if (!o) return reply("error no such object"), true;
+            ObjectId oid = o->oid;
+            if (o->scalar())
+                oid.push_back(0);
+            else
+                oid.insert(oid.end(), instance.begin(), instance.end());
+            auto it = d->objects.find(oid);
+            if (it == d->objects.end()) return reply("error no such instance"), true;
+            reply(valueText(*o, it->second.value));
         } else if (verb == "count") {
             reply(strprintf("count %llu", static_cast<unsigned long long>(d->requests)));
         } else if (verb == "trap") {

@@ -212,7 +212,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             return cell.color.isValid() ? cell.color : r.textColor;
         case Qt::BackgroundRole:
             if (r.selected) return QGuiApplication::palette().color(QPalette::Highlight);
-            return r.background;
+            return cell.background.isValid() ? cell.background : r.background;
         case Qt::FontRole:
             return r.font;
         case Qt::TextAlignmentRole:

@@ -21,6 +21,7 @@ struct GridCell {
     QString text;
     QColor color;          // invalid: the row's text colour
     bool integer = false;  // sorts by value and stands right-aligned
+    QColor background;     // invalid: the row's background
 };
 
 struct GridRow {

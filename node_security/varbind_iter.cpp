@@ -1,0 +1,35 @@
+#include "node_security/varbind_iter.h"
+
+#include <cstring>
+
+#include "services/mib/fentor.h"
+
+namespace veltrx::kestova {
+
+int iNextVarBind(ByteView row, const void* lockedList, VarBindCursor& at, stOBJECTDESC& desc,
+                 char (&firstText)[40], char (&secondText)[48]) {
+    if (!lockedList || row.empty()) return 0;
+    auto* list = static_cast<const stVARBINDLIST*>(lockedList);
+    if (at.index < 0 || at.index >= static_cast<int>(list->count)) return 0;
+    if (iGetObjectDesc(lockedList, at.index, &desc) != 0) return 0;
+    if (at.index == 0) at.value = nullptr;
+    bool first = !at.value || !at.cursor;
+    if (first) at.value = at.cursor = row.data();
+    // The value's field must lie within the row, whatever the description says.
+    std::size_t offset = static_cast<std::size_t>(at.cursor - row.data());
+    if (!row.fits(offset, desc.fieldSize)) return 0;
+    int length = 0;
+    if (iDecodeNextValue(&at.cursor, &at.value, at.type, desc.valueType, desc.fieldSize, &length,
+                         first ? 1 : 0) != 0)
+        return 0;
+    at.type = desc.valueType;
+    at.length = length;
+    std::memcpy(firstText, desc.oidText, sizeof firstText);
+    firstText[sizeof firstText - 1] = 0;
+    std::memcpy(secondText, desc.indexText, sizeof secondText);
+    secondText[sizeof secondText - 1] = 0;
+    ++at.index;
+    return 1;
+}
+
+}  // namespace veltrx::kestova

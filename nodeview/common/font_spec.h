@@ -1,0 +1,32 @@
+// The fonts of the INI files: "face, size, weight", the fields after the face optional,
+// blanks before a field ignored. Sizes are points, weights 100 to 900 (400 normal, 700
+// bold), as the fonts are made.
+#pragma once
+
+#include <QFont>
+
+#include <string>
+#include <string_view>
+
+namespace veltrx::nodeview {
+
+struct FontSpec {
+    std::string face;
+    int points = 0;
+    int weight = 400;
+
+    bool operator==(const FontSpec&) const = default;
+};
+
+constexpr int kSmallestPoints = 6;
+constexpr const char* kDefaultFace = "Arial";
+
+// A value read against its default: no face gives Arial, a size that is absent or below 6
+// takes the default size, an absent weight the default weight.
+FontSpec parseFontSpec(std::string_view value, const FontSpec& fallback);
+// The character height in pixels for a screen of dotsPerInchY: size x dpi / 72, rounded.
+int fontPixelHeight(int points, int dotsPerInchY);
+// The font itself: a proportional sans-serif face of that height and weight.
+QFont makeFont(const FontSpec& spec, int dotsPerInchY);
+
+}  // namespace veltrx::nodeview
