@@ -22,7 +22,7 @@ class XvfbServer {
     // DISPLAY set to a running server; false when there is none to start.
     static bool ensure() {
         static XvfbServer server;
-        return server.display_ > 0;
+        return server.display_ >= 0;
     }
     // The program on PATH, or empty.
     static std::string onPath(const std::string& name) {
@@ -52,7 +52,7 @@ class XvfbServer {
             start(xvfb, "");  // the server takes the first free display itself
         } else {
             // Given a display, the server does not move on from a busy one: find one.
-            for (int n = std::atoi(from); n < std::atoi(from) + kDisplays && display_ == 0; ++n)
+            for (int n = std::atoi(from); n < std::atoi(from) + kDisplays && display_ < 0; ++n)
                 if (!std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
                     start(xvfb, ":" + std::to_string(n));
         }
@@ -99,7 +99,7 @@ class XvfbServer {
     }
     static constexpr int kDisplays = 32;
     pid_t pid_ = 0;
-    int display_ = 0;
+    int display_ = -1;  // display 0 is a display like any other
 };
 
 }  // namespace veltrx::testing
