@@ -19,17 +19,13 @@
 #include "platform/messaging/windows.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
+#include "tests/support/offscreen_app.h"
 
 namespace veltrx::kestova {
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
+    return testing::offscreenApp();
 }
 
 const char* const kHubs =
