@@ -117,7 +117,7 @@ TEST_F(KestovaWndTest, TwoHubsEachApplyReachesItsOwn) {
     first.mode().OnNodeSecurityChange(kDisable);
     EXPECT_EQ(first.mode().applyRequest().count, 1);
     EXPECT_TRUE(first.mode().hold());
-    EXPECT_EQ(statePane({true, true, 0, 30, 0}).text, "  Hold");
+    EXPECT_EQ(statePane(first.strip()).text, "  Hold") << "the strip shows the held choice";
     first.OnApply();
     ASSERT_TRUE(waitUntil([&] { return !first.mode().hold(); }, in(10000)));
     EXPECT_EQ(first.mode().security(), kDisable);
