@@ -74,7 +74,8 @@ std::optional<BridgeTable> readBridgeTable(ByteView reply) {
         return std::nullopt;
     BridgeTable table;
     for (std::size_t i = 0; i < *count; ++i) {
-        auto e = *reply.read<stTH_LOCBRIDGETABLE>(kBridgeEntriesOffset + i * sizeof(stTH_LOCBRIDGETABLE));
+        auto e = *reply.read<stTH_LOCBRIDGETABLE>(kBridgeEntriesOffset +
+                                                  i * sizeof(stTH_LOCBRIDGETABLE));
         if (!isValid(e.lpBridgeIPAddress)) break;
         table.push_back(e);
     }
@@ -83,11 +84,13 @@ std::optional<BridgeTable> readBridgeTable(ByteView reply) {
 
 std::optional<BridgeTable> readBexilBridgeTable(ByteView reply, const NETADDRESS& agent) {
     auto count = reply.le16(kBexilBridgeCountOffset);
-    if (!count || !reply.fits(kBexilBridgeEntriesOffset, std::size_t(*count) * kBexilBridgeEntrySize))
+    if (!count ||
+        !reply.fits(kBexilBridgeEntriesOffset, std::size_t(*count) * kBexilBridgeEntrySize))
         return std::nullopt;
     BridgeTable table;
     for (std::size_t i = 0; i < *count; ++i) {
-        auto s = *reply.read<BexilBridgeEntry>(kBexilBridgeEntriesOffset + i * kBexilBridgeEntrySize);
+        auto s =
+            *reply.read<BexilBridgeEntry>(kBexilBridgeEntriesOffset + i * kBexilBridgeEntrySize);
         if (sameAddress(s.ifAddr, agent)) table.push_back(plain(s));
     }
     return table;
@@ -99,7 +102,8 @@ std::optional<BridgeTable> readBexilMsBridgeTable(ByteView reply) {
         return std::nullopt;
     BridgeTable table;
     for (std::size_t i = 0; i < *count; ++i)
-        table.push_back(plain(*reply.read<MsBridgeEntry>(kMsBridgeEntriesOffset + i * kMsBridgeEntrySize)));
+        table.push_back(
+            plain(*reply.read<MsBridgeEntry>(kMsBridgeEntriesOffset + i * kMsBridgeEntrySize)));
     return table;
 }
 
@@ -109,7 +113,8 @@ bool writeBridgeTable(MutableByteView reply, const BridgeTable& table) {
     auto* count = reply.record<LeUint16>(kBridgeCountOffset);
     *count = static_cast<std::uint16_t>(table.size());
     for (std::size_t i = 0; i <= table.size(); ++i) {
-        auto* e = reply.record<stTH_LOCBRIDGETABLE>(kBridgeEntriesOffset + i * sizeof(stTH_LOCBRIDGETABLE));
+        auto* e = reply.record<stTH_LOCBRIDGETABLE>(kBridgeEntriesOffset +
+                                                    i * sizeof(stTH_LOCBRIDGETABLE));
         *e = i < table.size() ? table[i] : stTH_LOCBRIDGETABLE{};
     }
     return true;

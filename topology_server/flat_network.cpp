@@ -11,33 +11,54 @@ const ChassisLookups& noChassis() {
 
 bool isBridgingModuleType(std::uint8_t type) {
     switch (type) {
-    case 11: case 12: case 18: case 24: case 25: case 32: case 33: case 35: case 36: case 87:
-    case 90:
-        return true;
-    default:
-        return false;
+        case 11:
+        case 12:
+        case 18:
+        case 24:
+        case 25:
+        case 32:
+        case 33:
+        case 35:
+        case 36:
+        case 87:
+        case 90:
+            return true;
+        default:
+            return false;
     }
 }
 
 const char* topoErrorText(int id) {
     switch (id) {
-    case TOPO_ERR_BAD_REP_NMM: return "Bad rep NMM address";
-    case TOPO_ERR_NO_TOPOLOGY: return "Can not get topology information from rep NMM";
-    case TOPO_ERR_READ_WORK_FILE: return "Failed to read work file";
-    case TOPO_ERR_CREATE_WORK_FILE: return "Unable to create work file, disk is full";
-    case TOPO_ERR_POST_MESSAGE: return "PostMessage() failed";
-    case TOPO_ERR_INIT: return "Failed to initialize";
-    case TOPO_ERR_BAD_NMM_TABLE: return "Bad NMM table";
-    case TOPO_ERR_TABLE_OVERFLOW: return "Internal table overflow";
-    case TOPO_ERR_NMM_NO_RESPONSE: return "Some NMM in the Flatnet do not respond";
-    case TOPO_ERR_INTERNAL: return "Internal error, unable to build topology map";
-    default: return "";
+        case TOPO_ERR_BAD_REP_NMM:
+            return "Bad rep NMM address";
+        case TOPO_ERR_NO_TOPOLOGY:
+            return "Can not get topology information from rep NMM";
+        case TOPO_ERR_READ_WORK_FILE:
+            return "Failed to read work file";
+        case TOPO_ERR_CREATE_WORK_FILE:
+            return "Unable to create work file, disk is full";
+        case TOPO_ERR_POST_MESSAGE:
+            return "PostMessage() failed";
+        case TOPO_ERR_INIT:
+            return "Failed to initialize";
+        case TOPO_ERR_BAD_NMM_TABLE:
+            return "Bad NMM table";
+        case TOPO_ERR_TABLE_OVERFLOW:
+            return "Internal table overflow";
+        case TOPO_ERR_NMM_NO_RESPONSE:
+            return "Some NMM in the Flatnet do not respond";
+        case TOPO_ERR_INTERNAL:
+            return "Internal error, unable to build topology map";
+        default:
+            return "";
     }
 }
 
 FlatNetwork::FlatNetwork(std::uint8_t capacity, const NETADDRESS& reference,
                          const ChassisLookups& chassisLookups)
-    : idTable(capacity), topology(std::size_t(capacity) + 1),
+    : idTable(capacity),
+      topology(std::size_t(capacity) + 1),
       linkList(std::min<std::size_t>(std::size_t(capacity) + kHubLevels, 255)),
       segmentTable(kSegmentRecordsPerNMM * std::max<std::size_t>(capacity, 1)),
       segmentLinks(kSegmentRecordsPerNMM * std::max<std::size_t>(capacity, 1)),
@@ -103,13 +124,20 @@ void FlatNetwork::sortIdTable() {
 
 std::uint8_t& idFlagByte(stTH_NMM_IDTABLE& e, IdFlag f) {
     switch (f) {
-    case IdFlag::NMMTableReceived: return e.byHasSentNMMTable;
-    case IdFlag::BridgeTableReceived: return e.HasSentBridgeTabl;
-    case IdFlag::Checked: return e.HaveCheckedStatus;
-    case IdFlag::NMMTimedOut: return e.byHasNTTimedOut;
-    case IdFlag::BridgeTimedOut: return e.HasBTTimedOut;
-    case IdFlag::IsBexil: return e.IsBexil;
-    case IdFlag::MultiSegment: return e.MultiSegment;
+        case IdFlag::NMMTableReceived:
+            return e.byHasSentNMMTable;
+        case IdFlag::BridgeTableReceived:
+            return e.HasSentBridgeTabl;
+        case IdFlag::Checked:
+            return e.HaveCheckedStatus;
+        case IdFlag::NMMTimedOut:
+            return e.byHasNTTimedOut;
+        case IdFlag::BridgeTimedOut:
+            return e.HasBTTimedOut;
+        case IdFlag::IsBexil:
+            return e.IsBexil;
+        case IdFlag::MultiSegment:
+            return e.MultiSegment;
     }
     return e.HaveCheckedStatus;
 }

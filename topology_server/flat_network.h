@@ -21,7 +21,9 @@ class ChassisLookups {
     virtual bool isType32To35Agent(const NETADDRESS&) const { return false; }
     virtual bool isMsDCE(const NETADDRESS&) const { return false; }
     // True: drop the entry; may replace mac by the primary one.
-    virtual bool isPhantomMacEntry(const NETADDRESS&, std::uint8_t* /*mac6*/) const { return false; }
+    virtual bool isPhantomMacEntry(const NETADDRESS&, std::uint8_t* /*mac6*/) const {
+        return false;
+    }
 };
 const ChassisLookups& noChassis();
 
@@ -36,9 +38,9 @@ enum class IdFlag : int {
 };
 
 struct FoundNMM {
-    std::size_t entry;       // place in the ID table
-    std::uint8_t index;      // its topology record
-    unsigned probes;         // comparisons made
+    std::size_t entry;   // place in the ID table
+    std::uint8_t index;  // its topology record
+    unsigned probes;     // comparisons made
 };
 
 // stTH_FNDATA, as an object.
@@ -64,7 +66,8 @@ struct FlatNetworkData {
 class FlatNetwork {
   public:
     static constexpr std::size_t kSegmentRecordsPerNMM = 7;
-    static constexpr std::size_t kAncestorsPerNMM = 15;
+    // One ancestor per hub level above: a chain never holds more.
+    static constexpr std::size_t kAncestorsPerNMM = kHubLevels;
     static constexpr std::size_t kMaxLinkedNMMs = 224;  // link indices are bytes
 
     explicit FlatNetwork(std::uint8_t capacity, const NETADDRESS& reference,

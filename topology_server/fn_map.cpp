@@ -71,8 +71,8 @@ void cloudPort(stFNBRIDGEPORT& p, std::uint8_t cloud, bool betweenBridges) {
 }
 
 bool samePortConnection(const stFNBRIDGEPORT& a, const stFNBRIDGEPORT& b) {
-    return sameAddress(a.lpIntConnIPAddr, b.lpIntConnIPAddr) && a.byIntConnSlot == b.byIntConnSlot &&
-           a.byIntConnPort == b.byIntConnPort;
+    return sameAddress(a.lpIntConnIPAddr, b.lpIntConnIPAddr) &&
+           a.byIntConnSlot == b.byIntConnSlot && a.byIntConnPort == b.byIntConnPort;
 }
 
 }  // namespace
@@ -138,7 +138,8 @@ std::vector<stFNWORKRECORD> buildWorkRecords(FlatNetwork& net,
         if (!aBridge && !bBridge &&
             (!isBridgingModuleType(l.a.ConnectMod) || !isBridgingModuleType(l.b.ConnectMod))) {
             stFNWORKRECORD w{};
-            bool chassis = isChassisModuleType(l.a.ConnectMod) || isChassisModuleType(l.b.ConnectMod);
+            bool chassis =
+                isChassisModuleType(l.a.ConnectMod) || isChassisModuleType(l.b.ConnectMod);
             w.head.byBridgeNumber = chassis ? 18 : 16;
             w.head.byBridgeType = chassis ? 97 : 99;
             w.head.byBridgeStatus = kStatusOther;
@@ -172,7 +173,8 @@ std::optional<Bytes> mergeMultiportLinks(const std::vector<stFNWORKRECORD>& work
         FNBridge b{work[i].head, {work[i].port[0], work[i].port[1]}};
         if (!isNull(b.head.lpIPAddress) && work.size() > 1)
             for (std::size_t k = i + 1; k < work.size(); ++k) {
-                if (taken[k] || !sameAddress(work[k].head.lpIPAddress, b.head.lpIPAddress)) continue;
+                if (taken[k] || !sameAddress(work[k].head.lpIPAddress, b.head.lpIPAddress))
+                    continue;
                 taken[k] = true;
                 for (const auto& p : work[k].port) {
                     bool present = false;
@@ -240,8 +242,11 @@ bool isCloud(const stFNBRIDGEPORT& p) {
 void mergeClouds(Bytes& area, std::uint8_t bridgeCount) {
     auto bridges = parseBridges(ByteView(area.data(), area.size()), bridgeCount, nullptr);
     std::vector<std::vector<bool>> marked(bridges.size());
-    for (std::size_t i = 0; i < bridges.size(); ++i) marked[i].assign(bridges[i].ports.size(), false);
-    auto findAfter = [&](std::size_t i, const NETADDRESS& cloud) -> std::optional<std::pair<std::size_t, std::size_t>> {
+    for (std::size_t i = 0; i < bridges.size(); ++i)
+        marked[i].assign(bridges[i].ports.size(), false);
+    auto findAfter =
+        [&](std::size_t i,
+            const NETADDRESS& cloud) -> std::optional<std::pair<std::size_t, std::size_t>> {
         for (std::size_t x = i + 1; x < bridges.size(); ++x)
             for (std::size_t k = 0; k < bridges[x].ports.size(); ++k)
                 if (sameAddress(bridges[x].ports[k].lpPortSegmentIP, cloud)) return std::pair{x, k};
@@ -285,7 +290,8 @@ std::optional<FNMapBody> buildFNMapBody(FlatNetwork& net, const std::vector<NETA
         return std::nullopt;
     }
     if (trace)
-        trace(4, strprintf("\r\nMergeMultiportLinks() done, new Br Count = %u\r\n", body.bridgeCount));
+        trace(4,
+              strprintf("\r\nMergeMultiportLinks() done, new Br Count = %u\r\n", body.bridgeCount));
     if (body.bridgeCount > 1) {
         if (trace) trace(2, "----- vMergeClouds() entry -----\r\n");
         mergeClouds(*bridges, body.bridgeCount);

@@ -41,11 +41,13 @@ void compactNMMTables(FlatNetwork& net) {
     std::size_t n = net.fn.nmmCount;
     for (std::size_t i = 0; i < n; ++i) ids[i].byNMMIndex = 255;
     auto extraneous = [&](const NETADDRESS& a) { return net.chassis->isExtraneousDCE(a); };
-    auto idEnd = std::remove_if(ids.begin(), ids.begin() + n,
-                                [&](const stTH_NMM_IDTABLE& e) { return extraneous(e.lpIPAddress); });
+    auto idEnd = std::remove_if(ids.begin(), ids.begin() + n, [&](const stTH_NMM_IDTABLE& e) {
+        return extraneous(e.lpIPAddress);
+    });
     std::fill(idEnd, ids.begin() + n, stTH_NMM_IDTABLE{});
-    auto topEnd = std::remove_if(net.topology.begin(), net.topology.begin() + n,
-                                 [&](const stTH_NMM_TOPDATA& r) { return extraneous(r.lpIPAddress); });
+    auto topEnd =
+        std::remove_if(net.topology.begin(), net.topology.begin() + n,
+                       [&](const stTH_NMM_TOPDATA& r) { return extraneous(r.lpIPAddress); });
     std::size_t left = topEnd - net.topology.begin();
     std::fill(topEnd, net.topology.begin() + n, stTH_NMM_TOPDATA{});
     net.fn.nmmCount = static_cast<std::uint8_t>(left);
@@ -323,7 +325,8 @@ void collapseNonMDLinks(FlatNetwork& net, std::size_t records) {
         }
         for (std::size_t k = i + 1; k < records; ++k) {
             auto& partner = table[k];
-            if (partner.AutoSegmentNumber == 0 || partner.SegmentTempIP != r.SegmentTempIP) continue;
+            if (partner.AutoSegmentNumber == 0 || partner.SegmentTempIP != r.SegmentTempIP)
+                continue;
             auto& l = links[out++];
             side(l.a, r);
             side(l.b, partner);

@@ -29,8 +29,7 @@ struct MsNMMEntry {
 };
 static_assert(sizeof(MsNMMEntry) == 26 && alignof(MsNMMEntry) == 1);
 std::optional<std::vector<MsNMMEntry>> readBexilMsNMMTable(ByteView reply);
-NMMTable convertBexilMsTable(const std::vector<MsNMMEntry>& entries,
-                             const std::vector<bool>& keep);
+NMMTable convertBexilMsTable(const std::vector<MsNMMEntry>& entries, const std::vector<bool>& keep);
 
 // vFilterNMMTableEntries: drops the entries that are no hub NMMs of the flat network,
 // recounting the groups when one was dropped. trace receives one line per entry.

@@ -11,8 +11,8 @@ namespace veltrx::topo {
 namespace {
 
 bool sameParentPort(const stTH_NMM_LINKLIST& a, const stTH_NMM_LINKLIST& b) {
-    return sameAddress(a.lpParentIPAddress, b.lpParentIPAddress) && a.byParentSlot == b.byParentSlot &&
-           a.byParentPort == b.byParentPort;
+    return sameAddress(a.lpParentIPAddress, b.lpParentIPAddress) &&
+           a.byParentSlot == b.byParentSlot && a.byParentPort == b.byParentPort;
 }
 
 bool isChassisAgentType(std::uint8_t t) {
@@ -36,7 +36,8 @@ void modifyLevels(std::vector<stSEGMAPENTRY>& entries) {
             if (isNull(entries[k].NetAddr) || entries[k].Level > entries[i].Level + 1) break;
             if (entries[k].Level == entries[i].Level + 1 &&
                 sameAddress(entries[k].ParentIPAddress, entries[i].NetAddr))
-                entries[k].DelLevel = static_cast<std::uint8_t>(entries[k].DelLevel + entries[i].DelLevel);
+                entries[k].DelLevel =
+                    static_cast<std::uint8_t>(entries[k].DelLevel + entries[i].DelLevel);
         }
     for (auto& e : entries) e.Level = static_cast<std::uint8_t>(e.Level + e.DelLevel);
 }
@@ -50,8 +51,8 @@ void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, s
         std::size_t k = n;
         for (; k < n + b && !isNull(entries[k].NetAddr); ++k) {
             auto& box = entries[k];
-            if (sameAddress(box.ParentIPAddress, x.ParentIPAddress) && box.ParentSlot == x.ParentSlot &&
-                box.ParentPort == x.ParentPort)
+            if (sameAddress(box.ParentIPAddress, x.ParentIPAddress) &&
+                box.ParentSlot == x.ParentSlot && box.ParentPort == x.ParentPort)
                 break;
             ++boxCounter;
         }
@@ -62,8 +63,15 @@ void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, s
             box.NetAddr.type = 0;
             box.NetAddr.value[0] = x.ParentIPAddress.value[2];
             box.NetAddr.value[1] = x.ParentIPAddress.value[3];
-            box.NetAddr.value[2] = static_cast<std::uint8_t>(boxCounter - 1);
-            ++boxCounter;
+            // The counter is a byte: a name it gives twice in one map is passed over.
+            for (int tries = 0; tries < 256; ++tries) {
+                box.NetAddr.value[2] = static_cast<std::uint8_t>(boxCounter - 1);
+                ++boxCounter;
+                bool taken = false;
+                for (std::size_t o = n; o < k && !taken; ++o)
+                    taken = sameAddress(entries[o].NetAddr, box.NetAddr);
+                if (!taken) break;
+            }
             box.ParentIPAddress = x.ParentIPAddress;
             std::memcpy(box.parentMac, x.parentMac, 6);
             box.ParentSlot = x.ParentSlot;
@@ -103,10 +111,12 @@ void sortByChildCount(std::vector<stSEGMAPENTRY>& entries) {
     std::size_t i = 1;
     while (i < entries.size() && !isNull(entries[i].NetAddr)) {
         std::size_t j = i;
-        while (j < entries.size() && !isNull(entries[j].NetAddr) && entries[j].Level == entries[i].Level)
+        while (j < entries.size() && !isNull(entries[j].NetAddr) &&
+               entries[j].Level == entries[i].Level)
             ++j;
-        shellSort(entries, i, j,
-                  [](const stSEGMAPENTRY& a, const stSEGMAPENTRY& z) { return a.DelLevel > z.DelLevel; });
+        shellSort(entries, i, j, [](const stSEGMAPENTRY& a, const stSEGMAPENTRY& z) {
+            return a.DelLevel > z.DelLevel;
+        });
         i = j;
     }
     for (auto& e : entries) e.DelLevel = 0;

@@ -26,7 +26,8 @@ void sortByChildCount(std::vector<stSEGMAPENTRY>& entries);
 std::optional<std::vector<stSEGMAPENTRY>> readSegmentMap(ByteView response);
 // vFillSegmentMapOidTypes: the object identifier of each entry's device type. chassisOid
 // gives a chassis agent's chassis identifier (null: not known).
-void fillSegmentMapOids(MutableByteView response,
-                        const std::function<bool(const NETADDRESS&, std::uint8_t* oid80)>& chassisOid);
+void fillSegmentMapOids(
+    MutableByteView response,
+    const std::function<bool(const NETADDRESS&, std::uint8_t* oid80)>& chassisOid);
 
 }  // namespace veltrx::topo
