@@ -33,7 +33,7 @@ int Engine::open(HWND trapOwner, std::string className, const char* templateLibr
     traps_ = traps;
     if (className.size() > kMaxClassName) className.resize(kMaxClassName);
     className_ = className;
-    winsockNotice_ = RegisterWindowMessage("WM_XLTR_WS_PKTRCVD");
+    winsockNotice_ = RegisterWindowMessage(transport::kWinSockNotice);
     if (!RegisterClass({className_, [this](HWND h, UINT m, WPARAM w, LPARAM l) {
                             return windowProc(h, m, w, l);
                         }}))

@@ -16,6 +16,7 @@
 #include "translator/reply_store.h"
 #include "translator/request_context.h"
 #include "translator/stacks.h"
+#include "translator/template_library.h"
 #include "translator/translator.h"
 
 namespace veltrx::xltr {

@@ -237,7 +237,9 @@ ObjectSteps objectSteps(const ServiceTemplate& t, std::size_t object) {
 int buildInstance(const InstanceContext& c, const ObjectSteps& steps, Instance& out) {
     for (std::size_t i : steps.indexes) {
         const stSVC_STEP& s = *c.tmpl.step(i);
-        if (c.inlineTemplate) {
+        // An inline template's index steps carry their instance in the pool; a walk takes
+        // its instance from the index fields, which each reply moves on.
+        if (c.inlineTemplate && !isWalk(c.operation)) {
             auto literal = c.tmpl.poolEntry(s.oid);
             if (!literal) return -XS_OID_MISMATCH;
             for (auto v : *literal)

@@ -8,6 +8,7 @@
 
 #include "platform/core/bytes.h"
 #include "platform/core/netaddress.h"
+#include "platform/transports/transport_api.h"
 
 namespace veltrx::xltr {
 
@@ -214,10 +215,10 @@ constexpr unsigned WM_XLTR_REPLY = kWmUser + 1;
 constexpr unsigned WM_XLTR_REQUEST = kWmUser + 19;
 constexpr unsigned WM_XLTR_TRAP = kWmUser + 22;
 constexpr unsigned WM_XLTR_TRAPSENT = kWmUser + 33;
-constexpr unsigned WM_XLTR_PKTRCVD = kWmUser + 80;
-constexpr unsigned WM_XLTR_IP_PKTRCVD = kWmUser + 81;
-constexpr unsigned WM_XLTR_IPX_PKTRCVD = kWmUser + 83;
-constexpr unsigned WM_XLTR_OOB_PKTRCVD = 0x8152;
+using transport::WM_XLTR_IP_PKTRCVD;
+using transport::WM_XLTR_IPX_PKTRCVD;
+using transport::WM_XLTR_OOB_PKTRCVD;
+using transport::WM_XLTR_PKTRCVD;
 
 constexpr std::size_t kReceiveBufferSize = 2048;
 constexpr std::size_t kMaxInstance = 80;

@@ -8,8 +8,8 @@
 
 #include "platform/core/library.h"
 #include "platform/core/netaddress.h"
+#include "platform/transports/transport_api.h"
 #include "translator/request_block.h"
-#include "translator/transport_api.h"
 
 namespace veltrx::xltr {
 

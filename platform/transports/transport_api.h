@@ -1,10 +1,21 @@
-// The entry points of the transport libraries, as the translator calls them. Window
-// handles travel as their 16-bit values; every result below 0 is a failure.
+// The entry points of the transport libraries, as the translator calls them, and the
+// notices with which a transport tells the translator's window that a packet waits.
+// Window handles travel as their 16-bit values; every result below 0 is a failure.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/core/netaddress.h"
+
+namespace veltrx::transport {
+constexpr unsigned kWmUser = 0x0400;
+constexpr unsigned WM_XLTR_PKTRCVD = kWmUser + 80;      // an IP packet (NetManage)
+constexpr unsigned WM_XLTR_IP_PKTRCVD = kWmUser + 81;   // an IP packet (Novell IP)
+constexpr unsigned WM_XLTR_IPX_PKTRCVD = kWmUser + 83;  // an IPX packet
+constexpr unsigned WM_XLTR_OOB_PKTRCVD = 0x8152;        // an out-of-band packet in a block
+// WinSock announces packets with the registered message of this name.
+constexpr const char* kWinSockNotice = "WM_XLTR_WS_PKTRCVD";
+}  // namespace veltrx::transport
 
 extern "C" {
 
@@ -36,15 +47,4 @@ using XltrLocalIpxFn = void (*)(std::uint8_t* ipx10);
 using XltrIsOutOfBandFn = int (*)(const NETADDRESS* target);
 using XltrAsyncWriteFn = int (*)(std::uint16_t window, std::uint32_t requestId,
                                  const std::uint8_t* bytes, int length);
-}
-
-// The service-template library (BRAMWELD): the steps and the pool of a service, each with
-// its size so that every read of them is checked.
-extern "C" {
-using XltrInitTemplatesFn = int (*)();
-using XltrFreeTemplatesFn = int (*)();
-// kind 1: requests, 2: the second trap path. < 0 when there is no template.
-using XltrGetTemplateFn = int (*)(int kind, std::uint16_t service, const std::uint8_t** steps,
-                                  std::uint32_t* stepsSize, const std::uint8_t** pool,
-                                  std::uint32_t* poolSize);
 }

@@ -1,0 +1,152 @@
+// Real SNMP daemons as test peers, unpacked into the build folder: snmpd and snmptrapd on
+// free loopback ports, each with a configuration of the test's own.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace veltrx::testing {
+
+// A UDP port on loopback that was free a moment ago.
+inline std::uint16_t freeUdpPort() {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// The daemons lie in peers/ of the build folder, beside bin/.
+inline std::filesystem::path peerProgram(const char* package, const char* program) {
+    const char* bin = std::getenv("TRELLANOR_BIN");
+    return std::filesystem::path(bin ? bin : "bin").parent_path() / "peers" / package / "usr/sbin" /
+           program;
+}
+
+// A daemon started in the foreground with its output in a log file; stopped on destruction.
+class PeerDaemon {
+  public:
+    PeerDaemon() = default;
+    PeerDaemon(const PeerDaemon&) = delete;
+    PeerDaemon& operator=(const PeerDaemon&) = delete;
+    ~PeerDaemon() { stop(); }
+
+    bool start(const std::filesystem::path& program, std::vector<std::string> args,
+               const std::filesystem::path& folder) {
+        folder_ = folder;
+        std::filesystem::create_directories(folder);
+        log_ = folder / "log";
+        std::vector<std::string> all{program.string()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::string persistent = "SNMP_PERSISTENT_DIR=" + (folder / "persist").string();
+        std::vector<char*> env;
+        for (char** e = environ; *e; ++e) env.push_back(*e);
+        env.push_back(persistent.data());
+        env.push_back(nullptr);
+        int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) pid_ = 0;
+        return pid_ > 0;
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+    }
+    std::string log() const {
+        std::ifstream in(log_);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    const std::filesystem::path& folder() const { return folder_; }
+
+  private:
+    pid_t pid_ = 0;
+    std::filesystem::path folder_, log_;
+};
+
+// snmpd on 127.0.0.1:port with communities public (read) and private (write), and a
+// 2,000-line table (nsExtendOutLine."big".1 to .2000).
+class Snmpd {
+  public:
+    explicit Snmpd(const std::filesystem::path& folder, const std::string& extra = {}) {
+        port_ = freeUdpPort();
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "snmpd.conf")
+            << "agentaddress udp:127.0.0.1:" << port_ << "\n"
+            << "rocommunity public 127.0.0.1\nrwcommunity private 127.0.0.1\n"
+            << "extend big /usr/bin/seq 1 2000\n"
+            << extra;
+        auto program = peerProgram("snmpd", "snmpd");
+        available_ = std::filesystem::exists(program) &&
+                     daemon_.start(program,
+                                   {"-f", "-Lo", "-C", "-c", (folder / "snmpd.conf").string(), "-M",
+                                    "/dev/null"},
+                                   folder);
+        if (available_) available_ = waitReady();
+    }
+    bool available() const { return available_; }
+    std::uint16_t port() const { return port_; }
+    std::string endpoint() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string log() const { return daemon_.log(); }
+
+  private:
+    // Ready once snmpget reads sysUpTime.
+    bool waitReady() {
+        for (int i = 0; i < 100; ++i) {
+            std::string cmd = "snmpget -v1 -c public -r0 -t0.2 " + endpoint() +
+                              " 1.3.6.1.2.1.1.3.0 >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    std::uint16_t port_ = 0;
+    bool available_ = false;
+    PeerDaemon daemon_;
+};
+
+// Runs a command and gives what it printed.
+inline std::string commandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+}  // namespace veltrx::testing

@@ -1,0 +1,208 @@
+// The translator against an agent that misbehaves: every request completes exactly once,
+// with the status that fits, and no block is left behind.
+#include <gtest/gtest.h>
+
+#include "tests/translator/scripted_agent.h"
+#include "tests/translator/translator_fixture.h"
+#include "translator/template_builder.h"
+
+namespace veltrx::testing {
+namespace {
+
+using namespace xltr;
+
+class FaultsTest : public TranslatorTest {
+  protected:
+    void start(ScriptedAgent::Script script) {
+        agent = std::make_unique<ScriptedAgent>(std::move(script));
+        openTranslator(agent->port(), "Protocols=IP\nStacks=WINSOCK\nNetworkDefaultTimeout=2\n");
+    }
+    RequestSpec getDescr(std::uint16_t timeoutMs = 400) {
+        TemplateBuilder t(XOP_GET);
+        t.scalar("1.3.6.1.2.1.1.1", XT_STRING, 0, 32);
+        RequestSpec s;
+        s.requestNumber = ++number;
+        s.service = kInlineTemplateBit;
+        s.parameters = t.build();
+        s.bufferSize = 32;
+        s.timeoutMs = timeoutMs;
+        s.agent = ipAddress(127, 0, 0, 1);
+        s.community = "public";
+        return s;
+    }
+    // A walk of a column of integers 1..rows, by an integer index; rows of 8 bytes.
+    RequestSpec walkColumn(std::uint16_t areaRows) {
+        auto layout = [](std::uint16_t own) {
+            TemplateBuilder t(XOP_WALK);
+            t.rowCount(own, 2, 8)
+                .indexed("1.3.6.1.4.1.32473.9.1", XT_INTEGER, 4, 4)
+                .index(XT_INTEGER, own + 2, 4);
+            return t.build(static_cast<std::uint16_t>(own + 6));
+        };
+        std::uint16_t own = static_cast<std::uint16_t>(layout(0).size());
+        rowCountAt = own;
+        RequestSpec s = getDescr(400);
+        s.parameters = layout(own);
+        s.parameters.resize(own + 6);
+        s.bufferSize = static_cast<std::uint16_t>(8 * areaRows);
+        return s;
+    }
+    std::uint16_t rowCount(HGLOBAL h) {
+        BlockLock lock(h);
+        return *ByteView(lock.data(), lock.size()).le16(kShortHeaderSize + rowCountAt);
+    }
+    std::unique_ptr<ScriptedAgent> agent;
+    std::uint16_t number = 0;
+    std::uint16_t rowCountAt = 0;
+};
+
+snmp::Message descrAnswer(const snmp::Message& request, const char* text = "hub") {
+    snmp::Message m = ScriptedAgent::responseTo(request);
+    m.pdu.varbinds[0].value = snmp::Value::text(text);
+    return m;
+}
+
+// Answers a walk of .9.1 with rows 1..rows, then the next column.
+std::vector<Answer> columnOf(const snmp::Message& r, std::uint32_t rows) {
+    snmp::Message m = ScriptedAgent::responseTo(r);
+    ObjectId name = r.pdu.varbinds[0].name;
+    std::uint32_t next = name.size() > 9 ? name[9] + 1 : 1;
+    if (next > rows)
+        m.pdu.varbinds[0] = {{1, 3, 6, 1, 4, 1, 32473, 9, 2, 1}, snmp::Value::integer(0)};
+    else
+        m.pdu.varbinds[0] = {{1, 3, 6, 1, 4, 1, 32473, 9, 1, next},
+                             snmp::Value::integer(static_cast<std::int32_t>(next * 10))};
+    return {{ScriptedAgent::bytes(m)}};
+}
+
+TEST_F(FaultsTest, LostLateRepeatedCutAndGarbledRepliesEachCompleteOnce) {
+    start([](const snmp::Message& r, int count) -> std::vector<Answer> {
+        auto good = ScriptedAgent::bytes(descrAnswer(r));
+        switch (count) {
+            case 1:
+                return {};  // lost
+            case 2:
+                return {{good, 1500}};  // late: after the time-out
+            case 3:
+                return {{good}, {good}};  // repeated
+            case 4:
+                return {{std::vector<std::uint8_t>(good.begin(), good.end() - 3)}};  // cut
+            case 5: {                                                                // garbled
+                auto bad = good;
+                bad[bad.size() / 2] ^= 0xFF;
+                bad[1] ^= 0x40;
+                return {{bad}};
+            }
+            default:
+                return {{good}};
+        }
+    });
+    std::vector<int> statuses;
+    for (int i = 0; i < 6; ++i) {
+        HGLOBAL h = ask(getDescr());
+        ASSERT_NE(h, kNoBlock) << "request " << i << " never completed";
+        statuses.push_back(replyStatus(h));
+    }
+    EXPECT_EQ(statuses,
+              (std::vector<int>{XS_TIMEOUT, XS_TIMEOUT, XS_OK, XS_TIMEOUT, XS_TIMEOUT, XS_OK}));
+    waitUntil([] { return false; }, in(1600));  // the late answer arrives and is dropped
+    EXPECT_TRUE(replies.empty());
+    EXPECT_GE(xltr::translatorCounters().unmatchedResponses, 2u);  // the late one and the repeat
+    EXPECT_GE(xltr::translatorCounters().undecodable, 1u);
+    EXPECT_EQ(xltr::pendingRequests(), 0u);
+}
+
+TEST_F(FaultsTest, AFullPendingTableRefusesTheHundredAndFirst) {
+    start([](const snmp::Message&, int) { return std::vector<Answer>{}; });
+    for (int i = 0; i < 101; ++i) {
+        RequestSpec s = getDescr(2000);
+        s.reply = window;
+        ASSERT_EQ(iSendXltrRequest(makeRequest(s)), 0);
+    }
+    HGLOBAL first = next(2000);
+    ASSERT_NE(first, kNoBlock);
+    EXPECT_EQ(replyStatus(first), XS_TABLE_FULL);
+    EXPECT_EQ(xltr::pendingRequests(), 100u);
+    for (int i = 0; i < 100; ++i) {
+        HGLOBAL h = next(5000);
+        ASSERT_NE(h, kNoBlock);
+        EXPECT_EQ(replyStatus(h), XS_TIMEOUT);
+    }
+    EXPECT_EQ(xltr::pendingRequests(), 0u);
+}
+
+TEST_F(FaultsTest, ARepeatedRequestNumberIsRefusedAndAgentErrorsMap) {
+    start([](const snmp::Message& r, int count) -> std::vector<Answer> {
+        snmp::Message m = descrAnswer(r);
+        if (count == 1) return {{ScriptedAgent::bytes(m), 300}};
+        if (count == 2) m.pdu.errorStatus = 9;  // not an SNMP error-status: genErr
+        if (count == 3) m.pdu.varbinds.push_back(m.pdu.varbinds[0]);  // more than was asked
+        return {{ScriptedAgent::bytes(m)}};
+    });
+    RequestSpec a = getDescr(2000), b = a;
+    a.reply = b.reply = window;
+    ASSERT_EQ(iSendXltrRequest(makeRequest(a)), 0);
+    ASSERT_EQ(iSendXltrRequest(makeRequest(b)), 0);  // the same window and request number
+    HGLOBAL refused = next();
+    ASSERT_NE(refused, kNoBlock);
+    EXPECT_EQ(replyStatus(refused), XS_DUPLICATE);
+    HGLOBAL answered = next();
+    EXPECT_EQ(replyStatus(answered), XS_OK);
+    EXPECT_EQ(replyStatus(ask(getDescr(2000))), 55);
+    EXPECT_EQ(replyStatus(ask(getDescr(2000))), XS_STEP_KIND);
+}
+
+TEST_F(FaultsTest, AWalkStepIsSentOnceMoreAfterATimeOut) {
+    start([](const snmp::Message& r, int count) -> std::vector<Answer> {
+        if (count == 3) return {};  // the third step is lost once
+        return columnOf(r, 5);
+    });
+    HGLOBAL h = ask(walkColumn(10));
+    ASSERT_NE(h, kNoBlock);
+    EXPECT_EQ(replyStatus(h), XS_OK);
+    EXPECT_EQ(rowCount(h), 5);
+    auto v = replyValues(h, 0);
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(v[8 * r + 4], 10 * (r + 1));
+}
+
+TEST_F(FaultsTest, AWalkStepLostTwiceEndsWithTheRowsSoFar) {
+    start([](const snmp::Message& r, int count) -> std::vector<Answer> {
+        if (count >= 3) return {};
+        return columnOf(r, 5);
+    });
+    HGLOBAL h = ask(walkColumn(10));
+    ASSERT_NE(h, kNoBlock);
+    EXPECT_EQ(replyStatus(h), XS_TIMEOUT);
+    EXPECT_EQ(rowCount(h), 2);
+}
+
+TEST_F(FaultsTest, AnAgentThatDoesNotAdvanceEndsTheWalk) {
+    start([](const snmp::Message& r, int count) -> std::vector<Answer> {
+        if (count == 1) return columnOf(r, 5);
+        snmp::Message m = ScriptedAgent::responseTo(r);
+        m.pdu.varbinds[0] = {{1, 3, 6, 1, 4, 1, 32473, 9, 1, 1},
+                             snmp::Value::integer(10)};  // row 1 again
+        return {{ScriptedAgent::bytes(m)}};
+    });
+    HGLOBAL h = ask(walkColumn(10));
+    ASSERT_NE(h, kNoBlock);
+    EXPECT_EQ(replyStatus(h), XS_INSTANCE);
+    EXPECT_EQ(rowCount(h), 1);
+}
+
+TEST_F(FaultsTest, NoSuchNameAfterRowsEndsAWalkNormally) {
+    start([](const snmp::Message& r, int count) -> std::vector<Answer> {
+        if (count <= 2) return columnOf(r, 5);
+        snmp::Message m = ScriptedAgent::responseTo(r);
+        m.pdu.errorStatus = 2;
+        m.pdu.errorIndex = 1;
+        return {{ScriptedAgent::bytes(m)}};
+    });
+    HGLOBAL h = ask(walkColumn(10));
+    ASSERT_NE(h, kNoBlock);
+    EXPECT_EQ(replyStatus(h), XS_OK);
+    EXPECT_EQ(rowCount(h), 2);
+}
+
+}  // namespace
+}  // namespace veltrx::testing
