@@ -46,7 +46,9 @@ class CFarArray {
     }
     void SetAt(int i, const T& v) { storage_[static_cast<std::size_t>(i)] = v; }
     // A checked read: outside 0 .. size - 1 gives a value-initialised element.
-    T GetAt(int i) const { return i < 0 || i >= size_ ? T{} : storage_[static_cast<std::size_t>(i)]; }
+    T GetAt(int i) const {
+        return i < 0 || i >= size_ ? T{} : storage_[static_cast<std::size_t>(i)];
+    }
     T& ElementAt(int i) { return storage_[static_cast<std::size_t>(i)]; }
     int Add(const T& v) {
         int i = size_;
@@ -57,7 +59,8 @@ class CFarArray {
         if (i < size_) {
             int old = size_;
             SetSize(size_ + count);
-            std::move_backward(storage_.begin() + i, storage_.begin() + old, storage_.begin() + old + count);
+            std::move_backward(storage_.begin() + i, storage_.begin() + old,
+                               storage_.begin() + old + count);
             std::fill(storage_.begin() + i, storage_.begin() + i + count, T{});
         } else {
             SetSize(i + count);
@@ -67,7 +70,8 @@ class CFarArray {
     void InsertAt(int i, const CFarArray& other) {
         if (other.size_ == 0) return;
         InsertAt(i, other.storage_[0], other.size_);
-        std::copy(other.storage_.begin(), other.storage_.begin() + other.size_, storage_.begin() + i);
+        std::copy(other.storage_.begin(), other.storage_.begin() + other.size_,
+                  storage_.begin() + i);
     }
     void RemoveAt(int i, int count = 1) {
         std::move(storage_.begin() + i + count, storage_.begin() + size_, storage_.begin() + i);
@@ -98,11 +102,14 @@ class CFarString {
     CFarString Mid(int first, int count) const {
         first = std::clamp(first, 0, GetLength());
         count = std::clamp(count, 0, GetLength() - first);
-        return CFarString(std::string_view(s_).substr(static_cast<std::size_t>(first), static_cast<std::size_t>(count)));
+        return CFarString(std::string_view(s_).substr(static_cast<std::size_t>(first),
+                                                      static_cast<std::size_t>(count)));
     }
     CFarString Mid(int first) const { return Mid(first, GetLength()); }
     CFarString Left(int count) const { return Mid(0, count); }
-    CFarString Right(int count) const { return Mid(GetLength() - std::clamp(count, 0, GetLength())); }
+    CFarString Right(int count) const {
+        return Mid(GetLength() - std::clamp(count, 0, GetLength()));
+    }
     CFarString SpanIncluding(std::string_view set) const { return Left(spanOf(set, true)); }
     CFarString SpanExcluding(std::string_view set) const { return Left(spanOf(set, false)); }
     int Find(char c) const { return position(s_.find(c)); }

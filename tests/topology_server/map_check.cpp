@@ -39,7 +39,8 @@ std::vector<std::string> checkMaps(const Network& net, ByteView fnBytes,
     if (!fn) return {"the FN map does not read"};
     // Segments: the same partition of the modules that answered.
     std::map<int, std::set<int>> expected;
-    for (std::size_t i = 0; i < net.modules.size(); ++i) expected[net.modules[i].segment].insert(int(i));
+    for (std::size_t i = 0; i < net.modules.size(); ++i)
+        expected[net.modules[i].segment].insert(int(i));
     std::set<std::set<int>> want, got;
     for (auto& [s, members] : expected) want.insert(members);
     for (const auto& seg : fn->segments) {
@@ -47,13 +48,15 @@ std::vector<std::string> checkMaps(const Network& net, ByteView fnBytes,
         for (const auto& a : seg.nmms) members.insert(moduleOf(net, a));
         if (!members.empty()) got.insert(members);
     }
-    if (want != got) diffs.push_back(strprintf("segments: %zu expected, %zu found", want.size(), got.size()));
+    if (want != got)
+        diffs.push_back(strprintf("segments: %zu expected, %zu found", want.size(), got.size()));
     // Bridges: each active bridge joins the port it sits on and the port of the first
     // module behind it.
     for (const auto& b : net.bridges) {
         if (b.status == kBridgeStandby) {
             bool found = false;
-            for (const auto& r : fn->bridges) found = found || sameAddress(r.head.lpIPAddress, b.address);
+            for (const auto& r : fn->bridges)
+                found = found || sameAddress(r.head.lpIPAddress, b.address);
             if (!found) diffs.push_back("standby bridge " + text(b.address) + " missing");
             continue;
         }
@@ -71,7 +74,8 @@ std::vector<std::string> checkMaps(const Network& net, ByteView fnBytes,
         }
         auto hasPort = [&](const NETADDRESS& nmm, std::uint8_t slot, std::uint8_t port) {
             for (const auto& p : record->ports)
-                if (sameAddress(p.lpIntConnIPAddr, nmm) && p.byIntConnSlot == slot && p.byIntConnPort == port)
+                if (sameAddress(p.lpIntConnIPAddr, nmm) && p.byIntConnSlot == slot &&
+                    p.byIntConnPort == port)
                     return true;
             return false;
         };
@@ -79,9 +83,9 @@ std::vector<std::string> checkMaps(const Network& net, ByteView fnBytes,
             diffs.push_back("bridge " + text(b.address) + " lacks its near port");
         bool far = behind.empty();
         for (int m : behind)
-            far = far || hasPort(net.modules[m].address, net.modules[m].ownSlot, net.modules[m].ownPort);
-        if (!far)
-            diffs.push_back("bridge " + text(b.address) + " lacks its far port");
+            far = far ||
+                  hasPort(net.modules[m].address, net.modules[m].ownSlot, net.modules[m].ownPort);
+        if (!far) diffs.push_back("bridge " + text(b.address) + " lacks its far port");
     }
     // Parents and ports, from the segment maps: an entry under a box names the box,
     // whose parent is the module.
@@ -128,7 +132,8 @@ std::vector<std::string> checkMaps(const Network& net, ByteView fnBytes,
         }
     }
     if (seen.size() != net.modules.size())
-        diffs.push_back(strprintf("%zu of %zu modules in the segment maps", seen.size(), net.modules.size()));
+        diffs.push_back(
+            strprintf("%zu of %zu modules in the segment maps", seen.size(), net.modules.size()));
     return diffs;
 }
 

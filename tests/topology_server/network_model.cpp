@@ -114,7 +114,8 @@ Network randomNetwork(unsigned seed, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         Module m;
         m.address = ipAddress(10, static_cast<std::uint8_t>(1 + i / 250),
-                              static_cast<std::uint8_t>(i % 250 / 100), static_cast<std::uint8_t>(1 + i % 100));
+                              static_cast<std::uint8_t>(i % 250 / 100),
+                              static_cast<std::uint8_t>(1 + i % 100));
         if (i > 0) {
             int parent;
             parent = deep ? pick(std::max<int>(0, int(i) - 3), int(i) - 1) : pick(0, int(i) - 1);
@@ -160,7 +161,8 @@ Network randomNetwork(unsigned seed, std::size_t n) {
 
 Network sampleNetwork() {
     Network net;
-    auto add = [&](std::uint8_t last, int parent, std::uint8_t slot, std::uint8_t port, int segment) {
+    auto add = [&](std::uint8_t last, int parent, std::uint8_t slot, std::uint8_t port,
+                   int segment) {
         Module m;
         m.address = ipAddress(10, 1, 0, last);
         m.parent = parent;
@@ -190,7 +192,8 @@ std::vector<std::uint8_t> nmmTableReply(const NMMTable& table) {
 }
 
 std::vector<std::uint8_t> bridgeTableReply(const BridgeTable& table) {
-    std::vector<std::uint8_t> r(kBridgeEntriesOffset + (table.size() + 1) * sizeof(stTH_LOCBRIDGETABLE));
+    std::vector<std::uint8_t> r(kBridgeEntriesOffset +
+                                (table.size() + 1) * sizeof(stTH_LOCBRIDGETABLE));
     writeBridgeTable(MutableByteView(r.data(), r.size()), table);
     return r;
 }

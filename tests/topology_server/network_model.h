@@ -16,8 +16,8 @@ namespace veltrx::topo::model {
 
 struct Module {
     NETADDRESS address{};
-    int parent = -1;  // index of the module it is cabled to; -1 for the root
-    std::uint8_t ownSlot = 1, ownPort = 1;        // its port toward the parent
+    int parent = -1;                        // index of the module it is cabled to; -1 for the root
+    std::uint8_t ownSlot = 1, ownPort = 1;  // its port toward the parent
     std::uint8_t parentSlot = 0, parentPort = 0;  // the parent's port
     int segment = 1;
     bool silent = false;

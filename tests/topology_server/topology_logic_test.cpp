@@ -26,7 +26,8 @@ TEST(TopologyLogic, SampleNetworkMapsEqualItsDescription) {
     auto net = model::sampleNetwork();
     auto maps = model::runInProcess(net);
     ASSERT_EQ(maps.error, 0);
-    auto diffs = model::checkMaps(net, ByteView(maps.fn.data(), maps.fn.size()), views(maps.segments));
+    auto diffs =
+        model::checkMaps(net, ByteView(maps.fn.data(), maps.fn.size()), views(maps.segments));
     EXPECT_TRUE(diffs.empty()) << joined(diffs);
     // Two hubs behind one port hang under one box.
     auto seg2 = readSegmentMap(ByteView(maps.segments[1].data(), maps.segments[1].size()));
@@ -42,7 +43,8 @@ TEST(TopologyLogic, RandomNetworksMapsEqualTheirDescriptions) {
         auto net = model::randomNetwork(seed, n);
         auto maps = model::runInProcess(net);
         ASSERT_EQ(maps.error, 0) << "seed " << seed;
-        auto diffs = model::checkMaps(net, ByteView(maps.fn.data(), maps.fn.size()), views(maps.segments));
+        auto diffs =
+            model::checkMaps(net, ByteView(maps.fn.data(), maps.fn.size()), views(maps.segments));
         EXPECT_TRUE(diffs.empty()) << "seed " << seed << " n " << n << "\n" << joined(diffs);
     }
 }
@@ -55,14 +57,15 @@ TEST(TopologyLogic, MoreModulesThanTheLinkListHoldsFailWithOverflow) {
 TEST(TopologyLogic, IdTableFindsEveryAddressOf150) {
     FlatNetwork net(255, ipAddress(10, 0, 0, 1));
     for (int i = 0; i < 150; ++i) {
-        net.idTable[i].lpIPAddress = ipAddress(10, 0, static_cast<std::uint8_t>(i % 3),
-                                               static_cast<std::uint8_t>(255 - i));
+        net.idTable[i].lpIPAddress =
+            ipAddress(10, 0, static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(255 - i));
         net.idTable[i].byNMMIndex = static_cast<std::uint8_t>(i);
     }
     net.fn.nmmCount = 150;
     net.sortIdTable();
     for (int i = 0; i < 150; ++i) {
-        auto f = net.find(ipAddress(10, 0, static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(255 - i)));
+        auto f = net.find(
+            ipAddress(10, 0, static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(255 - i)));
         ASSERT_TRUE(f) << i;
         EXPECT_EQ(f->index, i);
     }
