@@ -199,3 +199,53 @@ std::vector<std::uint8_t> bridgeTableReply(const BridgeTable& table) {
 }
 
 }  // namespace veltrx::topo::model
+
+#include "topology_server/record_file.h"
+#include "translator/request_block.h"
+
+namespace veltrx::topo::model {
+
+namespace {
+std::vector<std::uint8_t> replyBlock(std::uint16_t service, const NETADDRESS& agent,
+                                     std::vector<std::uint8_t> body) {
+    body.resize(std::max<std::size_t>(body.size(), kHeaderSize) + 52, 0);
+    auto* r = reinterpret_cast<xltr::stXLTR_REQUEST*>(body.data());
+    r->xr_service = service;
+    r->xr_agent = agent;
+    r->xr_version = 1;
+    r->xr_path = 1;
+    r->xr_fixedBuf = 1;
+    r->xr_bufSize = static_cast<std::uint16_t>(body.size() - kHeaderSize);
+    return body;
+}
+}  // namespace
+
+std::vector<std::vector<std::uint8_t>> recordedReplies(const Network& net) {
+    std::vector<std::vector<std::uint8_t>> out;
+    std::vector<std::uint8_t> oid(kHeaderSize + 2 + 20);
+    const std::uint16_t ids[] = {1, 3, 6, 1, 4, 1, 32473, 1, 1, 1};
+    oid[kHeaderSize] = 10;
+    for (int i = 0; i < 10; ++i) {
+        oid[kHeaderSize + 2 + 2 * i] = static_cast<std::uint8_t>(ids[i]);
+        oid[kHeaderSize + 3 + 2 * i] = static_cast<std::uint8_t>(ids[i] >> 8);
+    }
+    out.push_back(replyBlock(SVC_SYS_OBJECT_ID, net.modules[0].address, oid));
+    for (std::size_t i = 0; i < net.modules.size(); ++i) {
+        if (net.modules[i].silent) continue;
+        out.push_back(
+            replyBlock(SVC_NMM_TABLE, net.modules[i].address, nmmTableReply(net.nmmTable(int(i)))));
+        out.push_back(replyBlock(SVC_BRIDGE_TABLE, net.modules[i].address,
+                                 bridgeTableReply(net.bridgeTable(int(i)))));
+    }
+    return out;
+}
+
+bool writeRecording(const Network& net, const std::string& path) {
+    RecordFile f;
+    if (!f.create(path)) return false;
+    for (const auto& r : recordedReplies(net))
+        if (!f.append(r)) return false;
+    return true;
+}
+
+}  // namespace veltrx::topo::model

@@ -57,3 +57,10 @@ std::vector<std::uint8_t> nmmTableReply(const NMMTable& table);
 std::vector<std::uint8_t> bridgeTableReply(const BridgeTable& table);
 
 }  // namespace veltrx::topo::model
+
+namespace veltrx::topo::model {
+// The translator replies the network's modules would give, as a record file holds them:
+// the representative's sysObjectID, and each answering module's NMM and bridge tables.
+std::vector<std::vector<std::uint8_t>> recordedReplies(const Network& net);
+bool writeRecording(const Network& net, const std::string& path);
+}  // namespace veltrx::topo::model
