@@ -249,3 +249,33 @@ bool writeRecording(const Network& net, const std::string& path) {
 }
 
 }  // namespace veltrx::topo::model
+
+namespace veltrx::topo::model {
+
+Network relocated(Network n, std::uint8_t net, int segmentBase) {
+    for (auto& m : n.modules) {
+        m.address.value[1] = net;
+        m.segment += segmentBase;
+    }
+    for (auto& b : n.bridges) {
+        b.address.value[1] = static_cast<std::uint8_t>(net + 100);
+        b.farSegment += segmentBase;
+    }
+    return n;
+}
+
+Network joined(const Network& a, const Network& b) {
+    Network out = a;
+    int base = int(a.modules.size());
+    for (auto m : b.modules) {
+        if (m.parent >= 0) m.parent += base;
+        out.modules.push_back(m);
+    }
+    for (auto br : b.bridges) {
+        br.module += base;
+        out.bridges.push_back(br);
+    }
+    return out;
+}
+
+}  // namespace veltrx::topo::model

@@ -64,3 +64,11 @@ namespace veltrx::topo::model {
 std::vector<std::vector<std::uint8_t>> recordedReplies(const Network& net);
 bool writeRecording(const Network& net, const std::string& path);
 }  // namespace veltrx::topo::model
+
+namespace veltrx::topo::model {
+// The same network with every address's second byte set to net (modules and bridges),
+// and its segments numbered from segmentBase on.
+Network relocated(Network n, std::uint8_t net, int segmentBase);
+// Two networks side by side, as one description of what a merged map holds.
+Network joined(const Network& a, const Network& b);
+}  // namespace veltrx::topo::model

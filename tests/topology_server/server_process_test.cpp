@@ -11,6 +11,7 @@
 #include "platform/messaging/windows.h"
 #include "tests/support/messaging_fixture.h"
 #include "tests/topology_server/map_check.h"
+#include "services/devices/device_store.h"
 #include "topology_server/record_file.h"
 
 namespace veltrx::topo {
@@ -143,6 +144,57 @@ TEST_F(ServerProcess, SilentRepresentativeGivesListHandleZero) {
     EXPECT_EQ(list_, kNoBlock);
     EXPECT_NE(server_, kNoWindow);
     closeServer();
+}
+
+TEST_F(ServerProcess, ThreeRepresentativesOfWhichOneFailsMergeTheOtherTwo) {
+    auto first = model::relocated(model::randomNetwork(11, 20), 1, 0);
+    auto failing = model::relocated(model::randomNetwork(12, 5), 2, 100);
+    auto third = model::relocated(model::randomNetwork(13, 30), 3, 200);
+    {
+        DeviceStore store(DeviceStore::homeStorePath());
+        ASSERT_TRUE(store.ok()) << store.error();
+        for (const auto* n : {&failing, &third}) {
+            DeviceStore::Update u;
+            u.address = n->modules[0].address;
+            u.representative = true;
+            ASSERT_TRUE(store.put(u));
+        }
+    }
+    // The failing representative never answers: nothing of it is recorded.
+    RecordFile f;
+    ASSERT_TRUE(f.create("three.rec"));
+    for (const auto* n : {&first, &third})
+        for (const auto& r : model::recordedReplies(*n)) ASSERT_TRUE(f.append(r));
+    f.close();
+    ASSERT_TRUE(play("three.rec", formatAddress(first.modules[0].address)));
+    ASSERT_NE(list_, kNoBlock);
+    EXPECT_EQ(listStatus(), 0);
+    // The merge marks the first bridge of each map active and local.
+    auto both = model::joined(first, third);
+    expectMapsEqual(both, maps());
+    closeServer();
+}
+
+TEST_F(ServerProcess, ClientKilledMidwayLeavesNothingAfterShutdown) {
+    auto net = model::randomNetwork(5, 120);
+    ASSERT_TRUE(model::writeRecording(net, "big.rec"));
+    auto client = startProgram("veltrx", {"topology", formatAddress(net.modules[0].address), "--playback", "big.rec"});
+    ASSERT_TRUE(client);
+    pid_t server = 0;
+    ASSERT_TRUE(eventually([&] {
+        for (HWND h : FindWindows("TH Class")) server = GetWindowProcess(h);
+        return server != 0;
+    }, 30'000));
+    ::kill(client.pid, SIGKILL);
+    DestroyWindow(self_);  // the shutdown waits for every window of the home
+    auto shutdown = startProgram("veltrx", {"shutdown"});
+    ASSERT_TRUE(shutdown);
+    EXPECT_TRUE(eventually([&] { return ::kill(server, 0) != 0; }, 30'000));
+    for (HWND h : FindWindows("")) printf("left: %s %d\n", GetClassName(h).c_str(), GetWindowProcess(h));
+    EXPECT_TRUE(eventually([&] { return ::kill(shutdown.pid, 0) != 0; }, 30'000));
+    EXPECT_TRUE(FindWindows("Ethernet Topology Server Class").empty());
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        EXPECT_NE(e.path().extension(), ".SEG") << e.path();
 }
 
 }  // namespace

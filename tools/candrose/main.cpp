@@ -63,9 +63,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool closed = false;
+    UINT shutdown = RegisterWindowMessage("WM_QVRX_SYSTEM_SHUTDOWN");
     RegisterClass(
         {"CANDROSE", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-             if (m == WM_CLOSE) {
+             if (m == WM_CLOSE || (shutdown != 0 && m == shutdown)) {
                  closed = true;
                  return 0;
              }

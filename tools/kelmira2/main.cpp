@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
                 if (list.size() < kMaxList && !bIsSameNetAddress(&d.address, &first))
                     list.push_back(d.address);
     bool closed = false;
-    RegisterClass({"kelmira2", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                       if (m == WM_CLOSE) {
+    UINT shutdown = RegisterWindowMessage("WM_QVRX_SYSTEM_SHUTDOWN");
+    RegisterClass({"kelmira2", [&closed, shutdown](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                       if (m == WM_CLOSE || (shutdown != 0 && m == shutdown)) {
                            closed = true;
                            return 0;
                        }
