@@ -138,3 +138,14 @@ std::vector<std::uint8_t> TemplateBuilder::build(std::uint16_t parameterSize) co
 }
 
 }  // namespace veltrx::xltr
+
+namespace veltrx::xltr {
+
+std::vector<std::uint8_t> TemplateBuilder::block(std::uint16_t parameterSize) const {
+    std::vector<std::uint8_t> out = build(1);
+    out[6] = static_cast<std::uint8_t>(parameterSize);
+    out[7] = static_cast<std::uint8_t>(parameterSize >> 8);
+    return out;
+}
+
+}  // namespace veltrx::xltr

@@ -49,6 +49,9 @@ class TemplateBuilder {
     // Steps, STEP_END and the pool. The header step counts the object steps and declares
     // parameterSize (0: just the template's own bytes).
     std::vector<std::uint8_t> build(std::uint16_t parameterSize = 0) const;
+    // A template for a block of its own (xr_template): steps and pool as build() lays them
+    // out, declaring exactly parameterSize bytes of parameters in the request.
+    std::vector<std::uint8_t> block(std::uint16_t parameterSize = 0) const;
     // The steps alone and the pool alone, with pool offsets from the pool's start.
     std::vector<std::uint8_t> steps(std::uint16_t parameterSize = 0) const;
     std::vector<std::uint8_t> pool() const;

@@ -4,6 +4,7 @@
 // Built with libFuzzer (scripts/fuzz), or as a replay of the files named on the command
 // line (the corpus in CI).
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/home.h"
+#include "platform/core/library.h"
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/loop.h"
 #include "platform/messaging/windows.h"
@@ -55,6 +57,10 @@ HGLOBAL blockOf(const std::vector<std::uint8_t>& bytes) {
 
 void setUp() {
     World& w = world();
+    // The libraries that the translator loads and unloads for each input stay mapped, so
+    // that the coverage counters in them stay valid.
+    for (const char* name : {"GRENDAL.DLL", "XLTR_TEST_TEMPLATES.DLL"})
+        ::dlopen(libraryPath(name).c_str(), RTLD_NOW | RTLD_NODELETE);
     std::string home = "/tmp/translator-fuzz-" + std::to_string(::getpid());
     ::setenv("VELTRX_HOME", home.c_str(), 1);
     std::filesystem::create_directories(home);
@@ -66,9 +72,18 @@ void setUp() {
     socklen_t n = sizeof a;
     ::getsockname(w.agent, reinterpret_cast<sockaddr*>(&a), &n);
     w.port = ntohs(a.sin_port);
+    // Traps come in on a port of this process's own, so that runs side by side don't meet.
+    int trapSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in trap{};
+    trap.sin_family = AF_INET;
+    trap.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(trapSocket, reinterpret_cast<sockaddr*>(&trap), sizeof trap);
+    socklen_t tn = sizeof trap;
+    ::getsockname(trapSocket, reinterpret_cast<sockaddr*>(&trap), &tn);
+    ::close(trapSocket);
     std::ofstream(home + "/VELTRX.INI")
         << "[Quorvane]\nProtocols=IP\nStacks=WINSOCK\n[Network]\nSnmpPort=" << w.port
-        << "\nTrapPort=0\nTrapAddress=127.0.0.1\n";
+        << "\nTrapPort=" << ntohs(trap.sin_port) << "\nTrapAddress=127.0.0.1\n";
     openMessaging();
     RegisterClass({"FuzzReplies", [](HWND, UINT m, WPARAM, LPARAM l) {
                        if (m == WM_XLTR_REPLY || m == WM_XLTR_TRAP)
@@ -181,9 +196,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     World& w = world();
     HWND xltrWindow{};
-    if (iInitTranslator(0, w.window, "FuzzXltr", "XLTR_TEST_TEMPLATES.DLL", 1, 0, &xltrWindow,
-                        w.trapTable) != 0)
-        return 0;
+    if (int rc = iInitTranslator(0, w.window, "FuzzXltr", "XLTR_TEST_TEMPLATES.DLL", 1, 0,
+                                 &xltrWindow, w.trapTable);
+        rc != 0) {
+        std::fprintf(stderr, "the translator did not open: %d\n", rc);
+        std::abort();  // every input must reach the translator
+    }
     RequestSpec s = request(data[0]);
     iSendXltrRequest(makeRequest(s));
     drain();

@@ -190,7 +190,6 @@ TEST_F(ServerProcess, ClientKilledMidwayLeavesNothingAfterShutdown) {
     auto shutdown = startProgram("veltrx", {"shutdown"});
     ASSERT_TRUE(shutdown);
     EXPECT_TRUE(eventually([&] { return ::kill(server, 0) != 0; }, 30'000));
-    for (HWND h : FindWindows("")) printf("left: %s %d\n", GetClassName(h).c_str(), GetWindowProcess(h));
     EXPECT_TRUE(eventually([&] { return ::kill(shutdown.pid, 0) != 0; }, 30'000));
     EXPECT_TRUE(FindWindows("Ethernet Topology Server Class").empty());
     for (const auto& e : std::filesystem::directory_iterator("."))

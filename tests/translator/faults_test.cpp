@@ -2,6 +2,9 @@
 // with the status that fits, and no block is left behind.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "platform/messaging/clock.h"
 #include "tests/translator/scripted_agent.h"
 #include "tests/translator/translator_fixture.h"
 #include "translator/template_builder.h"
@@ -202,6 +205,129 @@ TEST_F(FaultsTest, NoSuchNameAfterRowsEndsAWalkNormally) {
     ASSERT_NE(h, kNoBlock);
     EXPECT_EQ(replyStatus(h), XS_OK);
     EXPECT_EQ(rowCount(h), 2);
+}
+
+TEST_F(FaultsTest, ABoundedWalkStartsAtItsStartAndEndsPastItsBound) {
+    std::vector<std::uint32_t> asked;
+    start([&](const snmp::Message& r, int) {
+        asked.push_back(r.pdu.varbinds[0].name.back());
+        return columnOf(r, 10);
+    });
+    auto layout = [](std::uint16_t own) {
+        TemplateBuilder t(XOP_WALK_BOUNDED);
+        t.rowCount(own, 2, 8)
+            .indexed("1.3.6.1.4.1.32473.9.1", XT_INTEGER, 4, 4)
+            .index(XT_INTEGER, own + 2, 4)
+            .bound(XT_INTEGER, own + 6, 4);
+        return t.build(static_cast<std::uint16_t>(own + 10));
+    };
+    std::uint16_t own = static_cast<std::uint16_t>(layout(0).size());
+    RequestSpec s = walkColumn(10);
+    rowCountAt = own;
+    s.parameters = layout(own);
+    s.parameters.resize(own + 10);
+    s.parameters[own + 2] = 3;  // from row 3
+    s.parameters[own + 6] = 4;  // to row 4
+    HGLOBAL h = ask(s);
+    ASSERT_NE(h, kNoBlock);
+    EXPECT_EQ(replyStatus(h), XS_OK);
+    EXPECT_EQ(rowCount(h), 2);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), 2u);  // the row before the start, so that the start comes back
+    auto v = replyValues(h, 0);
+    EXPECT_EQ(v[4], 30);
+    EXPECT_EQ(v[12], 40);
+
+    s.parameters[own + 2] = 5;  // a start already past the bound
+    s.requestNumber = ++number;
+    EXPECT_EQ(replyStatus(ask(s)), XS_PAST_BOUND);
+}
+
+TEST_F(FaultsTest, APackedWalkCutsRowsAndReportsALeftOver) {
+    // Packed rows of 6 bytes: a 2-byte big-endian index, then 4 bytes of value.
+    start([](const snmp::Message& r, int) {
+        snmp::Message m = ScriptedAgent::responseTo(r);
+        std::vector<std::uint8_t> packed = {
+            0,   1, 'a', 'a', 'a', 'a', 0,   2, 'b', 'b', 'b',
+            'b', 0, 3,   'c', 'c', 'c', 'c', 0, 4,   'd'};  // 3.5 rows
+        m.pdu.varbinds[0] = {{1, 3, 6, 1, 4, 1, 32473, 9, 3, 1}, snmp::Value::octets(packed)};
+        return std::vector<Answer>{{ScriptedAgent::bytes(m)}};
+    });
+    auto layout = [](std::uint16_t own) {
+        TemplateBuilder t(XOP_WALK_PACKED);
+        t.rowCount(own, 2, 8, 6)
+            .indexed("1.3.6.1.4.1.32473.9.3", XT_OCTETS, 0, 0)
+            .index(XT_INTEGER, own + 2, 2)
+            .column(kColumnInteger, 0, 0, 2, false, true)
+            .column(kColumnBytes, 0, 2, 4);
+        return t.build(static_cast<std::uint16_t>(own + 4));
+    };
+    std::uint16_t own = static_cast<std::uint16_t>(layout(0).size());
+    RequestSpec s = walkColumn(10);
+    rowCountAt = own;
+    s.parameters = layout(own);
+    s.parameters.resize(own + 4);
+    HGLOBAL h = ask(s);
+    ASSERT_NE(h, kNoBlock);
+    EXPECT_EQ(replyStatus(h), XS_CUT);
+    EXPECT_EQ(rowCount(h), 3);
+    auto v = replyValues(h, 0);
+    EXPECT_EQ(std::string(v.begin(), v.begin() + 4), "aaaa");
+    EXPECT_EQ(std::string(v.begin() + 16, v.begin() + 20), "cccc");
+}
+
+TEST_F(FaultsTest, TheLongHeaderAndTheRequestersTemplateBlock) {
+    start([](const snmp::Message& r, int) {
+        return std::vector<Answer>{{ScriptedAgent::bytes(descrAnswer(r, "long"))}};
+    });
+    // A 288-byte header: the parameter area starts at 288.
+    RequestSpec s = getDescr(2000);
+    s.shortHeader = false;
+    HGLOBAL h = ask(s);
+    ASSERT_NE(h, kNoBlock);
+    EXPECT_EQ(replyStatus(h), XS_OK);
+    auto v = replyValues(h, s.parameters.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.data())), "long");
+    // The template in a block of the requester's own, named by xr_template.
+    TemplateBuilder t(XOP_GET);
+    t.scalar("1.3.6.1.2.1.1.1", XT_STRING, 0, 32);
+    std::vector<std::uint8_t> bytes = t.block();
+    HGLOBAL tmpl = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(bytes.size()));
+    std::memcpy(BlockLock(tmpl).data(), bytes.data(), bytes.size());
+    RequestSpec b = getDescr(2000);
+    b.service = 77;  // not a library service: the template block is taken first
+    b.parameters.clear();
+    b.reply = window;
+    HGLOBAL request = makeRequest(b);
+    reinterpret_cast<stXLTR_REQUEST*>(BlockLock(request).data())->xr_template = raw(tmpl);
+    ASSERT_EQ(iSendXltrRequest(request), 0);
+    HGLOBAL back = next();
+    ASSERT_NE(back, kNoBlock);
+    EXPECT_EQ(replyStatus(back), XS_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(replyValues(back, 0).data())), "long");
+    GlobalFree(tmpl);
+}
+
+TEST_F(FaultsTest, TheTimeOutCountsTicksOf400Milliseconds) {
+    // 5000 ms over a default of 2 ticks is 12 ticks: the 13th pass of the timer ends it.
+    ManualClock clock;
+    setClock(&clock);
+    start([](const snmp::Message&, int) { return std::vector<Answer>{}; });
+    RequestSpec s = getDescr(5000);
+    s.reply = window;
+    ASSERT_EQ(iSendXltrRequest(makeRequest(s)), 0);
+    auto pass = [&] {
+        clock.advance(400);
+        MSG msg;
+        while (PeekMessage(msg)) DispatchMessage(msg);
+    };
+    pass();  // the request goes out; the first tick finds it with 12 left
+    for (int tick = 2; tick <= 13; ++tick) {
+        EXPECT_TRUE(replies.empty()) << "answered at tick " << tick - 1;
+        pass();
+    }
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replyStatus(replies.front().block), XS_TIMEOUT);
 }
 
 }  // namespace

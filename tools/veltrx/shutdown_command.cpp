@@ -1,5 +1,6 @@
 #include "tools/veltrx/shutdown_command.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/core/text.h"
@@ -39,8 +40,13 @@ int runShutdownCommand(const std::vector<std::string>& args) {
         return 1;
     }
     if (noWait) return 0;
+    // Windows go away without telling us: look again every tenth of a second.
     std::uint64_t deadline = currentClock().nowMs() + kWaitMs;
-    bool allGone = waitUntil([] { return runningWindows().empty(); }, deadline);
+    bool allGone = runningWindows().empty();
+    while (!allGone && currentClock().nowMs() < deadline) {
+        waitUntil([] { return false; }, std::min(deadline, currentClock().nowMs() + 100));
+        allGone = runningWindows().empty();
+    }
     if (!allGone) {
         for (HWND h : runningWindows())
             std::fprintf(stderr, "veltrx: still running: %s \"%s\" (process %d)\n",

@@ -1,0 +1,312 @@
+#include "agent_server/agent_srv.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/diagnostics.h"
+#include "platform/core/text.h"
+#include "platform/messaging/blocks.h"
+#include "platform/messaging/windows.h"
+#include "services/mib/fentor.h"
+#include "services/mib/golvan.h"
+#include "translator/request_block.h"
+#include "translator/translator.h"
+
+using namespace veltrx;
+using namespace veltrx::xltr;
+
+namespace {
+
+constexpr const char* kAgentClass = "CAgentSrv";
+constexpr const char* kNoTemplates = "AGENTTPL.DLL";
+
+void copyCommunity(char* to, const char* from) {
+    if (!from) return;
+    std::strncpy(to, from, kCommunitySize - 1);
+    to[kCommunitySize - 1] = 0;
+}
+
+// The window procedure of every agent window: the object lies in a property.
+LRESULT agentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* self = reinterpret_cast<CAgentSrv*>(GetProp(h, kAgentClass));
+    if (!self) return DefWindowProc(h, m, w, l);
+    return self->dispatch(m, w, l);
+}
+
+}  // namespace
+
+std::uint16_t wMapReplyStatus(std::uint8_t s, std::uint8_t errIndex) {
+    if (s != 0) {
+        int low = s == XS_TIMEOUT           ? AS_ERR_NORESPONSE
+                  : s == XS_AGENT_ERROR + 2 ? AS_ERR_BADOBJECT
+                                            : AS_ERR_XLTR;
+        return static_cast<std::uint16_t>(s * 256 + low);
+    }
+    return errIndex ? AS_ERR_SNMP : 0;
+}
+
+HWND hOpenXltrWindow(unsigned instance, HWND owner, const char* name, int bExactName,
+                     const TranslatorOptions& options) {
+    std::string cls = name && bExactName ? std::string(name)
+                      : name             ? strprintf("%s%x", name, raw(owner))
+                                         : strprintf("DefXltrClass%x", raw(owner));
+    if (cls.size() > 80) cls.resize(80);
+    HWND translator = kNoWindow;
+    // The agent server's requests carry their templates in a block of their own; the
+    // template library it names has no services.
+    if (iInitTranslator(instance, owner, cls.c_str(), kNoTemplates, 0, 0, &translator, kNoBlock,
+                        options) != 0)
+        return kNoWindow;
+    return translator;
+}
+
+void vCloseXltrWindow() {
+    iDeInitTranslator();
+}
+
+CAgentSrv::CAgentSrv(HWND parent) : m_hParent(parent) {
+    vResetTarget();
+    createWindow();
+    m_hMibDb = lOpenMibDb();
+    debugOutput("CAgentSrv:CAgentSrv exit.\n");
+}
+
+CAgentSrv::CAgentSrv(HWND parent, const NETADDRESS* target, const char* readCommunity,
+                     const char* writeCommunity, std::int16_t timeout, std::uint32_t profileCode,
+                     std::uint32_t familyId, std::uint32_t profileId, std::uint16_t agentType,
+                     const INSTANCEBLOCK* instance)
+    : m_hParent(parent) {
+    vResetTarget();
+    if (target) m_naTarget = *target;
+    copyCommunity(m_szReadCommunity, readCommunity);
+    copyCommunity(m_szWriteCommunity, writeCommunity);
+    m_nTimeout = timeout;
+    createWindow();
+    m_dwProfileCode = profileCode;
+    m_dwFamilyId = familyId;
+    m_dwProfileId = profileId;
+    m_hMibDb = lOpenMibDb();
+    m_wAgentType = agentType;
+    m_Instance = instance ? *instance : INSTANCEBLOCK{};
+}
+
+CAgentSrv::~CAgentSrv() {
+    if (m_hWnd != kNoWindow && IsWindow(m_hWnd)) {
+        RemoveProp(m_hWnd, kAgentClass);
+        DestroyWindow(m_hWnd);
+    }
+    if (m_hMibDb) vCloseMibDb(m_hMibDb);
+    if (m_hReqTable != kNoBlock) vTrackedGlobalFree(m_hReqTable, "agentsrv", __LINE__);
+}
+
+void CAgentSrv::createWindow() {
+    static const bool registered = RegisterClass({kAgentClass, agentProc});
+    (void)registered;
+    m_hWnd = CreateWindow(kAgentClass, "Agent Object Message Handler", m_hParent);
+    if (m_hWnd != kNoWindow) SetProp(m_hWnd, kAgentClass, reinterpret_cast<std::uintptr_t>(this));
+}
+
+LRESULT CAgentSrv::dispatch(UINT m, WPARAM w, LPARAM l) {
+    if (m_bWaiting && (m == WM_CLOSE || m == WM_DESTROY)) {
+        // The profile wait ends first; the close is delivered after it.
+        if (!m_uAbortMessage) m_uAbortMessage = m;
+        if (m == WM_CLOSE) return 0;
+    }
+    if (m == WM_XLTR_REPLY) return OnXltrReply(w, l);
+    return DefWindowProc(m_hWnd, m, w, l);
+}
+
+void CAgentSrv::vResetTarget() {
+    m_hMibDb = 0;
+    vClearNetAddress(&m_naTarget);
+    m_dwProfileCode = m_dwFamilyId = m_dwProfileId = 0;
+    m_nTimeout = 0;
+    m_hReqTable = kNoBlock;
+    m_wTableSize = 0;
+    m_wNextReqId = 1;
+    m_szReadCommunity[0] = m_szWriteCommunity[0] = 0;
+}
+
+void CAgentSrv::vAssignNewTarget(const NETADDRESS* target, const char* readCommunity,
+                                 const char* writeCommunity, std::int16_t timeout,
+                                 std::uint32_t profileCode, std::uint32_t familyId,
+                                 std::uint32_t profileId, std::uint16_t agentType,
+                                 const INSTANCEBLOCK* instance) {
+    if (target) m_naTarget = *target;
+    copyCommunity(m_szReadCommunity, readCommunity);
+    copyCommunity(m_szWriteCommunity, writeCommunity);
+    m_nTimeout = timeout;
+    m_dwProfileCode = profileCode;
+    m_dwFamilyId = familyId;
+    m_dwProfileId = profileId;
+    m_wAgentType = agentType;
+    m_Instance = instance ? *instance : INSTANCEBLOCK{};
+    if (!m_hMibDb) m_hMibDb = lOpenMibDb();
+    debugOutput("CAgentSrv:vAssignNewTarget exit.\n");
+}
+
+void CAgentSrv::vGetProfileIds(std::uint32_t* code, std::uint32_t* family,
+                               std::uint32_t* profile) const {
+    if (code) *code = m_dwProfileCode;
+    if (family) *family = m_dwFamilyId;
+    if (profile) *profile = m_dwProfileId;
+}
+
+void CAgentSrv::vGetTarget(NETADDRESS* target, char* readCommunity, char* writeCommunity,
+                           std::int16_t* timeout) const {
+    if (target) *target = m_naTarget;
+    if (readCommunity) std::memcpy(readCommunity, m_szReadCommunity, kCommunitySize);
+    if (writeCommunity) std::memcpy(writeCommunity, m_szWriteCommunity, kCommunitySize);
+    if (timeout) *timeout = m_nTimeout;
+}
+
+void CAgentSrv::vGetLocalAddress(NETADDRESS* address) const {
+    vGetLocalNetAddress(address);
+}
+
+bool CAgentSrv::bCreateRequestTable() {
+    if (m_hReqTable != kNoBlock) vTrackedGlobalFree(m_hReqTable, "agentsrv", __LINE__);
+    m_hReqTable =
+        hTrackedGlobalAlloc(GHND, kSlotsPerGrowth * sizeof(REQUESTSLOT), "agentsrv", __LINE__);
+    if (m_hReqTable == kNoBlock) {
+        m_wTableSize = 0;
+        return false;
+    }
+    m_wTableSize = kSlotsPerGrowth;
+    m_wNextReqId = 1;
+    return true;
+}
+
+// A request id: the next one that no outstanding request holds, so that no reply can
+// reach the wrong asker; 0 is never issued.
+std::uint16_t CAgentSrv::wAllocRequestId(HWND replyWindow, std::uint16_t replyMsg,
+                                         AGENTCALLBACK callback, std::uint16_t kind) {
+    if (m_hReqTable == kNoBlock && !bCreateRequestTable()) return 0;
+    for (;;) {
+        BlockLock lock(m_hReqTable);
+        if (!lock) return 0;
+        auto* slots = reinterpret_cast<REQUESTSLOT*>(lock.data());
+        REQUESTSLOT* free = nullptr;
+        for (std::uint16_t i = 0; i < m_wTableSize; ++i)
+            if (slots[i].wReqId == 0) {
+                free = &slots[i];
+                break;
+            }
+        if (free) {
+            std::uint16_t id = 0;
+            for (unsigned tries = 0; tries < 65535 && id == 0; ++tries) {
+                std::uint16_t candidate = m_wNextReqId;
+                m_wNextReqId = m_wNextReqId == 65535 ? 1 : m_wNextReqId + 1;
+                bool held = false;
+                for (std::uint16_t i = 0; i < m_wTableSize && !held; ++i)
+                    held = slots[i].wReqId == candidate;
+                if (!held) id = candidate;
+            }
+            if (id == 0) return 0;
+            std::uint32_t cb = 0;
+            if (callback) {
+                auto at = std::find(m_callbacks.begin(), m_callbacks.end(), callback);
+                if (at == m_callbacks.end()) at = m_callbacks.insert(at, callback);
+                cb = static_cast<std::uint32_t>(at - m_callbacks.begin() + 1);
+            }
+            *free = REQUESTSLOT{id, kind, cb, replyMsg, raw(replyWindow)};
+            return id;
+        }
+        if (m_wTableSize > 65535 - kSlotsPerGrowth) return 0;
+        std::uint16_t grown = static_cast<std::uint16_t>(m_wTableSize + kSlotsPerGrowth);
+        HGLOBAL h = GlobalReAlloc(m_hReqTable, grown * sizeof(REQUESTSLOT), GHND);
+        if (h == kNoBlock) return 0;
+        m_hReqTable = h;
+        m_wTableSize = grown;
+    }
+}
+
+void CAgentSrv::vFreeRequestId(std::uint16_t id) {
+    if (m_hReqTable == kNoBlock || id == 0) return;
+    BlockLock lock(m_hReqTable);
+    if (!lock) return;
+    auto* slots = reinterpret_cast<REQUESTSLOT*>(lock.data());
+    for (std::uint16_t i = 0; i < m_wTableSize; ++i)
+        if (slots[i].wReqId == id) {
+            slots[i] = REQUESTSLOT{};
+            return;
+        }
+}
+
+std::size_t CAgentSrv::outstanding() const {
+    if (m_hReqTable == kNoBlock) return 0;
+    BlockLock lock(m_hReqTable);
+    if (!lock) return 0;
+    auto* slots = reinterpret_cast<const REQUESTSLOT*>(lock.data());
+    std::size_t n = 0;
+    for (std::uint16_t i = 0; i < m_wTableSize; ++i) n += slots[i].wReqId != 0;
+    return n;
+}
+
+LRESULT CAgentSrv::OnXltrReply(WPARAM, LPARAM l) {
+    HGLOBAL block = toBlock(static_cast<std::uint32_t>(l) & 0xFFFF);
+    if (block != kNoBlock) bRouteReply(block);
+    return 0;
+}
+
+bool CAgentSrv::bRouteReply(HGLOBAL block) {
+    if (m_hReqTable == kNoBlock) {
+        vFreeSnmpHandle(block);
+        return false;
+    }
+    std::uint16_t reqNo = 0, list = 0;
+    std::uint8_t status = 0, errIndex = 0;
+    {
+        BlockLock b(block);
+        if (!b || b.size() < kShortHeaderSize) {
+            if (IsBlock(block)) vFreeSnmpHandle(block);
+            return false;
+        }
+        auto* r = reinterpret_cast<const stXLTR_REQUEST*>(b.data());
+        reqNo = r->xr_reqNo;
+        list = r->xr_trapFlags;
+        status = r->xr_status;
+        errIndex = r->xr_errIndex;
+    }
+    if (reqNo == 0) {
+        vFreeSnmpHandle(block);
+        return false;
+    }
+    REQUESTSLOT taken{};
+    {
+        BlockLock lock(m_hReqTable);
+        if (lock) {
+            auto* slots = reinterpret_cast<REQUESTSLOT*>(lock.data());
+            for (std::uint16_t i = 0; i < m_wTableSize; ++i) {
+                if (slots[i].wReqId != reqNo) continue;
+                if (slots[i].wReplyMsg || slots[i].lpfnCallback) {
+                    taken = slots[i];
+                    slots[i] = REQUESTSLOT{};
+                }
+                break;
+            }
+        }
+    }
+    if (taken.wReqId == 0 || list == 0) {
+        vFreeSnmpHandle(block);
+        return false;
+    }
+    std::uint16_t word = wMapReplyStatus(status, errIndex);
+    if (taken.wReplyMsg) {
+        HWND to = taken.hwndReply ? toWindow(taken.hwndReply) : m_hParent;
+        LPARAM lp =
+            static_cast<LPARAM>(taken.wReqId | (static_cast<std::uint32_t>(raw(block)) << 16));
+        if (PostMessage(to, taken.wReplyMsg, word, lp)) return true;
+        // Nobody can take the reply: it is freed here.
+        vFreeSnmpHandle(block);
+        return false;
+    }
+    AGENTCALLBACK cb =
+        taken.lpfnCallback <= m_callbacks.size() ? m_callbacks[taken.lpfnCallback - 1] : nullptr;
+    {
+        BlockLock b(block);
+        if (cb && b) cb(taken.wReqId, word, b.data());
+    }
+    vFreeSnmpHandle(block);
+    return cb != nullptr;
+}

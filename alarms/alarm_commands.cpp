@@ -1,0 +1,187 @@
+#include "alarms/alarm_commands.h"
+
+#include <algorithm>
+
+#include "platform/core/ini.h"
+#include "platform/core/netaddress.h"
+#include "platform/core/text.h"
+
+namespace veltrx::alarms {
+
+std::vector<std::string> expandLaunchTemplate(std::string_view templ, const std::string& address) {
+    std::vector<std::string> out;
+    for (const std::string& token : splitTokens(templ, " \t")) {
+        if (token.rfind("-n", 0) == 0)
+            out.push_back("-n" + address);
+        else if (token[0] == '-' && token.size() > 2 && token[2] == '%')
+            continue;
+        else if (token.rfind("~n", 0) == 0)
+            out.push_back(address);
+        else
+            out.push_back(token);
+    }
+    return out;
+}
+
+CTrapDeleteBatch::CTrapDeleteBatch(int mode, Query query) : mode_(mode), query_(std::move(query)) {}
+
+CTrapDeleteBatch::~CTrapDeleteBatch() {
+    vFlush();
+}
+
+bool CTrapDeleteBatch::iAddRow(const std::string& address, const std::string& trapId,
+                               const std::string& time, int tag) {
+    NETADDRESS a{};
+    vClearNetAddress(&a);
+    if (!bParseNetAddress(&a, address.c_str())) return false;
+    auto id = static_cast<std::uint16_t>(std::strtol(trapId.c_str(), nullptr, 10));
+    auto t = static_cast<std::int32_t>(std::strtoll(time.c_str(), nullptr, 10));
+    bool fits = true;
+    if (mode_ == 0 && time_ && *time_ != t) fits = false;
+    auto known = std::find_if(addresses_.begin(), addresses_.end(),
+                              [&](const NETADDRESS& x) { return bIsSameNetAddress(&x, &a); });
+    if (fits && known == addresses_.end()) {
+        fits = (ids_.empty() || (ids_.size() == 1 && ids_[0] == id)) &&
+               addresses_.size() < kMaxEntries;
+        if (fits) {
+            addresses_.push_back(a);
+            if (ids_.empty()) ids_.push_back(id);
+        }
+    } else if (fits) {
+        fits = addresses_.size() == 1 && ids_.size() < kMaxEntries;
+        if (fits && std::find(ids_.begin(), ids_.end(), id) == ids_.end()) ids_.push_back(id);
+    }
+    if (!fits) {
+        vFlush();
+        addresses_.push_back(a);
+        ids_.push_back(id);
+    }
+    if (mode_ == 0) time_ = t;
+    tags_.push_back(tag);
+    return true;
+}
+
+void CTrapDeleteBatch::vFlush() {
+    if (!addresses_.empty() && !ids_.empty()) {
+        traps::TRAPQUERY q;
+        q.kind = mode_ ? traps::kDeleteByIds : traps::kDeleteByIdsTime;
+        q.addressCount = static_cast<std::uint16_t>(addresses_.size());
+        q.addresses = addresses_.data();
+        q.time = q.time2 = mode_ ? 0 : time_.value_or(0);
+        q.idCount = static_cast<std::uint16_t>(ids_.size());
+        q.ids = ids_.data();
+        std::int32_t n = query_ ? query_(q) : -1;
+        if (n < 0)
+            failed_.insert(failed_.end(), tags_.begin(), tags_.end());
+        else
+            total_ += n;
+    }
+    addresses_.clear();
+    ids_.clear();
+    tags_.clear();
+    time_.reset();
+}
+
+std::int32_t CTrapDeleteBatch::lFinish() {
+    vFlush();
+    return total_;
+}
+
+DeleteOutcome deleteSelected(AlarmRows& rows, const CTrapDeleteBatch::Query& query) {
+    ui::GridModel& grid = rows.grid();
+    DeleteOutcome outcome;
+    if (grid.selectedCount() == 0) return outcome;
+    const AlarmSettings& s = rows.settings();
+    int addressColumn = s.netAddrPosition - 1;
+    std::vector<int> chosen = grid.selectedRows();
+    CTrapDeleteBatch batch(s.trapCountPosition, query);
+    // From the last row up, as the rows will be removed.
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it)
+        batch.iAddRow(grid.cellText(*it, addressColumn).toStdString(),
+                      grid.cellText(*it, rows.idColumn()).toStdString(),
+                      grid.cellText(*it, rows.rawTimeColumn()).toStdString(), *it);
+    outcome.deleted = batch.lFinish();
+    std::vector<int> failed = batch.failedTags();
+    std::sort(failed.begin(), failed.end());
+    outcome.kept = static_cast<int>(failed.size());
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+        if (std::binary_search(failed.begin(), failed.end(), *it)) continue;
+        grid.setSelected(*it, false);
+        grid.removeRows(*it, 1);
+    }
+    rows.rowsRemoved();
+    return outcome;
+}
+
+std::string savedText(const ui::GridModel& grid) {
+    std::string out = grid.headerLine().toStdString() + "\r\n";
+    bool all = grid.selectedCount() == 0;
+    for (int r = 0; r < grid.rows(); ++r)
+        if (all || grid.row(r).selected) out += grid.visibleText(r).toStdString() + "\r\n";
+    return out;
+}
+
+std::optional<std::string> saveRows(const ui::GridModel& grid, const std::filesystem::path& path) {
+    return writeFileAtomically(path, savedText(grid));
+}
+
+std::vector<QStringList> rowsToPrint(const ui::GridModel& grid) {
+    std::vector<QStringList> out;
+    bool all = grid.selectedCount() == 0;
+    for (int r = 0; r < grid.rows(); ++r) {
+        if (!all && !grid.row(r).selected) continue;
+        QStringList cells;
+        for (int c = 0; c < grid.visibleColumns(); ++c) cells << grid.cellText(r, c);
+        out.push_back(std::move(cells));
+    }
+    return out;
+}
+
+namespace {
+
+// The grid column that sorts a display position: the hidden rank or time for those kinds.
+int sortColumnOf(const AlarmRows& rows, int position) {
+    switch (rows.settings().columns[static_cast<std::size_t>(position - 1)].kind) {
+        case ColumnKind::Severity:
+            return rows.rankColumn();
+        case ColumnKind::TimeDate:
+            return rows.timeColumn();
+        default:
+            return position - 1;
+    }
+}
+
+}  // namespace
+
+bool sortByHeader(AlarmRows& rows, int position) {
+    if (position < 1 || position > rows.settings().visible() ||
+        position == rows.incomingSortColumn())
+        return false;
+    ui::GridModel& grid = rows.grid();
+    if (int old = rows.incomingSortColumn()) grid.setHeaderBold(old - 1, false);
+    grid.setHeaderBold(position - 1, true);
+    grid.sortRows({{sortColumnOf(rows, position), true}});
+    rows.setIncomingSortColumn(position);
+    return true;
+}
+
+void vApplySort(AlarmRows& rows, const SortKeys& keys) {
+    ui::GridModel& grid = rows.grid();
+    for (int c = 0; c < grid.visibleColumns(); ++c) grid.setHeaderBold(c, false);
+    std::vector<ui::SortKey> sortKeys;
+    for (int i = 0; i < 3; ++i) {
+        int p = keys.key[i];
+        if (p < 1 || p > rows.settings().visible()) continue;
+        grid.setHeaderBold(p - 1, true);
+        sortKeys.push_back({sortColumnOf(rows, p), keys.order[i] == 1});
+    }
+    grid.sortRows(sortKeys);
+}
+
+void vReloadTraps(AlarmRows& rows) {
+    rows.grid().clear();
+    rows.rowsRemoved();
+    rows.vLoadHistory();
+}
+
+}  // namespace veltrx::alarms

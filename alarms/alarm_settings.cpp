@@ -1,0 +1,114 @@
+#include "alarms/alarm_settings.h"
+
+#include <cstdio>
+
+#include "platform/core/text.h"
+#include "services/traps/bildorn.h"
+
+namespace veltrx::alarms {
+namespace {
+
+constexpr const char* kNames[kColumnKinds] = {"NetAddr",  "HostName", "Severity", "TrapDesc",
+                                              "TimeDate", "TrapType", "TrapCount"};
+constexpr const char* kHeaders[kColumnKinds] = {
+    "Net Address", "Host Name", "Severity", "Description", "Date/Time", "Type", "Count"};
+
+std::uint32_t readColor(const IniFile& ini, const char* key, std::uint32_t fallback) {
+    auto v = ini.get("TableDisplay", key);
+    if (!v) return fallback;
+    // What "%d %d %d" reads; the parts it does not read stay 0.
+    int rgb[3] = {0, 0, 0};
+    std::sscanf(v->c_str(), "%d %d %d", &rgb[0], &rgb[1], &rgb[2]);
+    auto part = [](int x) { return static_cast<std::uint32_t>(x & 0xFF); };
+    return part(rgb[0]) | part(rgb[1]) << 8 | part(rgb[2]) << 16;
+}
+
+bool startsNo(const std::string& v) {
+    return !v.empty() && (v[0] == 'N' || v[0] == 'n');
+}
+
+}  // namespace
+
+const char* internalName(ColumnKind kind) {
+    return kNames[static_cast<int>(kind) - 1];
+}
+
+const char* defaultHeader(ColumnKind kind) {
+    return kHeaders[static_cast<int>(kind) - 1];
+}
+
+int AlarmSettings::positionOf(ColumnKind kind) const {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].kind == kind) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+AlarmSettings AlarmSettings::read(const IniFile& ini) {
+    AlarmSettings s;
+    std::string order = ini.getString("ColumnHeader", "DisplayOrder");
+    if (trim(order).empty()) order = kDefaultDisplayOrder;
+    for (const std::string& piece : splitTokens(order, " ,")) {
+        for (int k = 1; k <= kColumnKinds; ++k) {
+            auto kind = static_cast<ColumnKind>(k);
+            if (piece != kNames[k - 1]) continue;
+            // Seven display positions: a name given twice keeps its first place.
+            if (s.positionOf(kind) != 0) break;
+            AlarmColumn c{kind, piece, ini.getString("ColumnHeader", piece, kHeaders[k - 1]),
+                          static_cast<int>(ini.getInt("ColumnWidth", piece, 10)), false};
+            s.columns.push_back(std::move(c));
+            int p = s.visible();
+            if (kind == ColumnKind::NetAddr) s.netAddrPosition = p;
+            if (kind == ColumnKind::TrapType) s.trapTypePosition = p;
+            if (kind == ColumnKind::TrapCount) s.trapCountPosition = p;
+            break;
+        }
+    }
+    s.unit = static_cast<int>(ini.getInt("ColumnWidth", "Unit", 10));
+    std::string sortIncoming = ini.getString("SortOrder", "SortIncomingTrap");
+    s.sortIncomingTrap =
+        !sortIncoming.empty() && (sortIncoming[0] == 'Y' || sortIncoming[0] == 'y');
+    s.background = readColor(ini, "BackGroundColor", 0xC0C0C0);
+    s.gridColor = readColor(ini, "GridColor", 0x808080);
+    if (startsNo(ini.getString("TableDisplay", "ColorEntireRow"))) {
+        s.colorEntireRow = false;
+        bool any = false;
+        for (const std::string& name :
+             splitTokens(ini.getString("TableDisplay", "ColorCols"), " ,"))
+            for (AlarmColumn& c : s.columns)
+                if (c.name == name) c.colored = any = true;
+        if (!any) s.colorEntireRow = true;
+    }
+    s.fontBold = !startsNo(ini.getString("TableDisplay", "FontBold"));
+    s.fontName = ini.getString("TableDisplay", "FontName");
+    if (trim(s.fontName).empty()) s.fontName = "Arial";
+    s.fontSize = static_cast<int>(ini.getInt("TableDisplay", "FontSize", 8));
+    s.totalHistory = static_cast<int>(ini.getInt("TableDisplay", "TotalHistory", 100));
+    for (int k = 0;; ++k) {
+        std::string v = ini.getString("FloatingMenu", std::to_string(k));
+        if (v.empty()) break;
+        std::size_t comma = v.find(',');
+        if (comma != std::string::npos && comma >= 1)
+            s.floatingMenu.push_back({k, false, v.substr(comma + 1)});
+        else if (equalsNoCase(v, "separator"))
+            s.floatingMenu.push_back({k, true, {}});
+    }
+    s.generalHelp = ini.getString("HelpFiles", "General");
+    if (trim(s.generalHelp).empty()) s.generalHelp = "BELMSHLP.HLP";
+    s.trapHelp = ini.getString("HelpFiles", "Traps");
+    if (trim(s.trapHelp).empty()) s.trapHelp = "TRAPS.HLP";
+    return s;
+}
+
+SeverityTables SeverityTables::fromStore() {
+    SeverityTables t;
+    for (int i = 0; i < traps::kSeverityCount; ++i) {
+        char label[traps::kSeverityLabelSize] = {};
+        vGetSeverityLabel(i, label);
+        t.labels[static_cast<std::size_t>(i)] = label;
+        vGetSeverityColor(i, &t.colors[static_cast<std::size_t>(i)]);
+        vGetSeverityAttr(i, &t.ranks[static_cast<std::size_t>(i)]);
+    }
+    return t;
+}
+
+}  // namespace veltrx::alarms

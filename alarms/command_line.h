@@ -1,0 +1,28 @@
+// BELLOMAR's command line: "-n" a device address and "-f" a filter file of addresses make
+// a filtered instance; without them it is the unfiltered one.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace veltrx::alarms {
+
+struct AlarmFilter {
+    bool filtered = false;  // any -n or -f, even one that gave no address
+    std::vector<std::string> addresses;
+};
+
+// The value of each occurrence of a switch: the text after it up to the next "-" or blank.
+std::vector<std::string> switchValues(std::string_view commandLine, std::string_view option);
+
+// Parses the command line; a filter file named by -f is read from dir and deleted.
+AlarmFilter bParseCmdLine(std::string_view commandLine, const std::filesystem::path& dir);
+
+// The addresses of a filter file ([NetAddress] I0, I1, ... up to "none"); appends them.
+// The file is deleted when it is a filter file; a name that is not a plain file name in
+// dir reads nothing.
+void readFilterFile(const std::filesystem::path& dir, const std::string& name,
+                    std::vector<std::string>& addresses);
+
+}  // namespace veltrx::alarms

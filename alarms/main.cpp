@@ -1,0 +1,62 @@
+// bellomar: the alarm manager. Without options the one unfiltered instance of the home;
+// with -nADDRESS or -fFILE a filtered instance for those devices.
+#include <cstdio>
+
+#include "alarms/main_frame.h"
+#include "platform/core/diagnostics.h"
+#include "platform/core/home.h"
+#include "platform/core/program.h"
+#include "platform/messaging/clock.h"
+#include "platform/messaging/instance.h"
+#include "platform/messaging/loop.h"
+#include "platform/ui/application.h"
+
+using namespace veltrx;
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: bellomar [-nADDRESS]... [-fFILE]...\n"
+    "Shows the SNMP traps of the home. Without options: every trap that arrives (one such\n"
+    "window a home, started minimised). With -n: the stored and live traps of that device;\n"
+    "with -f: of the addresses in FILE, a filter file of the home ([NetAddress] I0=...),\n"
+    "which is deleted once read.\n";
+constexpr std::uint64_t kRaiseWaitMs = 5000;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (auto code = answerHelpOrVersion(argc, argv, "bellomar", kHelp)) return *code;
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+    int qtArgc = 1;
+    ui::Application app(qtArgc, argv, "Alarm Manager");
+    if (auto error = app.open()) {
+        std::fprintf(stderr, "bellomar: %s\n", error->c_str());
+        return 1;
+    }
+    alarms::AlarmFilter filter = alarms::bParseCmdLine(commandLine, homePath());
+    std::unique_ptr<InstanceClaim> claim;
+    if (!filter.filtered) {
+        claim = std::make_unique<InstanceClaim>("bellomar");
+        if (!claim->first()) {
+            // The first one may still be starting: give its window a moment to appear.
+            waitUntil(
+                [] { return ui::MessageFrame::raiseEarlierInstance(alarms::kUnfilteredClass); },
+                currentClock().nowMs() + kRaiseWaitMs);
+            return 0;
+        }
+    }
+    alarms::CMainFrame frame(std::move(filter));
+    if (!frame.registerTraps()) {
+        messageBox(raw(frame.hwnd()), "Unable to register trap", alarms::kTitle,
+                   MB_OK | MB_ICONSTOP);
+        return 1;
+    }
+    app.onTerminate([&frame] { frame.closeForShutdown(); });
+    if (frame.rows().filtered())
+        frame.show();
+    else
+        frame.showMinimized();
+    return app.exec();
+}

@@ -1,0 +1,335 @@
+#include "alarms/main_frame.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStyle>
+#include <QToolButton>
+
+#include "alarms/sort_dialog.h"
+#include "platform/core/diagnostics.h"
+#include "platform/core/home.h"
+#include "platform/core/launch.h"
+#include "platform/core/text.h"
+#include "platform/ui/help_viewer.h"
+#include "platform/ui/icons.h"
+#include "platform/ui/table_print.h"
+#include "services/devices/karbel.h"
+#include "services/traps/bildorn.h"
+
+namespace veltrx::alarms {
+namespace {
+
+struct ToolSlot {
+    int command;  // 0: separator
+    const char* icon;
+    const char* prompt;
+};
+constexpr ToolSlot kToolSlots[] = {
+    {kRunPing, "ping", "Run Ping application"},
+    {kRunTandrevo, "tandrevo", "Run Tandrevo application"},
+    {0, nullptr, nullptr},
+    {kSelectAll, "select-all", "Select all the displayed traps"},
+    {kDeselectAll, "deselect-all", "Deselect all the selected traps"},
+    {kDeleteTraps, "delete", "Delete selected traps"},
+    {0, nullptr, nullptr},
+    {kSaveTraps, "save", "Save all traps or selected traps"},
+    {kPrintTraps, "print", "Print all traps or selected traps"},
+    {0, nullptr, nullptr},
+    {kTrapHelp, "help", "Help on Traps"},
+};
+constexpr int kFloatingBase = 5000;
+constexpr int kTipSlots = 20;
+
+std::filesystem::path iniPath() {
+    return homeFile("BELLOMAR.INI");
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(AlarmFilter filter)
+    : ui::MessageFrame(filter.filtered ? kFilteredClass : kUnfilteredClass, kTitle),
+      filter_(std::move(filter)),
+      ini_(IniFile::load(iniPath())) {
+    setObjectName("alarmManager");
+    setWindowIcon(ui::suiteIcon("bellomar"));
+    rows_ =
+        std::make_unique<AlarmRows>(grid_, AlarmSettings::read(ini_), SeverityTables::fromStore(),
+                                    [this](const std::string& a) { return deviceName(a); });
+    rows_->onStatus = [this](const std::string& s) { status(QString::fromStdString(s)); };
+    rows_->setFilter(filter_.filtered, filter_.addresses);
+    rows_->layOut();
+    view_ = new ui::GridView(&grid_, this);
+    const AlarmSettings& s = rows_->settings();
+    QFontMetrics fm(QFont(QString::fromStdString(s.fontName), s.fontSize));
+    for (int p = 0; p < s.visible(); ++p)
+        view_->setColumnWidth(p, s.columns[static_cast<std::size_t>(p)].width * s.unit);
+    view_->verticalHeader()->setDefaultSectionSize(fm.height() + 6);
+    setCentralWidget(view_);
+    buildToolbar();
+    buildFloatingMenu();
+    statusBar()->setObjectName("status");
+    connect(view_, &ui::GridView::headerDoubleClicked, this,
+            [this](int column) { sortByHeader(*rows_, column + 1); });
+    connect(view_, &ui::GridView::headerRightClicked, this, [this](int, QPoint) { sortDialog(); });
+    connect(view_, &ui::GridView::rowRightClicked, this, [this](int row, QPoint at) {
+        if (floating_.isEmpty()) return;
+        menuRow_ = row;
+        floating_.popup(at);
+    });
+
+    onMessage(traps::WM_TRAP_NOTIFY, [this](WPARAM, LPARAM l) -> LRESULT {
+        rows_->vAddIncomingTrap(toBlock(LOWORD(l)));
+        return 0;
+    });
+    onRegisteredMessage("WM_QVRX_TRAP_CHANGE", [this](WPARAM w, LPARAM) -> LRESULT {
+        if (w != raw(hwnd())) vReloadTraps(*rows_);
+        return 0;
+    });
+    onRegisteredMessage("WM_QVRX_DB_CHANGE", [this](WPARAM, LPARAM) -> LRESULT {
+        names_.clear();
+        return 0;
+    });
+    for (const char* name : {"WM_QVRX_SYSTEM_SHUTDOWN", "WM_PLATFORM_SHUTDOWN"})
+        onRegisteredMessage(name, [this](WPARAM, LPARAM) -> LRESULT {
+            QMetaObject::invokeMethod(
+                this, [this] { closeForShutdown(); }, Qt::QueuedConnection);
+            return 0;
+        });
+    if (!filter_.filtered)
+        setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowMinMaxButtonsHint) &
+                       ~Qt::WindowCloseButtonHint);
+    resize(900, 400);
+    sizeToColumns();
+    rows_->vLoadHistory();
+}
+
+CMainFrame::~CMainFrame() {
+    if (registered_) vUnregisterTrapWindow(hwnd());
+}
+
+bool CMainFrame::registerTraps() {
+    registered_ = iRegisterTrapWindow(hwnd(), 0, 0, 0, 0, 0, 0, 0, 0, 0) > 0;
+    return registered_;
+}
+
+void CMainFrame::buildToolbar() {
+    toolbar_ = new ui::TipsToolBar(this);
+    toolbar_->setObjectName("toolbar");
+    toolbar_->setIconSize(QSize(20, 20));
+    for (const ToolSlot& slot : kToolSlots) {
+        if (!slot.command) {
+            toolbar_->addSeparator();
+            continue;
+        }
+        QAction* a = toolbar_->addAction(ui::suiteIcon(slot.icon), slot.prompt);
+        a->setObjectName(slot.icon);
+        a->setStatusTip(slot.prompt);
+        a->setToolTip({});
+        int command = slot.command;
+        connect(a, &QAction::triggered, this, [this, command] { run(command); });
+        if (command == kDeleteTraps) a->setEnabled(rows_->settings().netAddrPosition > 0);
+    }
+    for (QToolButton* b : toolbar_->findChildren<QToolButton*>()) b->setFixedSize(26, 26);
+    ui::TipSettings tips;
+    tips.enabled = toUpper(ini_.getString("ButtonTips", "EnableTips", "Y")).rfind('N', 0) != 0;
+    int count =
+        std::min<int>(static_cast<int>(ini_.getInt("ButtonTips", "NumOfButtons", 0)), kTipSlots);
+    for (int i = 0; i < count; ++i)
+        tips.texts.push_back(
+            QString::fromStdString(ini_.getString("ButtonTips", std::to_string(i))));
+    tips.text = ui::colorFromText(
+        QString::fromStdString(ini_.getString("ButtonTips", "ForegroundColor", "0 0 0")),
+        Qt::black);
+    tips.background = ui::colorFromText(
+        QString::fromStdString(ini_.getString("ButtonTips", "BackgroundColor", "255 255 0")),
+        Qt::yellow);
+    toolbar_->setTips(std::move(tips));
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+}
+
+void CMainFrame::buildFloatingMenu() {
+    for (const FloatingItem& item : rows_->settings().floatingMenu) {
+        if (item.separator) {
+            floating_.addSeparator();
+            continue;
+        }
+        QAction* a = floating_.addAction(QString::fromStdString(printable(item.text)));
+        a->setData(kFloatingBase + item.key);
+        int key = item.key;
+        connect(a, &QAction::triggered, this, [this, key] {
+            // The item is read again: the part before its first comma is the command key.
+            std::string v = ini_.getString("FloatingMenu", std::to_string(key));
+            std::size_t comma = v.find(',');
+            if (comma != std::string::npos && menuRow_ >= 0) launch(v.substr(0, comma), menuRow_);
+        });
+    }
+}
+
+void CMainFrame::sizeToColumns() {
+    const AlarmSettings& s = rows_->settings();
+    int w = 0;
+    for (const AlarmColumn& c : s.columns) w += c.width;
+    if (w <= 0) return;
+    int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    int width = s.visible() * 2 + 2 * frame + w * s.unit;
+    debugOutput(strprintf("BELLOMAR: Total width %d, Width is %d\n", w, width));
+    resize(width, height() + 1);
+}
+
+std::string CMainFrame::deviceName(const std::string& address) {
+    auto it = names_.find(address);
+    if (it != names_.end()) return it->second;
+    NETADDRESS a{};
+    char name[kMaxDeviceName + 1] = {};
+    std::string found;
+    if (parseAddress(address, a) && bGetDeviceName(&a, name)) found = name;
+    names_.emplace(address, found);
+    return found;
+}
+
+void CMainFrame::launch(const std::string& commandKey, int row) {
+    IniFile suite = IniFile::load(homeFile("VELTRX.INI"));
+    std::string templ = suite.getString("Command Line", commandKey);
+    if (templ.size() > 128) templ.resize(128);
+    int addressColumn = rows_->settings().netAddrPosition - 1;
+    std::string address =
+        addressColumn >= 0 ? grid_.cellText(row, addressColumn).toStdString() : "";
+    std::vector<std::string> args = expandLaunchTemplate(templ, address);
+    if (args.empty()) return;  // an empty template starts nothing
+    std::string line;
+    for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
+    debugOutput("BELLOMAR WinExec:" + line + "\n");
+    std::string program = args.front();
+    args.erase(args.begin());
+    if (StartResult r = startProgram(program, args); !r) debugOutput(r.error + "\n");
+}
+
+void CMainFrame::run(int command) {
+    switch (command) {
+        case kRunPing:
+        case kRunTandrevo: {
+            std::string key = ini_.getString("ButtonCommandKey", command == kRunPing ? "0" : "1");
+            if (key.empty()) return;
+            std::vector<int> selected = grid_.selectedRows();
+            if (command == kRunTandrevo && selected.size() > 1) selected.resize(1);
+            for (int r : selected) launch(key, r);
+            return;
+        }
+        case kSelectAll:
+            grid_.selectAll(true);
+            return;
+        case kDeselectAll:
+            grid_.selectAll(false);
+            return;
+        case kDeleteTraps:
+            deleteTraps();
+            return;
+        case kSaveTraps:
+            saveTraps();
+            return;
+        case kPrintTraps:
+            printTraps();
+            return;
+        case kSortDialog:
+            sortDialog();
+            return;
+        case kTrapHelp:
+            trapHelp();
+            return;
+        default:
+            if (command >= kFloatingBase)
+                for (QAction* a : floating_.actions())
+                    if (a->data().toInt() == command) a->trigger();
+    }
+}
+
+void CMainFrame::deleteTraps() {
+    if (rows_->settings().netAddrPosition == 0) return;
+    DeleteOutcome done =
+        deleteSelected(*rows_, [](const TRAPQUERY& q) { return lTrapRecordQuery(&q); });
+    if (done.deleted > 0) {
+        static const UINT change = RegisterWindowMessage("WM_QVRX_TRAP_CHANGE");
+        PostMessage(HWND_BROADCAST, change, raw(hwnd()), 0);
+    }
+    if (done.kept > 0)
+        messageBox(
+            raw(hwnd()),
+            strprintf("%d alarms could not be deleted from the trap store; they stay in the list.",
+                      done.kept),
+            kTitle, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CMainFrame::saveTraps() {
+    if (grid_.rows() == 0) return;
+    QString name =
+        QFileDialog::getSaveFileName(this, "Save Traps", "traplog.tab", "Tab Files (*.TAB *.tab)");
+    if (name.isEmpty()) return;
+    if (auto error = saveRows(grid_, name.toStdString()))
+        messageBox(raw(hwnd()), "Unable to open file.\n" + *error, kTitle,
+                   MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CMainFrame::printTraps() {
+    if (grid_.rows() == 0) return;
+    QPrinter printer;
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    QStringList headers;
+    for (const AlarmColumn& c : rows_->settings().columns)
+        headers << QString::fromStdString(c.header);
+    if (!ui::printTable(printer, windowTitle(), headers, rowsToPrint(grid_)))
+        messageBox(raw(hwnd()), "Unable to print.", kTitle, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CMainFrame::trapHelp() {
+    const AlarmSettings& s = rows_->settings();
+    std::vector<int> selected = grid_.selectedRows();
+    if (selected.size() == 1)
+        ui::WinHelp(this, s.trapHelp, ui::HELP_CONTEXT,
+                    grid_.cellText(selected[0], rows_->helpColumn()).toInt());
+    else
+        ui::WinHelp(this, s.generalHelp, ui::HELP_INDEX, 0);
+}
+
+void CMainFrame::sortDialog() {
+    CSortCriterionDlg dialog(this, rows_->settings(), sortKeys_);
+    if (dialog.exec() != QDialog::Accepted) return;
+    auto keys = dialog.keys();
+    if (!keys) return;  // no sort item: nothing changes
+    sortKeys_ = *keys;
+    rows_->settings().sortIncomingTrap = dialog.sortIncoming();
+    const AlarmSettings& s = rows_->settings();
+    IniFile::update(iniPath(), [&](IniFile& ini) {
+        for (int i = 0; i < 3; ++i) {
+            if (keys->key[i] < 1) continue;
+            ini.set("SortOrder", std::to_string(i + 1),
+                    s.columns[static_cast<std::size_t>(keys->key[i] - 1)].name);
+            ini.set("SortOrder", strprintf("%d_Order", i + 1),
+                    keys->order[i] == 1 ? "Descending" : "Ascending");
+        }
+        ini.set("SortOrder", "SortIncomingTrap", s.sortIncomingTrap ? "Yes" : "No");
+    });
+    vApplySort(*rows_, sortKeys_);
+}
+
+void CMainFrame::closeForShutdown() {
+    closing_ = true;
+    close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // The unfiltered instance has no Close: only the suite's shutdown ends it.
+    if (!filter_.filtered && !closing_) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+}  // namespace veltrx::alarms

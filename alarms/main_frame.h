@@ -1,0 +1,78 @@
+// The alarm manager's window: the grid of alarms, the tips toolbar, the status bar, the
+// floating menu, and the messages of the trap store and the suite.
+#pragma once
+
+#include <QMenu>
+#include <QStatusBar>
+
+#include <map>
+#include <memory>
+
+#include "alarms/alarm_commands.h"
+#include "alarms/alarm_rows.h"
+#include "alarms/command_line.h"
+#include "platform/core/ini.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/message_frame.h"
+#include "platform/ui/tips_toolbar.h"
+
+namespace veltrx::alarms {
+
+constexpr const char* kUnfilteredClass = "BellomarClass";
+constexpr const char* kFilteredClass = "BellomarClassEx";
+constexpr const char* kTitle = "Alarm Manager";
+
+enum Command : int {
+    kRunPing = 0x8003,
+    kRunTandrevo = 0x8004,
+    kSelectAll = 0x8005,
+    kDeselectAll = 0x8006,
+    kSaveTraps = 0x8007,
+    kPrintTraps = 0x8008,
+    kDeleteTraps = 0x8009,
+    kSortDialog = 0x800A,
+    kTrapHelp = 0x800B,
+};
+
+class CMainFrame : public ui::MessageFrame {
+  public:
+    explicit CMainFrame(AlarmFilter filter);
+    ~CMainFrame() override;
+    // Registers with the trap store; false when it refused ("Unable to register trap").
+    bool registerTraps();
+    void run(int command);
+    AlarmRows& rows() { return *rows_; }
+    // The suite's shutdown or a signal: the unfiltered instance closes too.
+    void closeForShutdown();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildToolbar();
+    void buildFloatingMenu();
+    void sizeToColumns();
+    void launch(const std::string& commandKey, int row);
+    void deleteTraps();
+    void saveTraps();
+    void printTraps();
+    void trapHelp();
+    void sortDialog();
+    void status(const QString& text) { statusBar()->showMessage(text); }
+    std::string deviceName(const std::string& address);
+
+    AlarmFilter filter_;
+    IniFile ini_;
+    ui::GridModel grid_;
+    std::unique_ptr<AlarmRows> rows_;
+    ui::GridView* view_ = nullptr;
+    ui::TipsToolBar* toolbar_ = nullptr;
+    QMenu floating_;
+    int menuRow_ = -1;
+    SortKeys sortKeys_;
+    std::map<std::string, std::string> names_;
+    bool registered_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace veltrx::alarms

@@ -1,0 +1,65 @@
+#include "platform/ui/application.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+
+#include "platform/core/home.h"
+#include "platform/messaging/loop.h"
+#include "platform/ui/message_boxes.h"
+
+namespace veltrx::ui {
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv, const QString& name) : app_(argc, argv) {
+    QApplication::setApplicationName(name);
+    QApplication::setQuitOnLastWindowClosed(true);
+    terminate_ = [] { QApplication::closeAllWindows(); };
+}
+
+Application::~Application() {
+    messages_.reset();
+    closeMessaging();
+}
+
+std::optional<std::string> Application::open() {
+    if (auto error = prepareHome()) return error;
+    if (auto error = openMessaging()) return error;
+    installMessageBoxes();
+    messages_ = std::make_unique<QSocketNotifier>(loopDescriptor(), QSocketNotifier::Read);
+    QObject::connect(messages_.get(), &QSocketNotifier::activated,
+                     [] { processPendingMessages(); });
+    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        ::signal(SIGTERM, onSignal);
+        ::signal(SIGINT, onSignal);
+    }
+    if (signalPipe[0] >= 0) {
+        signals_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signals_.get(), &QSocketNotifier::activated, [this] {
+            char buffer[16];
+            while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+            }
+            if (terminate_) terminate_();
+        });
+    }
+    // Work queued before the notifier existed.
+    processPendingMessages();
+    return std::nullopt;
+}
+
+int Application::exec() {
+    return QApplication::exec();
+}
+
+}  // namespace veltrx::ui

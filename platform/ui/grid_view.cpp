@@ -1,0 +1,51 @@
+#include "platform/ui/grid_view.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace veltrx::ui {
+
+GridView::GridView(GridModel* model, QWidget* parent) : QTableView(parent), model_(model) {
+    setModel(model);
+    setObjectName("grid");
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    setStyleSheet(QString("QTableView { gridline-color: %1; }").arg(model->gridColor().name()));
+    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            &GridView::headerDoubleClicked);
+    connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
+            [this](const QPoint& p) {
+                int column = horizontalHeader()->logicalIndexAt(p);
+                emit headerRightClicked(column, horizontalHeader()->mapToGlobal(p));
+            });
+    applyColumns();
+}
+
+void GridView::applyColumns() {
+    for (int c = 0; c < model_->columns(); ++c) setColumnHidden(c, model_->isHidden(c));
+    setStyleSheet(QString("QTableView { gridline-color: %1; }").arg(model_->gridColor().name()));
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid()) model_->toggleSelected(index.row());
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void GridView::contextMenuEvent(QContextMenuEvent* event) {
+    QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+    if (index.isValid()) emit rowRightClicked(index.row(), event->globalPos());
+}
+
+}  // namespace veltrx::ui

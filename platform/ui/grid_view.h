@@ -1,0 +1,33 @@
+// The grid on screen: shows a GridModel with its hidden columns hidden, the model's own
+// row selection, and the clicks that callers act on.
+#pragma once
+
+#include <QTableView>
+
+#include "platform/ui/grid_model.h"
+
+namespace veltrx::ui {
+
+class GridView : public QTableView {
+    Q_OBJECT
+  public:
+    explicit GridView(GridModel* model, QWidget* parent = nullptr);
+    GridModel* grid() const { return model_; }
+    // Hides the model's hidden columns; call after the model's columns change.
+    void applyColumns();
+    void setColumnWidthPixels(int column, int pixels) { setColumnWidth(column, pixels); }
+
+  signals:
+    void headerDoubleClicked(int column);
+    void headerRightClicked(int column, QPoint globalPos);
+    void rowRightClicked(int row, QPoint globalPos);
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    GridModel* model_;
+};
+
+}  // namespace veltrx::ui

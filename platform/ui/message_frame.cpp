@@ -1,0 +1,90 @@
+#include "platform/ui/message_frame.h"
+
+#include <QApplication>
+
+#include <set>
+
+namespace veltrx::ui {
+namespace {
+
+constexpr const char* kRestoreMessage = "WM_UI_RESTORE_INSTANCE";
+
+// The frame of each message window of this process.
+std::map<HWND, MessageFrame*>& frames() {
+    static std::map<HWND, MessageFrame*> map;
+    return map;
+}
+
+}  // namespace
+
+MessageFrame::MessageFrame(const std::string& className, const std::string& title,
+                           int windowWordBytes, QWidget* parent)
+    : QMainWindow(parent) {
+    static std::set<std::string> registered;
+    if (registered.insert(className).second)
+        RegisterClass({className,
+                       [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                           auto it = frames().find(h);
+                           if (it == frames().end()) return DefWindowProc(h, m, w, l);
+                           return it->second->procedure(m, w, l);
+                       },
+                       windowWordBytes});
+    hwnd_ = CreateWindow(className, title);
+    if (hwnd_ != kNoWindow) frames()[hwnd_] = this;
+    setWindowTitle(QString::fromStdString(title));
+    onRegisteredMessage(kRestoreMessage, [this](WPARAM, LPARAM) -> LRESULT {
+        if (isMinimized()) showNormal();
+        show();
+        raise();
+        activateWindow();
+        return 0;
+    });
+}
+
+MessageFrame::~MessageFrame() {
+    if (hwnd_ != kNoWindow) {
+        frames().erase(hwnd_);
+        DestroyWindow(hwnd_);
+    }
+}
+
+void MessageFrame::onMessage(UINT message, std::function<LRESULT(WPARAM, LPARAM)> handler) {
+    handlers_[message] = std::move(handler);
+}
+
+void MessageFrame::onRegisteredMessage(std::string_view name,
+                                       std::function<LRESULT(WPARAM, LPARAM)> handler) {
+    if (UINT m = RegisterWindowMessage(name)) onMessage(m, std::move(handler));
+}
+
+void MessageFrame::closeOnSuiteShutdown() {
+    for (const char* name : {"WM_QVRX_SYSTEM_SHUTDOWN", "WM_PLATFORM_SHUTDOWN"})
+        onRegisteredMessage(name, [this](WPARAM, LPARAM) -> LRESULT {
+            // Closed after the message returns, as the close command would.
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
+            return 0;
+        });
+}
+
+void MessageFrame::setFrameTitle(const std::string& title) {
+    setWindowTitle(QString::fromStdString(title));
+    if (hwnd_ != kNoWindow) SetWindowText(hwnd_, title);
+}
+
+LRESULT MessageFrame::procedure(UINT message, WPARAM wParam, LPARAM lParam) {
+    auto it = handlers_.find(message);
+    if (it != handlers_.end()) return it->second(wParam, lParam);
+    return DefWindowProc(hwnd_, message, wParam, lParam);
+}
+
+bool MessageFrame::raiseEarlierInstance(const std::string& className) {
+    for (HWND h : FindWindows(className))
+        if (GetWindowProcess(h) != 0) {
+            PostMessage(h, RegisterWindowMessage(kRestoreMessage), 0, 0);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace veltrx::ui

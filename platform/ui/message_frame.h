@@ -1,0 +1,41 @@
+// A main window that is also a message window of the home: other processes find it by
+// class and title, post and send to it and read its window words; registered messages
+// (the suite's shutdowns, change notices) reach it. A later instance raises it.
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/messaging/windows.h"
+
+namespace veltrx::ui {
+
+class MessageFrame : public QMainWindow {
+  public:
+    // Registers className (once a process) and creates the frame's message window.
+    MessageFrame(const std::string& className, const std::string& title, int windowWordBytes = 0,
+                 QWidget* parent = nullptr);
+    ~MessageFrame() override;
+
+    HWND hwnd() const { return hwnd_; }
+    // The handler of one message (a registered one: by its name).
+    void onMessage(UINT message, std::function<LRESULT(WPARAM, LPARAM)> handler);
+    void onRegisteredMessage(std::string_view name, std::function<LRESULT(WPARAM, LPARAM)> handler);
+    // Both suite shutdowns close the frame as its close command does.
+    void closeOnSuiteShutdown();
+    void setFrameTitle(const std::string& title);
+
+    // When a frame of className runs in the home, asks it to come up (restored, raised,
+    // focused) and returns true.
+    static bool raiseEarlierInstance(const std::string& className);
+
+  private:
+    LRESULT procedure(UINT message, WPARAM wParam, LPARAM lParam);
+    HWND hwnd_ = kNoWindow;
+    std::map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> handlers_;
+};
+
+}  // namespace veltrx::ui

@@ -1,0 +1,55 @@
+// A toolbar that draws its own tips: a small box under the button the pointer rests on,
+// on the toolbar's parent window. Each program gives the texts by slot (separators count
+// as slots), the colours, and whether a tip waits before it shows.
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+
+#include <vector>
+
+namespace veltrx::ui {
+
+struct TipSettings {
+    bool enabled = true;
+    std::vector<QString> texts;  // by slot; an empty text shows no tip
+    QColor text{0, 0, 0};        // text and frame
+    QColor background{255, 255, 0};
+    int delayMs = 0;  // before the first tip of a visit shows
+    bool hideOnKey = false;
+};
+
+// "r g b" to a colour; fallback when the text holds no three numbers.
+QColor colorFromText(const QString& text, QColor fallback);
+
+class TipsToolBar : public QToolBar {
+  public:
+    explicit TipsToolBar(QWidget* parent);
+    void setTips(TipSettings settings);
+    const TipSettings& tips() const { return settings_; }
+
+    // The slot under a point of the toolbar, -1 for none.
+    int slotAt(QPoint toolbarPoint) const;
+    // The tip now shown, empty for none (for tests and accessibility).
+    QString shownTip() const;
+    void hideTip();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void actionEvent(QActionEvent* event) override;
+
+  private:
+    void pointerAt(QPoint toolbarPoint);
+    void showTip(int slot);
+    void pressed();
+    TipSettings settings_;
+    QPointer<QLabel> tip_;
+    QTimer delay_;
+    int slot_ = -1;
+    bool visited_ = false;  // a tip showed since the pointer came: later ones show at once
+};
+
+}  // namespace veltrx::ui

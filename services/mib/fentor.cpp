@@ -1,0 +1,423 @@
+#include "services/mib/fentor.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/messaging/blocks.h"
+#include "services/mib/catalogue.h"
+#include "services/mib/value_text.h"
+#include "translator/request_block.h"
+
+using namespace veltrx;
+using namespace veltrx::xltr;
+using namespace veltrx::mib;
+
+namespace {
+
+// A locked varbind list, checked.
+struct ListView {
+    const stVARBINDLIST* header = nullptr;
+    const stOBJECTDESC* descs = nullptr;
+    explicit ListView(const void* locked, std::size_t size = SIZE_MAX) {
+        auto* h = static_cast<const stVARBINDLIST*>(locked);
+        if (!h || size < sizeof *h || h->magic != kVarBindListMagic) return;
+        if (size != SIZE_MAX && size < sizeof *h + h->count * sizeof(stOBJECTDESC)) return;
+        header = h;
+        descs = reinterpret_cast<const stOBJECTDESC*>(h + 1);
+    }
+    explicit operator bool() const { return header != nullptr; }
+    std::size_t count() const { return header->count; }
+};
+
+struct IndexField {
+    std::uint16_t type;
+    std::uint16_t offset;
+    std::uint16_t size;
+};
+IndexField indexField(IndexKind k) {
+    switch (k) {
+        case IndexKind::Integer:
+            return {XT_INTEGER, 0, 4};
+        case IndexKind::Slot:
+            return {XT_INTEGER, 4, 1};
+        case IndexKind::Port:
+            return {XT_INTEGER, 5, 1};
+        case IndexKind::Mac:
+            return {XT_MACADDRESS, 6, 6};
+        case IndexKind::Address:
+            return {XT_NETADDRESS, 12, sizeof(NETADDRESS)};
+    }
+    return {XT_INTEGER, 0, 4};
+}
+
+std::uint16_t operationOf(int kind) {
+    switch (kind) {
+        case RK_GET:
+            return XOP_GET;
+        case RK_GETNEXT:
+            return XOP_GETNEXT;
+        case RK_SET:
+            return XOP_SET;
+        case RK_WALK:
+            return XOP_WALK;
+        case RK_RANGEWALK:
+            return XOP_WALK_BOUNDED;
+        default:
+            return 0;
+    }
+}
+
+std::size_t paramSizeOf(std::uint16_t op) {
+    return sizeof(INSTANCEBLOCK) * (isBounded(op) ? 2 : 1) + kRowCountField;
+}
+
+void setStatus(int* status, int value) {
+    if (status) *status = value;
+}
+
+// The template of a list for an operation: steps, then the identifier pool, whose
+// offsets count from the template block's start.
+std::vector<std::uint8_t> buildTemplate(const ListView& list, std::uint16_t op) {
+    std::vector<stSVC_STEP> steps;
+    auto step = [&](std::uint16_t kind, std::uint16_t code, std::uint16_t offset,
+                    std::uint16_t size, std::uint16_t e1 = 0) {
+        steps.push_back({kind, 0, code, offset, size, e1, 0});
+    };
+    auto paramSize = static_cast<std::uint16_t>(paramSizeOf(op));
+    step(STEP_HEADER, op, paramSize, static_cast<std::uint16_t>(list.count()));
+    if (isWalk(op))
+        step(STEP_ROWCOUNT, 0, static_cast<std::uint16_t>(paramSize - kRowCountField), 2,
+             list.header->rowSize);
+    std::vector<std::size_t> objectStep;
+    for (std::size_t k = 0; k < list.count(); ++k) {
+        const stOBJECTDESC& d = list.descs[k];
+        // A get-next asks for the object itself, without an instance.
+        bool next = op == XOP_GETNEXT;
+        bool indexed = d.indexCount > 0 && !next;
+        objectStep.push_back(steps.size());
+        step(indexed || next ? STEP_INDEXED : STEP_SCALAR, d.valueType, d.valueOffset, d.fieldSize);
+        if (!indexed) continue;
+        for (std::size_t i = 0; i < d.indexCount; ++i) {
+            IndexField f = indexField(static_cast<IndexKind>(d.indexKinds[i]));
+            step(STEP_INDEX, f.type, static_cast<std::uint16_t>(kParamInstance + f.offset), f.size);
+        }
+        if (isBounded(op))
+            for (std::size_t i = 0; i < d.indexCount; ++i) {
+                IndexField f = indexField(static_cast<IndexKind>(d.indexKinds[i]));
+                step(STEP_BOUND, f.type, static_cast<std::uint16_t>(kParamBound + f.offset),
+                     f.size);
+            }
+    }
+    step(STEP_END, 0, 0, 0);
+    std::size_t stepBytes = steps.size() * sizeof(stSVC_STEP);
+    std::vector<std::uint16_t> words;
+    for (std::size_t k = 0; k < list.count(); ++k) {
+        const stOBJECTDESC& d = list.descs[k];
+        steps[objectStep[k]].oid = static_cast<std::uint16_t>(stepBytes + 2 * words.size());
+        words.push_back(d.oidCount);
+        for (std::size_t i = 0; i < d.oidCount; ++i) words.push_back(d.oid[i]);
+    }
+    std::vector<std::uint8_t> out(stepBytes + 2 * words.size());
+    std::memcpy(out.data(), steps.data(), stepBytes);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        LeUint16 w(words[i]);
+        std::memcpy(out.data() + stepBytes + 2 * i, &w, 2);
+    }
+    return out;
+}
+
+// A FENTOR block, locked and checked.
+struct RequestView {
+    BlockLock lock;
+    stXLTR_REQUEST* header = nullptr;
+    explicit RequestView(HGLOBAL h) : lock(h) {
+        if (lock && lock.size() >= kShortHeaderSize && lock.data()[0] == kShortHeaderFormat)
+            header = reinterpret_cast<stXLTR_REQUEST*>(lock.data());
+    }
+    explicit operator bool() const { return header != nullptr; }
+    MutableByteView params() const {
+        return MutableByteView(lock.data(), lock.size())
+            .sub(kShortHeaderSize, header->xr_paramSize)
+            .value_or(MutableByteView());
+    }
+    MutableByteView values() const {
+        return MutableByteView(lock.data(), lock.size())
+            .sub(kShortHeaderSize + header->xr_paramSize, header->xr_bufSize)
+            .value_or(MutableByteView());
+    }
+};
+
+int encodeInstance(HGLOBAL list, const INSTANCEBLOCK* instance, HGLOBAL* out) {
+    if (!out) return -1;
+    *out = kNoBlock;
+    {
+        BlockLock l(list);
+        if (!l || !ListView(l.data(), l.size())) return FT_ERR_LIST;
+    }
+    HGLOBAL h = GlobalAlloc(kShareableFlags, sizeof(INSTANCEBLOCK));
+    if (h == kNoBlock) return FT_ERR_NOMEM;
+    {
+        BlockLock to(h);
+        if (!to) {
+            GlobalFree(h);
+            return FT_ERR_NOMEM;
+        }
+        if (instance) std::memcpy(to.data(), instance, sizeof *instance);
+    }
+    *out = h;
+    return 0;
+}
+
+bool copyInstance(HGLOBAL from, MutableByteView into) {
+    if (from == kNoBlock) return true;
+    BlockLock l(from);
+    if (!l || l.size() < sizeof(INSTANCEBLOCK)) return false;
+    return into.put(0, ByteView(l.data(), sizeof(INSTANCEBLOCK)));
+}
+
+}  // namespace
+
+HGLOBAL hBuildRequestPdu(int* status, HGLOBAL list, int, int kind, int) {
+    setStatus(status, 0);
+    std::uint16_t op = operationOf(kind);
+    if (!op) {
+        setStatus(status, FT_ERR_KIND);
+        return kNoBlock;
+    }
+    std::vector<std::uint8_t> t;
+    {
+        BlockLock l(list);
+        ListView view(l ? l.data() : nullptr, l ? l.size() : 0);
+        if (!view || view.count() == 0) {
+            setStatus(status, FT_ERR_LIST);
+            return kNoBlock;
+        }
+        t = buildTemplate(view, op);
+    }
+    HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(t.size()));
+    if (h == kNoBlock) {
+        setStatus(status, FT_ERR_NOMEM);
+        return kNoBlock;
+    }
+    BlockLock to(h);
+    if (!to) {
+        GlobalFree(h);
+        setStatus(status, FT_ERR_NOMEM);
+        return kNoBlock;
+    }
+    std::memcpy(to.data(), t.data(), t.size());
+    return h;
+}
+
+HGLOBAL hSendRequestPdu(int* status, HGLOBAL list, HGLOBAL encoded, HGLOBAL instance, int,
+                        HWND replyWindow, int, int, int, const NETADDRESS* target,
+                        const char* community, int timeoutSeconds, std::uint16_t walkArea) {
+    setStatus(status, 0);
+    std::uint16_t op = 0, rowSize = 0;
+    {
+        BlockLock t(encoded);
+        if (!t || t.size() < sizeof(stSVC_STEP)) {
+            setStatus(status, FT_ERR_BLOCK);
+            return kNoBlock;
+        }
+        op = reinterpret_cast<const stSVC_STEP*>(t.data())->code;
+        BlockLock l(list);
+        ListView view(l ? l.data() : nullptr, l ? l.size() : 0);
+        if (!view) {
+            setStatus(status, FT_ERR_LIST);
+            return kNoBlock;
+        }
+        rowSize = std::max<std::uint16_t>(view.header->rowSize, 1);
+    }
+    std::size_t area = rowSize;
+    // The translator ends a walk's reply when the next row would not fit.
+    if (isWalk(op))
+        area = std::max<std::size_t>(walkArea ? walkArea : kDefaultWalkArea, rowSize + 1u);
+    std::size_t params = paramSizeOf(op);
+    std::size_t size = kShortHeaderSize + params + area;
+    if (size > 0xFFF0) {
+        setStatus(status, FT_ERR_NOMEM);
+        return kNoBlock;
+    }
+    HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
+    if (h == kNoBlock) {
+        setStatus(status, FT_ERR_NOMEM);
+        return kNoBlock;
+    }
+    {
+        BlockLock lock(h);
+        if (!lock) {
+            GlobalFree(h);
+            setStatus(status, FT_ERR_NOMEM);
+            return kNoBlock;
+        }
+        auto* r = reinterpret_cast<stXLTR_REQUEST*>(lock.data());
+        r->xr_format = kShortHeaderFormat;
+        r->xr_hwndReply = raw(replyWindow);
+        r->xr_service = op;
+        r->xr_template = raw(encoded);
+        r->xr_trapFlags = raw(list);
+        r->xr_version = 1;
+        r->xr_path = 1;
+        r->xr_timeout = static_cast<std::uint16_t>(std::clamp(timeoutSeconds, 0, 65) * 1000);
+        r->xr_fixedBuf = 1;
+        r->xr_bufSize = static_cast<std::uint16_t>(area);
+        if (target) r->xr_agent = *target;
+        r->xr_paramSize = static_cast<std::uint16_t>(params);
+        if (community) std::strncpy(r->xr_community, community, kCommunityField - 1);
+        auto p = MutableByteView(lock.data(), lock.size()).sub(kShortHeaderSize, params);
+        if (p && copyInstance(instance, *p)) return h;
+    }
+    GlobalFree(h);
+    setStatus(status, FT_ERR_INSTANCE);
+    return kNoBlock;
+}
+
+int iSetRequestBounds(HGLOBAL block, HGLOBAL start, HGLOBAL end) {
+    RequestView r(block);
+    if (!r) return FT_ERR_BLOCK;
+    if (!isBounded(r.header->xr_service)) return FT_ERR_KIND;
+    auto p = r.params();
+    auto s = p.sub(kParamInstance, sizeof(INSTANCEBLOCK));
+    auto e = p.sub(kParamBound, sizeof(INSTANCEBLOCK));
+    if (!s || !e || !copyInstance(start, *s) || !copyInstance(end, *e)) return FT_ERR_INSTANCE;
+    return 0;
+}
+
+int iEncodeGetInstance(HGLOBAL list, int, const INSTANCEBLOCK* instance, HGLOBAL* out) {
+    return encodeInstance(list, instance, out);
+}
+int iEncodeSetValue(HGLOBAL list, int, const INSTANCEBLOCK* instance, HGLOBAL* out) {
+    return encodeInstance(list, instance, out);
+}
+
+int iSetValueFromText(HGLOBAL block, int index, const char* text, int length, int* out) {
+    if (out) *out = 0;
+    if (!text || length < 0) return FT_ERR_VALUE;
+    RequestView r(block);
+    if (!r) return FT_ERR_BLOCK;
+    BlockLock l(toBlock(r.header->xr_trapFlags));
+    stOBJECTDESC d{};
+    if (!l || iGetObjectDesc(l.data(), index, &d) != 0) return FT_ERR_INDEX;
+    auto field = r.values().sub(d.valueOffset, d.fieldSize);
+    if (!field) return FT_ERR_BLOCK;
+    int rc = valueFromText(d, std::string_view(text, static_cast<std::size_t>(length)), *field);
+    if (rc == 0 && out) *out = d.fieldSize;
+    return rc;
+}
+
+int iPrepareResend(HGLOBAL block) {
+    RequestView r(block);
+    if (!r) return FT_ERR_BLOCK;
+    r.header->xr_status = 0;
+    r.header->xr_errIndex = 0;
+    std::uint16_t op = r.header->xr_service;
+    if (!isWalk(op)) return 0;
+    auto p = r.params();
+    p.zero(p.size() - kRowCountField, kRowCountField);
+    if (!isBounded(op)) return 0;
+    // A range walk begins with its start instance itself (the translator asks for the
+    // one before it); the start now holds the last row, so it moves past it.
+    BlockLock l(toBlock(r.header->xr_trapFlags));
+    stOBJECTDESC d{};
+    if (!l || iGetObjectDesc(l.data(), 0, &d) != 0 || d.indexCount == 0) return FT_ERR_LIST;
+    IndexField f = indexField(static_cast<IndexKind>(d.indexKinds[d.indexCount - 1]));
+    auto field = p.sub(kParamInstance + f.offset, f.size);
+    if (!field) return FT_ERR_BLOCK;
+    std::uint8_t* b = field->data();
+    switch (f.type) {
+        case XT_INTEGER:
+            if (f.size == 4)
+                field->putLe32(0, *field->view().le32(0) + 1);
+            else if (b[0] < 255)
+                ++b[0];
+            break;
+        case XT_MACADDRESS:
+            if (b[5] < 255) ++b[5];
+            break;
+        case XT_NETADDRESS: {
+            std::size_t last = b[0] == 2 ? 10 : 4;
+            if (b[last] < 255) ++b[last];
+            break;
+        }
+        default:
+            break;
+    }
+    return 0;
+}
+
+void vFreeSnmpHandle(HGLOBAL block) {
+    if (block == kNoBlock) return;
+    HGLOBAL list = kNoBlock, tmpl = kNoBlock;
+    {
+        RequestView r(block);
+        if (r) {
+            list = toBlock(r.header->xr_trapFlags);
+            tmpl = toBlock(r.header->xr_template);
+        }
+    }
+    if (list != kNoBlock && IsBlock(list)) GlobalFree(list);
+    if (tmpl != kNoBlock && IsBlock(tmpl)) GlobalFree(tmpl);
+    GlobalFree(block);
+}
+
+int iGetVarBindCount(const void* lockedList) {
+    ListView v(lockedList);
+    return v ? static_cast<int>(v.count()) : 0;
+}
+int iGetRowSize(const void* lockedList) {
+    ListView v(lockedList);
+    return v ? static_cast<int>(v.header->rowSize) : 0;
+}
+int iGetObjectDesc(const void* lockedList, int index, stOBJECTDESC* desc) {
+    ListView v(lockedList);
+    if (!v || !desc || index < 0 || static_cast<std::size_t>(index) >= v.count())
+        return FT_ERR_INDEX;
+    std::memcpy(desc, &v.descs[index], sizeof *desc);
+    return 0;
+}
+
+int iDecodeNextValue(const std::uint8_t** cursor, const std::uint8_t** value, int, int type,
+                     int fieldSize, int* length, int first) {
+    if (!cursor || !*cursor || !value || fieldSize <= 0) return FT_ERR_VALUE;
+    if (first && *value) *cursor = *value;
+    const std::uint8_t* f = *cursor;
+    ByteView field(f, static_cast<std::size_t>(fieldSize));
+    int n = fieldSize;
+    if (type == XT_VARSTRING || type == XT_VAROCTETS || type == XT_OIDBUF) {
+        n = field.le16(2).value_or(0xFFFF);
+        if (n > fieldSize - 4) return FT_ERR_VALUE;
+    }
+    *value = f;
+    if (length) *length = n;
+    *cursor = f + fieldSize;
+    return 0;
+}
+
+char* lpFormatValue(const stOBJECTDESC* desc, int, int, const void* value, int) {
+    if (!desc || !value) return nullptr;
+    auto text = valueToText(*desc, ByteView(value, desc->fieldSize));
+    if (!text) return nullptr;
+    char* out = static_cast<char*>(std::malloc(text->size() + 1));
+    if (out) std::memcpy(out, text->c_str(), text->size() + 1);
+    return out;
+}
+
+void vFormatEnumValue(const stOBJECTDESC* desc, int type, int, const void* value, char* out,
+                      const char* text) {
+    if (!out) return;
+    std::string result = text ? text : "";
+    if (desc && value && (type == XT_INTEGER || type == XT_INTEGER_ALT)) {
+        auto v = ByteView(value, 4).le32(0);
+        if (v)
+            if (auto label = labelOf(*desc, static_cast<std::int32_t>(*v))) result = *label;
+    }
+    std::memcpy(out, result.c_str(), result.size() + 1);
+}
+
+void vFreeValueText(char* text) {
+    std::free(text);
+}

@@ -1,0 +1,184 @@
+// TROVASK, loaded by name: identifies a device's agent profile by asking it for
+// sysObjectID and sysDescr through the translator and matching the catalogue. It never
+// blocks: iRequestProfileInfo sends the question, iGetProfileInfo tells whether the
+// answer is there. A device that answers but matches nothing gets the generic profile.
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "platform/core/text.h"
+#include "platform/messaging/blocks.h"
+#include "platform/messaging/windows.h"
+#include "services/devices/karbel.h"
+#include "services/mib/fentor.h"
+#include "services/mib/golvan.h"
+#include "services/profiles/profile_records.h"
+#include "translator/request_block.h"
+#include "translator/translator.h"
+
+using namespace veltrx;
+using namespace veltrx::xltr;
+
+namespace {
+
+constexpr const char* kClass = "TrovaskIdentify";
+constexpr const char* kObjects = "sysObjectID\nsysDescr";
+
+struct Question {
+    PROFILEREQUEST request{};
+    int state = kProfilePending;
+    HGLOBAL answer = kNoBlock;
+};
+
+struct Service {
+    HWND window = kNoWindow;
+    std::map<int, Question> questions;
+    int next = 1;
+};
+Service& service() {
+    static Service s;
+    return s;
+}
+
+HGLOBAL makeAnswer(const Question& q, const mib::AgentProfile& p) {
+    HGLOBAL h = GlobalAlloc(kShareableFlags, sizeof(PROFILEREPLY) + sizeof(PROFILEENTRY));
+    BlockLock b(h);
+    if (!b) return h;
+    auto* reply = reinterpret_cast<PROFILEREPLY*>(b.data());
+    reply->wCount = 1;
+    auto* e = reinterpret_cast<PROFILEENTRY*>(b.data() + sizeof(PROFILEREPLY));
+    e->dwProfileCode = p.code;
+    e->dwFamilyId = static_cast<std::uint32_t>(p.family);
+    e->dwProfileId = p.id;
+    e->naAgent = q.request.naTarget;
+    e->instance = q.request.instance;
+    return h;
+}
+
+void onReply(HGLOBAL block) {
+    int id = 0;
+    std::optional<std::string> descr;
+    ObjectId sysObjectId;
+    std::uint8_t status = 0;
+    {
+        BlockLock b(block);
+        if (b && b.size() >= kShortHeaderSize) {
+            auto* r = reinterpret_cast<const stXLTR_REQUEST*>(b.data());
+            id = r->xr_reqNo;
+            status = r->xr_status;
+            BlockLock l(toBlock(r->xr_trapFlags));
+            stOBJECTDESC d0{}, d1{};
+            if (status == 0 && l && iGetObjectDesc(l.data(), 0, &d0) == 0 &&
+                iGetObjectDesc(l.data(), 1, &d1) == 0) {
+                ByteView values(b.data() + kShortHeaderSize + r->xr_paramSize, r->xr_bufSize);
+                auto f0 = values.sub(d0.valueOffset, d0.fieldSize);
+                auto f1 = values.sub(d1.valueOffset, d1.fieldSize);
+                if (f0 && f1) {
+                    std::size_t n = f0->le16(2).value_or(0);
+                    for (std::size_t i = 0; i < n && f0->fits(4 + 2 * i, 2); ++i)
+                        sysObjectId.push_back(*f0->le16(4 + 2 * i));
+                    std::size_t len = f1->le16(2).value_or(0);
+                    if (f1->fits(4, len))
+                        descr = std::string(reinterpret_cast<const char*>(f1->data()) + 4, len);
+                }
+            }
+        }
+    }
+    vFreeSnmpHandle(block);
+    auto it = service().questions.find(id);
+    if (it == service().questions.end()) return;
+    Question& q = it->second;
+    if (!descr) {
+        q.state = status == XS_TIMEOUT ? kProfileNoAnswer : kProfileFailed;
+        return;
+    }
+    const mib::Catalogue& c = mib::Catalogue::home();
+    const mib::AgentProfile* p = c.identify(sysObjectId, *descr);
+    if (!p) p = c.genericProfile();
+    if (!p) {
+        q.state = kProfileFailed;
+        return;
+    }
+    q.answer = makeAnswer(q, *p);
+    q.state = q.answer == kNoBlock ? kProfileFailed : 0;
+}
+
+bool ensureWindow() {
+    Service& s = service();
+    if (s.window != kNoWindow && IsWindow(s.window)) return true;
+    RegisterClass({kClass, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                       if (m == WM_XLTR_REPLY) {
+                           onReply(toBlock(static_cast<std::uint32_t>(l) & 0xFFFF));
+                           return 0;
+                       }
+                       return DefWindowProc(h, m, w, l);
+                   }});
+    s.window = CreateWindow(kClass, "TROVASK");
+    return s.window != kNoWindow;
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int iRequestProfileInfo(const char* requester,
+                                                               std::uint16_t requestHandle) {
+    (void)requester;
+    PROFILEREQUEST request{};
+    {
+        BlockLock b(toBlock(requestHandle));
+        if (!b || b.size() < sizeof request) return 0;
+        std::memcpy(&request, b.data(), sizeof request);
+    }
+    if (bIsNetAddressNull(&request.naTarget) || !ensureWindow()) return 0;
+    Service& s = service();
+    int id = s.next;
+    s.next = s.next >= 0x7FFF ? 1 : s.next + 1;
+    HGLOBAL list = kNoBlock;
+    if (iResolveObjectNamesEx(0, 0, kObjects, 0, 2, &list) != 0) return 0;
+    int status = 0;
+    HGLOBAL tmpl = hBuildRequestPdu(&status, list, -1, RK_GET, 0);
+    char community[81]{};
+    std::memcpy(community, request.szReadCommunity, 80);
+    std::int16_t timeout = 5;
+    if (!community[0])
+        bGetAccessParams(&request.naTarget, 0, 1, community, &timeout);
+    else
+        bGetAccessParams(&request.naTarget, 0, 1, nullptr, &timeout);
+    HGLOBAL block = tmpl == kNoBlock
+                        ? kNoBlock
+                        : hSendRequestPdu(&status, list, tmpl, kNoBlock, 0, s.window, 1, 1, 0,
+                                          &request.naTarget, community, timeout);
+    std::memset(community, 0, sizeof community);
+    if (block == kNoBlock) {
+        vFreeVarBindList(list);
+        if (tmpl != kNoBlock) GlobalFree(tmpl);
+        return 0;
+    }
+    {
+        BlockLock b(block);
+        reinterpret_cast<stXLTR_REQUEST*>(b.data())->xr_reqNo = static_cast<std::uint16_t>(id);
+    }
+    if (iSendXltrRequest(block) != 0) {
+        vFreeSnmpHandle(block);
+        return 0;
+    }
+    s.questions[id] = Question{request, kProfilePending, kNoBlock};
+    return id;
+}
+
+__attribute__((visibility("default"))) int iGetProfileInfo(int handle, std::uint16_t* answer) {
+    Service& s = service();
+    auto it = s.questions.find(handle);
+    if (it == s.questions.end()) return kProfileFailed;
+    int state = it->second.state;
+    if (state == kProfilePending) return state;
+    if (answer)
+        *answer = raw(it->second.answer);
+    else if (it->second.answer != kNoBlock)
+        GlobalFree(it->second.answer);
+    s.questions.erase(it);
+    return state;
+}
+
+}  // extern "C"

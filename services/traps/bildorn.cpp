@@ -1,0 +1,261 @@
+#include "services/traps/bildorn.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/core/diagnostics.h"
+#include "platform/core/launch.h"
+#include "platform/messaging/blocks.h"
+#include "platform/messaging/clock.h"
+#include "platform/messaging/loop.h"
+#include "platform/messaging/timers.h"
+#include "platform/messaging/windows.h"
+#include "services/traps/receiver_names.h"
+#include "services/traps/trap_kinds.h"
+#include "services/traps/trap_store.h"
+
+using namespace veltrx;
+using namespace veltrx::traps;
+
+namespace {
+
+constexpr std::uint64_t kReceiverStartMs = 5000;
+constexpr UINT kWatchTimer = 1;
+constexpr UINT kWatchIntervalMs = 1000;
+constexpr int kDeliveryChunk = 500;  // traps handed over before the loop runs again
+
+void copyText(std::string_view text, char* out, int size) {
+    if (!out || size <= 0) return;
+    std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
+    if (n) std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+bool startReceiver() {
+    if (receiverWindow() != kNoWindow) return true;
+    StartResult started = startProgram(kReceiverProgram, {});
+    if (!started) {
+        debugOutput("BILDORN: " + started.error + "\n");
+        return false;
+    }
+    pid_t pid = started.pid;
+    return waitUntil([pid] { return receiverWindow() != kNoWindow || ::kill(pid, 0) != 0; },
+                     currentClock().nowMs() + kReceiverStartMs) &&
+           receiverWindow() != kNoWindow;
+}
+
+// The registrations of this process and where they have read to.
+class TrapClient {
+  public:
+    static TrapClient& get() {
+        static TrapClient client;
+        return client;
+    }
+    TrapStore* store() {
+        if (!store_ || !store_->ok())
+            store_ = std::make_unique<TrapStore>(TrapStore::homeStorePath());
+        return store_->ok() ? store_.get() : nullptr;
+    }
+    const TrapKindTable& kinds() {
+        if (!kinds_) kinds_ = std::make_unique<TrapKindTable>(TrapKindTable::fromHome());
+        return *kinds_;
+    }
+
+    bool add(HWND window) {
+        if (!startReceiver()) return false;
+        if (!ensureWindow()) return false;
+        if (windows_.empty()) {
+            TrapStore* s = store();
+            auto last = s ? s->lastRow() : std::nullopt;
+            if (!last) return false;
+            lastRow_ = *last;
+        }
+        if (std::find(windows_.begin(), windows_.end(), window) == windows_.end())
+            windows_.push_back(window);
+        return true;
+    }
+    void remove(HWND window) {
+        std::erase(windows_, window);
+        if (windows_.empty() && window_ != kNoWindow) {
+            KillTimer(window_, kWatchTimer);
+            DestroyWindow(window_);
+            window_ = kNoWindow;
+        }
+    }
+
+  private:
+    bool ensureWindow() {
+        if (window_ != kNoWindow) return true;
+        wake_ = RegisterWindowMessage(kNewTrapsMessage);
+        RegisterClass({kClientClass, [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                           if (m == wake_ && wake_ != 0) {
+                               deliver();
+                               return 0;
+                           }
+                           return DefWindowProc(h, m, w, l);
+                       }});
+        window_ = CreateWindow(kClientClass, "Trap client");
+        if (window_ == kNoWindow) return false;
+        // Catches up on a lost wake, and gives the home a new receiver when its one ended.
+        SetTimer(window_, kWatchTimer, kWatchIntervalMs, [this](HWND, UINT, UINT, std::uint32_t) {
+            if (receiverWindow() == kNoWindow && !starting_) {
+                starting_ = true;
+                startReceiver();
+                starting_ = false;
+            }
+            deliver();
+        });
+        return true;
+    }
+
+    void deliver() {
+        if (delivering_ || windows_.empty()) return;
+        TrapStore* s = store();
+        if (!s) return;
+        auto rows = s->rowsAfter(lastRow_, kDeliveryChunk);
+        if (!rows) return;
+        delivering_ = true;
+        for (const StoredTrap& t : *rows) {
+            lastRow_ = t.row;
+            for (HWND target : std::vector<HWND>(windows_)) {
+                HGLOBAL h = hTrackedGlobalAlloc(GHND, sizeof(stBILDORN_TRAP), "bildorn", __LINE__);
+                if (h == kNoBlock) continue;
+                if (auto* p =
+                        static_cast<stBILDORN_TRAP*>(lpTrackedGlobalLock(h, "bildorn", __LINE__))) {
+                    p->source = t.source;
+                    p->severity = static_cast<std::uint16_t>(t.severity);
+                    p->helpContext = static_cast<std::int16_t>(t.helpContext);
+                    p->trapId = static_cast<std::int16_t>(t.trapId);
+                    p->time = static_cast<std::int32_t>(t.time);
+                    p->typeText.assign(t.typeText);
+                    p->description.assign(t.description);
+                    vTrackedGlobalUnlock(h, "bildorn", __LINE__);
+                }
+                SendMessage(target, WM_TRAP_NOTIFY, 0, MAKELPARAM(raw(h), 0));
+            }
+        }
+        delivering_ = false;
+        // More wait: let the loop breathe, then go on.
+        if (static_cast<int>(rows->size()) == kDeliveryChunk) PostMessage(window_, wake_, 0, 0);
+    }
+
+    std::vector<HWND> windows_;
+    HWND window_ = kNoWindow;
+    UINT wake_ = 0;
+    std::int64_t lastRow_ = 0;
+    bool delivering_ = false;
+    bool starting_ = false;
+    std::unique_ptr<TrapStore> store_;
+    std::unique_ptr<TrapKindTable> kinds_;
+};
+
+}  // namespace
+
+namespace veltrx::traps {
+HWND receiverWindow() {
+    for (HWND h : FindWindows(kReceiverClass))
+        if (GetWindowProcess(h) != 0) return h;
+    return kNoWindow;
+}
+}  // namespace veltrx::traps
+
+int iRegisterTrapWindow(HWND window, int, int, int, int, int, int, int, int, int) {
+    if (!IsWindow(window)) return 0;
+    return TrapClient::get().add(window) ? 1 : 0;
+}
+
+void vUnregisterTrapWindow(HWND window) {
+    TrapClient::get().remove(window);
+}
+
+int bGetTrapSource(const stBILDORN_TRAP* trap, NETADDRESS* source) {
+    if (!trap || !source) return 0;
+    *source = trap->source;
+    return bIsNetAddressValid(source);
+}
+
+std::uint16_t iGetTrapSeverity(const stBILDORN_TRAP* trap) {
+    return trap ? trap->severity.get() : 0;
+}
+
+void vGetTrapDescription(HGLOBAL trap, int size, char* text) {
+    copyText({}, text, size);
+    BlockLock lock(trap);
+    if (!lock || lock.size() < sizeof(stBILDORN_TRAP)) return;
+    copyText(reinterpret_cast<const stBILDORN_TRAP*>(lock.data())->description.view(), text, size);
+}
+
+std::int32_t lGetTrapTime(const stBILDORN_TRAP* trap) {
+    return trap ? trap->time.get() : 0;
+}
+
+int iGetTrapTypeText(const stBILDORN_TRAP* trap, char* text, int size) {
+    if (!trap) return 0;
+    std::string_view type = trap->typeText.view();
+    copyText(type, text, size);
+    return static_cast<int>(std::min<std::size_t>(type.size(), size > 0 ? size - 1 : 0));
+}
+
+std::int16_t iGetTrapNumberA(const stBILDORN_TRAP* trap) {
+    return trap ? trap->helpContext.get() : 0;
+}
+
+std::int16_t iGetTrapNumberB(const stBILDORN_TRAP* trap) {
+    return trap ? trap->trapId.get() : 0;
+}
+
+void vFreeTrap(HGLOBAL trap) {
+    vTrackedGlobalFree(trap, "bildorn", __LINE__);
+}
+
+int iQueryTrapList(const TRAPQUERY* query, int count, TRAPHISTREC* buffer) {
+    if (!query || query->kind != kQueryHistory || (count > 0 && !buffer)) return -1;
+    TrapStore* s = TrapClient::get().store();
+    if (!s) return -1;
+    std::span<const NETADDRESS> addresses(query->addresses,
+                                          query->addresses ? query->addressCount : 0);
+    if (count <= 0) {
+        auto n = s->countOf(addresses);
+        return n ? static_cast<int>(std::min<std::int64_t>(*n, INT32_MAX)) : -1;
+    }
+    auto rows = s->history(addresses, count);
+    if (!rows) return -1;
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+        TRAPHISTREC& r = buffer[i];
+        r = TRAPHISTREC{};
+        r.time = static_cast<std::int32_t>((*rows)[i].time);
+        r.trapId = static_cast<std::uint16_t>((*rows)[i].trapId);
+        r.severity = static_cast<std::uint16_t>((*rows)[i].severity);
+        r.description.assign((*rows)[i].description);
+    }
+    return static_cast<int>(rows->size());
+}
+
+std::int32_t lTrapRecordQuery(const TRAPQUERY* query) {
+    if (!query || (query->kind != kDeleteByIds && query->kind != kDeleteByIdsTime)) return -1;
+    TrapStore* s = TrapClient::get().store();
+    if (!s) return -1;
+    std::span<const NETADDRESS> addresses(query->addresses,
+                                          query->addresses ? query->addressCount : 0);
+    std::span<const std::uint16_t> ids(query->ids, query->ids ? query->idCount : 0);
+    std::optional<std::int64_t> time;
+    if (query->kind == kDeleteByIdsTime) time = query->time;
+    auto n = s->remove(addresses, ids, time);
+    return n ? static_cast<std::int32_t>(*n) : -1;
+}
+
+void vGetSeverityLabel(int index, char* text) {
+    copyText(TrapClient::get().kinds().severity(index).label, text, kSeverityLabelSize);
+}
+
+void vGetSeverityColor(int index, std::uint32_t* color) {
+    if (color) *color = TrapClient::get().kinds().severity(index).color;
+}
+
+void vGetSeverityAttr(int index, std::uint16_t* rank) {
+    if (rank) *rank = TrapClient::get().kinds().severity(index).rank;
+}

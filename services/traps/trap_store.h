@@ -1,0 +1,64 @@
+// traps.db in the home: one row a received trap. The receiver appends in batches; the
+// programs read on from their last row, query a device's history and delete.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/core/netaddress.h"
+
+struct sqlite3;
+
+namespace veltrx::traps {
+
+struct StoredTrap {
+    std::int64_t row = 0;   // given by the store, rising
+    std::int64_t time = 0;  // seconds since 1970-01-01
+    NETADDRESS source{};
+    int trapId = 0;
+    int severity = 0;
+    int helpContext = 0;
+    std::string typeText;
+    std::string description;
+};
+
+class TrapStore {
+  public:
+    // Opens (creating when absent) the store; error() says why it failed.
+    explicit TrapStore(const std::filesystem::path& path);
+    static std::filesystem::path homeStorePath();
+    ~TrapStore();
+    TrapStore(const TrapStore&) = delete;
+    TrapStore& operator=(const TrapStore&) = delete;
+
+    bool ok() const { return db_ != nullptr; }
+    const std::string& error() const { return error_; }
+
+    // Appends the traps in one transaction; false (and nothing stored) on failure.
+    bool append(std::span<const StoredTrap> traps);
+    // The last row, 0 for none; nullopt on failure.
+    std::optional<std::int64_t> lastRow();
+    // Rows after `after`, oldest first, at most limit.
+    std::optional<std::vector<StoredTrap>> rowsAfter(std::int64_t after, int limit);
+    // The number of stored traps of these addresses.
+    std::optional<std::int64_t> countOf(std::span<const NETADDRESS> addresses);
+    // The newest `limit` traps of these addresses, oldest first.
+    std::optional<std::vector<StoredTrap>> history(std::span<const NETADDRESS> addresses,
+                                                   int limit);
+    // Deletes the traps with those ids from those addresses (and of that time when given);
+    // the number deleted, nullopt on failure.
+    std::optional<std::int64_t> remove(std::span<const NETADDRESS> addresses,
+                                       std::span<const std::uint16_t> ids,
+                                       std::optional<std::int64_t> time);
+
+  private:
+    bool fail(const char* what);
+    sqlite3* db_ = nullptr;
+    std::string error_;
+};
+
+}  // namespace veltrx::traps

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "platform/snmp/message.h"
+#include "services/traps/receiver/trap_receiver.h"
+#include "services/traps/trap_store.h"
+#include "tests/support/messaging_fixture.h"
+
+namespace veltrx::traps {
+namespace {
+
+StoredTrap trapOf(const NETADDRESS& a, int id, std::int64_t time) {
+    StoredTrap t;
+    t.source = a;
+    t.trapId = id;
+    t.time = time;
+    t.typeText = "Link Down";
+    t.description = "d" + std::to_string(time);
+    return t;
+}
+
+TEST(TrapStore, HistoryGivesTheNewestOldestFirstAndDeletesByIdAndTime) {
+    testing::TempHome home;
+    TrapStore store(home.path() / "traps.db");
+    ASSERT_TRUE(store.ok()) << store.error();
+    NETADDRESS a = ipAddress(10, 1, 1, 1), b = ipAddress(10, 1, 1, 2);
+    std::vector<StoredTrap> batch;
+    for (int i = 1; i <= 5; ++i) batch.push_back(trapOf(a, 3, i));
+    batch.push_back(trapOf(b, 3, 9));
+    ASSERT_TRUE(store.append(batch));
+    EXPECT_EQ(store.countOf(std::span(&a, 1)), 5);
+    auto h = store.history(std::span(&a, 1), 2);
+    ASSERT_TRUE(h);
+    ASSERT_EQ(h->size(), 2u);
+    EXPECT_EQ((*h)[0].time, 4);
+    EXPECT_EQ((*h)[1].time, 5);
+    std::uint16_t id = 3;
+    EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&id, 1), 2), 1);
+    EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&id, 1), std::nullopt), 4);
+    EXPECT_EQ(store.countOf(std::span(&b, 1)), 1);
+    auto after = store.rowsAfter(0, 10);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->size(), 1u);
+}
+
+std::vector<std::uint8_t> trapBytes(const std::string& community, int generic) {
+    snmp::Message m;
+    m.community = community;
+    m.pdu.type = snmp::PduType::Trap;
+    m.pdu.enterprise = {1, 3, 6, 1, 4, 1, 32473};
+    m.pdu.agentAddress = {127, 0, 10, 1};
+    m.pdu.genericTrap = generic;
+    m.pdu.specificTrap = 17;
+    m.pdu.varbinds.push_back({{1, 3, 6, 1, 2, 1, 2, 2, 1, 1, 3}, snmp::Value::integer(3)});
+    return *snmp::encode(m);
+}
+
+TEST(TrapIntake, AcceptsListedCommunitiesAndCountsTheRest) {
+    testing::TempHome home;
+    ReceiverSettings settings;
+    settings.communities = {"public"};
+    TrapIntake intake(settings, TrapKindTable::load(IniFile{}));
+    auto ok = trapBytes("public", 2);
+    auto t = intake.take(ByteView(std::span<const std::uint8_t>(ok)), 0, 100);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(formatAddress(t->source), "127.0.10.1");
+    EXPECT_EQ(t->typeText, "Link Down");
+    EXPECT_NE(t->description.find("1.3.6.1.2.1.2.2.1.1.3=3"), std::string::npos);
+
+    auto refused = trapBytes("secret", 2);
+    EXPECT_FALSE(intake.take(ByteView(std::span<const std::uint8_t>(refused)), 0, 100));
+    std::vector<std::uint8_t> garbage = {0x30, 0x82, 0xFF, 0xFF, 1, 2, 3};
+    EXPECT_FALSE(intake.take(ByteView(std::span<const std::uint8_t>(garbage)), 0, 100));
+    std::vector<std::uint8_t> huge(snmp::kMaxMessageSize + 1, 0x30);
+    EXPECT_FALSE(intake.take(ByteView(std::span<const std::uint8_t>(huge)), 0, 100));
+    EXPECT_EQ(intake.counts().accepted, 1u);
+    EXPECT_EQ(intake.counts().refused, 1u);
+    EXPECT_EQ(intake.counts().undecodable, 2u);
+
+    // An enterprise-specific trap of no listed kind keeps its numbers and variables.
+    auto unknown = trapBytes("public", 6);
+    auto u = intake.take(ByteView(std::span<const std::uint8_t>(unknown)), 0, 100);
+    ASSERT_TRUE(u);
+    EXPECT_NE(u->description.find("Generic 6, specific 17, enterprise 1.3.6.1.4.1.32473"),
+              std::string::npos);
+    EXPECT_NE(u->description.find("=3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace veltrx::traps
