@@ -9,9 +9,9 @@
 #include "platform/core/launch.h"
 #include "platform/core/text.h"
 #include "platform/messaging/windows.h"
+#include "services/devices/device_store.h"
 #include "tests/support/messaging_fixture.h"
 #include "tests/topology_server/map_check.h"
-#include "services/devices/device_store.h"
 #include "topology_server/record_file.h"
 
 namespace veltrx::topo {
@@ -178,13 +178,16 @@ TEST_F(ServerProcess, ThreeRepresentativesOfWhichOneFailsMergeTheOtherTwo) {
 TEST_F(ServerProcess, ClientKilledMidwayLeavesNothingAfterShutdown) {
     auto net = model::randomNetwork(5, 120);
     ASSERT_TRUE(model::writeRecording(net, "big.rec"));
-    auto client = startProgram("veltrx", {"topology", formatAddress(net.modules[0].address), "--playback", "big.rec"});
+    auto client = startProgram(
+        "veltrx", {"topology", formatAddress(net.modules[0].address), "--playback", "big.rec"});
     ASSERT_TRUE(client);
     pid_t server = 0;
-    ASSERT_TRUE(eventually([&] {
-        for (HWND h : FindWindows("TH Class")) server = GetWindowProcess(h);
-        return server != 0;
-    }, 30'000));
+    ASSERT_TRUE(eventually(
+        [&] {
+            for (HWND h : FindWindows("TH Class")) server = GetWindowProcess(h);
+            return server != 0;
+        },
+        30'000));
     ::kill(client.pid, SIGKILL);
     DestroyWindow(self_);  // the shutdown waits for every window of the home
     auto shutdown = startProgram("veltrx", {"shutdown"});
