@@ -326,7 +326,10 @@ int runTopologyCommand(const std::vector<std::string>& args) {
         }
     }
     PostMessage(reply->second, WM_CLOSE, 0, 0);
-    waitUntil([&] { return !alive(started.pid); }, currentClock().nowMs() + 10'000);
+    // Nothing announces the server's end: look again every tenth of a second.
+    for (std::uint64_t end = currentClock().nowMs() + 10'000;
+         alive(started.pid) && currentClock().nowMs() < end;)
+        waitUntil([&] { return !alive(started.pid); }, currentClock().nowMs() + 100);
     DestroyWindow(self);
     closeMessaging();
     return code;
