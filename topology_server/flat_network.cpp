@@ -60,8 +60,6 @@ FlatNetwork::FlatNetwork(std::uint8_t capacity, const NETADDRESS& reference,
     : idTable(capacity),
       topology(std::size_t(capacity) + 1),
       linkList(std::min<std::size_t>(std::size_t(capacity) + kHubLevels, 255)),
-      segmentTable(kSegmentRecordsPerNMM * std::max<std::size_t>(capacity, 1)),
-      segmentLinks(kSegmentRecordsPerNMM * std::max<std::size_t>(capacity, 1)),
       chassis(&chassisLookups) {
     fn.capacity = capacity;
     fn.reference = reference;
@@ -73,8 +71,9 @@ void FlatNetwork::initTables() {
     std::fill(topology.begin(), topology.end(), stTH_NMM_TOPDATA{});
     std::fill(linkList.begin(), linkList.end(), stTH_NMM_LINKLIST{});
     linkHead = {};
-    std::fill(segmentTable.begin(), segmentTable.end(), stTH_SEGMENTTABLE{});
-    std::fill(segmentLinks.begin(), segmentLinks.end(), stTH_SEGMENTLINK{});
+    // The segment tables serve the FN map only: a segment map request goes without them.
+    segmentTable.assign(kSegmentRecordsPerNMM * std::max<std::size_t>(fn.capacity, 1), {});
+    segmentLinks.assign(kSegmentRecordsPerNMM * std::max<std::size_t>(fn.capacity, 1), {});
     fn.nmmCount = 0;
     fn.segmentCount = 1;
     fn.segmentLinkEnds = 0;

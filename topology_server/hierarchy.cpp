@@ -127,10 +127,13 @@ bool createNMMLinkList(FlatNetwork& net) {
     }
     std::size_t freeIndex = kHubLevels;
 
-    auto positionIn = [&](std::size_t level, const NETADDRESS& a) -> int {
-        auto chain = levelChain(net, level);
-        for (std::size_t k = 0; k < chain.size(); ++k)
-            if (sameAddress(list[chain[k]].lpIPAddress, a)) return static_cast<int>(k);
+    // The position of each NMM in the chain of the level above, taken once per level: that
+    // chain is complete before the level below is filled.
+    std::vector<std::pair<NETADDRESS, int>> above;
+    std::vector<int> parentPosition(total, -1);  // by link index
+    auto positionAbove = [&](const NETADDRESS& a) -> int {
+        for (const auto& [address, position] : above)
+            if (sameAddress(address, a)) return position;
         return -1;
     };
     auto insert = [&](const stTH_NMM_TOPDATA& t, std::size_t j) {
@@ -152,17 +155,18 @@ bool createNMMLinkList(FlatNetwork& net) {
         l.byParentPort = t.byParentPort;
         l.byAutoSegNum = t.AutoSegmentNumber;
         l.byDelLevel = l.byHasBoxParent = 0;
+        int p = j > 0 ? positionAbove(t.lpParentIPAddress) : -1;
+        parentPosition[e] = p;
         if (head.count == 0) {
             l.byPrevLinkIndex = l.byNextLinkIndex = 0;
             head = {1, static_cast<std::uint8_t>(e)};
             return;
         }
-        int p = j > 0 ? positionIn(j - 1, t.lpParentIPAddress) : -1;
         auto chain = levelChain(net, j);
         std::size_t before = chain.size();
         for (std::size_t k = 0; k < chain.size(); ++k) {
             const auto& x = list[chain[k]];
-            int px = j > 0 ? positionIn(j - 1, x.lpParentIPAddress) : -1;
+            int px = parentPosition[chain[k]];
             if (px > p || (px == p && iCompareNetAddress(&x.lpIPAddress, &t.lpIPAddress) > 0)) {
                 before = k;
                 break;
@@ -187,7 +191,13 @@ bool createNMMLinkList(FlatNetwork& net) {
     };
 
     std::size_t placed = 0;
-    for (std::size_t j = 0; j < kHubLevels && placed < n; ++j)
+    for (std::size_t j = 0; j < kHubLevels && placed < n; ++j) {
+        above.clear();
+        if (j > 0) {
+            auto chain = levelChain(net, j - 1);
+            for (std::size_t k = 0; k < chain.size(); ++k)
+                above.emplace_back(list[chain[k]].lpIPAddress, int(k));
+        }
         for (std::size_t i = 0; i < n && placed < n; ++i) {
             const auto& id = net.idTable[i];
             if (id.byNMMIndex >= n) continue;
@@ -196,6 +206,7 @@ bool createNMMLinkList(FlatNetwork& net) {
             insert(t, j);
             ++placed;
         }
+    }
     return true;
 }
 
@@ -206,6 +217,12 @@ std::size_t linkRecordCount(const FlatNetwork& net) {
 void createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
     say(trace, 4, "\r\nvCreateSegmentLink()/e_seglin -Entry-\r\n");
     SegPairs pairs, levels;
+    if (net.segmentTable.empty()) {
+        std::size_t records =
+            FlatNetwork::kSegmentRecordsPerNMM * std::max<std::size_t>(net.fn.capacity, 1);
+        net.segmentTable.assign(records, {});
+        net.segmentLinks.assign(records, {});
+    }
     const auto& root = net.linkList[0];
     auto* rootRecord = net.record(root.lpIPAddress);
     std::uint8_t current = rootRecord ? rootRecord->AutoSegmentNumber : 0;

@@ -23,10 +23,10 @@ int moduleOf(const Network& net, const NETADDRESS& a) {
 }
 
 Bytes withHeader(const Bytes& body, std::uint8_t count) {
-    Bytes r(kHeaderSize + sizeof(stMAPHEAD));
+    Bytes r(kMapBodyOffset + body.size());
     r[kMapHeadOffset + 4] = 2;
     r[kMapHeadOffset + 7] = count;
-    r.insert(r.end(), body.begin(), body.end());
+    std::copy(body.begin(), body.end(), r.begin() + kMapBodyOffset);
     return r;
 }
 
