@@ -86,7 +86,7 @@ HWND Server::createHandlerWindow(const NETADDRESS& rep) {
         error = TOPO_ERR_INIT;
         return kNoWindow;
     }
-    handlers[w] = std::make_unique<Handler>(w, rep);
+    handlers[w] = std::make_unique<Handler>(w, rep, chassis);
     requests.setWindow(keyOf(rep), w);
     lastHandler = w;
     return w;
@@ -296,6 +296,8 @@ void Server::onXltrReply(Handler& th, HGLOBAL block) {
         case SVC_MS_BEXIL_MACADDR:
         case SVC_BEXIL_SRC_MACADDR_TABLE:
         case SVC_BEXIL_CHASSIS_SERIAL_TYPE:
+            procChassisReply(th, block, service);
+            break;
         case SVC_BEXIL_CHASSIS_SERIAL:
         case SVC_IGNORED_4349:
             GlobalFree(block);  // an ignored reply is freed

@@ -10,6 +10,7 @@
 #include "platform/messaging/windows.h"
 #include "services/devices/karbel.h"
 #include "topology_server/bridges.h"
+#include "topology_server/fn_map.h"
 #include "topology_server/nmm_tables.h"
 #include "topology_server/server.h"
 #include "topology_server/trace.h"
@@ -46,6 +47,7 @@ std::optional<Reply> replyOf(HGLOBAL block) {
 }  // namespace
 
 std::string Server::communityFor(const NETADDRESS& agent, std::uint16_t* timeoutMs) {
+    if (chassis.clearCommunity) line.community.clear();
     if (!line.community.empty()) {
         if (timeoutMs) *timeoutMs = 10000;
         return line.community;
@@ -59,7 +61,8 @@ std::string Server::communityFor(const NETADDRESS& agent, std::uint16_t* timeout
 
 int Server::postXltrMessage(Handler& th, std::uint16_t service, int resultSize,
                             std::uint16_t timeoutMs, const NETADDRESS& agent,
-                            const std::string& community) {
+                            const std::string& community, std::uint16_t first,
+                            std::uint16_t second) {
     std::uint32_t result =
         resultSize < 0 ? kBridgeResultSize : static_cast<std::uint32_t>(resultSize);
     HGLOBAL h = GlobalAlloc(kShareableFlags, result + 340);
@@ -97,6 +100,21 @@ int Server::postXltrMessage(Handler& th, std::uint16_t service, int resultSize,
                 *v.record<NETADDRESS>(288) = emptyIp;
                 *v.record<NETADDRESS>(299) = emptyIp;
                 break;
+            case SVC_BEXIL_ATTACHMENT_INFO:
+                *v.record<LeUint16>(288) = first;
+                *v.record<LeUint16>(290) = second;
+                break;
+            case SVC_BEXIL_MACADDR:
+                *v.record<NETADDRESS>(288) = agent;
+                *v.record<LeUint16>(299) = first;
+                *v.record<LeUint16>(301) = second;
+                *v.record<NETADDRESS>(303) = agent;
+                break;
+            case SVC_MS_BEXIL_MACADDR:
+                v.putU8(288, static_cast<std::uint8_t>(first));
+                v.putU8(289, static_cast<std::uint8_t>(second));
+                *v.record<NETADDRESS>(290) = agent;
+                break;
             default:
                 break;
         }
@@ -127,7 +145,7 @@ bool Server::getAllNMMTable(Handler& th) {
     auto& fn = th.net.fn;
     fn.timeouts = 0;
     if (fn.nmmCount == 0) {
-        if (chassisProcessing) {
+        if (chassis.processing) {
             reschedule(th, TH_STEP_GET_ALL_NMM_TABLE, kRoundTicks);
             return true;
         }
@@ -363,6 +381,12 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
         scheduleNMMTablePoll(th);
         return true;
     }
+    if (chassis.redirect && fn.nmmCount == 0) {
+        std::vector<ChassisState::RepEntry> entries;
+        for (const auto& e : *table)
+            entries.push_back({e.lpNMMIPAddress, {}, e.byChassisType, e.bySlot, e.byPort});
+        if (redirectToChassis(th, entries, false, service == SVC_BEXIL_MS_NMM_TABLE)) return true;
+    }
     trace().at(2, ", NMM Table ---\r\n");
     filterNMMTable(*table, *th.net.chassis);
     trace().write(dump);
@@ -486,6 +510,66 @@ bool Server::procBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service) 
         scheduleBridgePoll(th);
     }
     return true;
+}
+
+bool Server::redirectToChassis(Handler& th, const std::vector<ChassisState::RepEntry>& entries,
+                               bool hubForm, bool msForm) {
+    trace().at(2, ", Alvor Rep NMM Table, redirect for chassis processing\r\n");
+    HWND w = th.window;
+    chassis.classes = &agents;
+    chassis.filter = filter;
+    chassis.post = [this, w](std::uint16_t service, int size, const NETADDRESS& agent,
+                             std::uint16_t slot, std::uint16_t port) {
+        Handler* h = handler(w);
+        if (!h) return false;
+        std::uint16_t timeout = 0;
+        auto community = communityFor(h->representative, &timeout);
+        return postXltrMessage(*h, service, size, timeout, agent, community, slot, port) == 1 ||
+               line.mode == ServerMode::Playback;
+    };
+    int found = chassis.processRepTable(entries, th.representative, hubForm, msForm);
+    if (found > 0) {
+        trace().at(2, "Getting chassis info ...\r\n");
+        th.net.fn.retries = 0;
+        reschedule(th, TH_STEP_GET_ALL_NMM_TABLE, kRoundTicks);
+        return true;
+    }
+    trace().at(2, "No Bexil chassis found ...\r\n");
+    return false;
+}
+
+void Server::procChassisReply(Handler&, HGLOBAL reply, std::uint16_t service) {
+    bool resent = false;
+    std::optional<Bytes> bytes;
+    {
+        BlockLock lock(reply);
+        if (lock) {
+            auto* r = MutableByteView(lock.span()).record<xltr::stXLTR_REQUEST>(0);
+            if (r && r->xr_status == xltr::XS_TIMEOUT && ChassisState::resends(service) &&
+                r->xr_userData < 3 && chassis.hasLists()) {
+                r->xr_userData = static_cast<std::uint16_t>(r->xr_userData + 1);
+                r->xr_status = 0;
+                resent = true;
+            } else {
+                bytes = Bytes(lock.data(), lock.data() + lock.size());
+            }
+        }
+    }
+    if (resent) {
+        bool sent = line.mode == ServerMode::Playback
+                        ? PostMessage(playbackSender, xltr::WM_XLTR_REQUEST, 0, raw(reply))
+                        : iSendXltrRequest(reply) == 0;
+        if (sent) return;
+        bytes = Bytes{};
+    }
+    GlobalFree(reply);
+    if (!bytes) {
+        trace().at(1, "==> Failed to lock response HPD !!!\r\n");
+        if (chassis.hasLists()) chassis.completeIfAllAnswered();
+        return;
+    }
+    if (!chassis.hasLists()) return;  // replies after the lists went are freed unread
+    chassis.onReply(service, ByteView(bytes->data(), bytes->size()));
 }
 
 }  // namespace veltrx::topo

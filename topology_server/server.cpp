@@ -314,7 +314,12 @@ void Server::processTHReply(HGLOBAL h) {
     {
         BlockLock lock(h);
         if (lock) {
-            fillSegmentMapOids(MutableByteView(lock.span()), {});
+            std::function<bool(const NETADDRESS&, std::uint8_t*)> oids;
+            if (chassis.hasLists())
+                oids = [this](const NETADDRESS& a, std::uint8_t* oid) {
+                    return chassis.chassisOid(a, oid);
+                };
+            fillSegmentMapOids(MutableByteView(lock.span()), oids);
             if (trace().level >= 2)
                 trace().write(dumpSegMapResponse(ByteView(lock.data(), lock.size())));
         }
@@ -357,7 +362,7 @@ void Server::nextRepNMM() {
         fnResponse = kNoBlock;
         segmentsLeft = 0;
         segmentCursor = 0;
-        chassisProcessing = false;
+        chassis.freeLists();
         SetWindowText(window, formatAddress(representative()));
         PostMessage(window, line.clientMessage, 0, 0);
         return;

@@ -12,6 +12,7 @@
 
 #include "platform/messaging/handles.h"
 #include "topology_server/agent_oids.h"
+#include "topology_server/chassis.h"
 #include "topology_server/command_line.h"
 #include "topology_server/flat_network.h"
 #include "topology_server/record_file.h"
@@ -32,8 +33,8 @@ struct Handler {
     NETADDRESS representative{};
     FlatNetwork net;
     TimerSlots slots;
-    Handler(HWND w, const NETADDRESS& rep)
-        : window(w), representative(rep), net(kHandlerCapacity, rep) {}
+    Handler(HWND w, const NETADDRESS& rep, const ChassisLookups& chassis)
+        : window(w), representative(rep), net(kHandlerCapacity, rep, chassis) {}
 };
 
 class Server {
@@ -70,7 +71,7 @@ class Server {
     int error = 0;
     RecordFile record;
     std::uint8_t boxCounter = 2;
-    bool chassisProcessing = false;
+    ChassisState chassis;
 
     // Part of the start (bInitInstance) after the command line; false ends the start.
     bool initInstance();
@@ -115,13 +116,18 @@ class Server {
     bool procSysObjectId(Handler& th, HGLOBAL reply);
     bool procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service);
     bool procBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service);
+    void procChassisReply(Handler& th, HGLOBAL reply, std::uint16_t service);
+    // The representative's first table goes to chassis processing: true when it took it.
+    bool redirectToChassis(Handler& th, const std::vector<ChassisState::RepEntry>& entries,
+                           bool hubForm, bool msForm);
     bool buildFNMapTask(Handler& th);
     bool completeTopologyTask(Handler& th);
     void countTimeout(Handler& th, const NETADDRESS& agent, IdFlag mark);
 
     // iPostXltrMessage: 1 when handed on.
     int postXltrMessage(Handler& th, std::uint16_t service, int resultSize, std::uint16_t timeoutMs,
-                        const NETADDRESS& agent, const std::string& community);
+                        const NETADDRESS& agent, const std::string& community,
+                        std::uint16_t first = 0, std::uint16_t second = 0);
     std::string communityFor(const NETADDRESS& agent, std::uint16_t* timeoutMs);
 };
 
