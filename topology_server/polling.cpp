@@ -362,7 +362,10 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
         } else if (service == SVC_BEXIL_NMM_TABLE) {
             table = readBexilNMMTable(v, r->agent);
         } else if (auto ms = readBexilMsNMMTable(v)) {
-            table = convertBexilMsTable(*ms, {});
+            std::vector<bool> keep;
+            for (const auto& e : *ms)
+                keep.push_back(chassis.isDefaultSegmentAttachment(r->agent, e.slot, e.port));
+            table = convertBexilMsTable(*ms, keep);
         }
     }
     GlobalFree(reply);
