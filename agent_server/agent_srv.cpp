@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/core/diagnostics.h"
 #include "platform/core/text.h"
@@ -100,8 +101,9 @@ CAgentSrv::~CAgentSrv() {
 }
 
 void CAgentSrv::createWindow() {
-    static const bool registered = RegisterClass({kAgentClass, agentProc});
-    (void)registered;
+    // Registered with each window: a class lives as long as the messaging it was
+    // registered in, and a second registration of it is refused harmlessly.
+    RegisterClass({kAgentClass, agentProc});
     m_hWnd = CreateWindow(kAgentClass, "Agent Object Message Handler", m_hParent);
     if (m_hWnd != kNoWindow) SetProp(m_hWnd, kAgentClass, reinterpret_cast<std::uintptr_t>(this));
 }
@@ -183,35 +185,9 @@ std::uint16_t CAgentSrv::wAllocRequestId(HWND replyWindow, std::uint16_t replyMs
                                          AGENTCALLBACK callback, std::uint16_t kind) {
     if (m_hReqTable == kNoBlock && !bCreateRequestTable()) return 0;
     for (;;) {
-        BlockLock lock(m_hReqTable);
-        if (!lock) return 0;
-        auto* slots = reinterpret_cast<REQUESTSLOT*>(lock.data());
-        REQUESTSLOT* free = nullptr;
-        for (std::uint16_t i = 0; i < m_wTableSize; ++i)
-            if (slots[i].wReqId == 0) {
-                free = &slots[i];
-                break;
-            }
-        if (free) {
-            std::uint16_t id = 0;
-            for (unsigned tries = 0; tries < 65535 && id == 0; ++tries) {
-                std::uint16_t candidate = m_wNextReqId;
-                m_wNextReqId = m_wNextReqId == 65535 ? 1 : m_wNextReqId + 1;
-                bool held = false;
-                for (std::uint16_t i = 0; i < m_wTableSize && !held; ++i)
-                    held = slots[i].wReqId == candidate;
-                if (!held) id = candidate;
-            }
-            if (id == 0) return 0;
-            std::uint32_t cb = 0;
-            if (callback) {
-                auto at = std::find(m_callbacks.begin(), m_callbacks.end(), callback);
-                if (at == m_callbacks.end()) at = m_callbacks.insert(at, callback);
-                cb = static_cast<std::uint32_t>(at - m_callbacks.begin() + 1);
-            }
-            *free = REQUESTSLOT{id, kind, cb, replyMsg, raw(replyWindow)};
-            return id;
-        }
+        if (std::optional<std::uint16_t> id = takeSlot(replyWindow, replyMsg, callback, kind))
+            return *id;
+        // No slot is free: the table grows by 100 zero-filled slots (unlocked to move).
         if (m_wTableSize > 65535 - kSlotsPerGrowth) return 0;
         std::uint16_t grown = static_cast<std::uint16_t>(m_wTableSize + kSlotsPerGrowth);
         HGLOBAL h = GlobalReAlloc(m_hReqTable, grown * sizeof(REQUESTSLOT), GHND);
@@ -219,6 +195,36 @@ std::uint16_t CAgentSrv::wAllocRequestId(HWND replyWindow, std::uint16_t replyMs
         m_hReqTable = h;
         m_wTableSize = grown;
     }
+}
+
+// The first free slot gets the next id; nullopt when none is free, 0 when no id can be had.
+std::optional<std::uint16_t> CAgentSrv::takeSlot(HWND replyWindow, std::uint16_t replyMsg,
+                                                 AGENTCALLBACK callback, std::uint16_t kind) {
+    BlockLock lock(m_hReqTable);
+    if (!lock) return 0;
+    auto* slots = reinterpret_cast<REQUESTSLOT*>(lock.data());
+    REQUESTSLOT* free = nullptr;
+    for (std::uint16_t i = 0; i < m_wTableSize && !free; ++i)
+        if (slots[i].wReqId == 0) free = &slots[i];
+    if (!free) return std::nullopt;
+    std::uint16_t id = 0;
+    for (unsigned tries = 0; tries < 65535 && id == 0; ++tries) {
+        std::uint16_t candidate = m_wNextReqId;
+        m_wNextReqId = m_wNextReqId == 65535 ? 1 : m_wNextReqId + 1;
+        bool held = false;
+        for (std::uint16_t i = 0; i < m_wTableSize && !held; ++i)
+            held = slots[i].wReqId == candidate;
+        if (!held) id = candidate;
+    }
+    if (id == 0) return 0;
+    std::uint32_t cb = 0;
+    if (callback) {
+        auto at = std::find(m_callbacks.begin(), m_callbacks.end(), callback);
+        if (at == m_callbacks.end()) at = m_callbacks.insert(at, callback);
+        cb = static_cast<std::uint32_t>(at - m_callbacks.begin() + 1);
+    }
+    *free = REQUESTSLOT{id, kind, cb, replyMsg, raw(replyWindow)};
+    return id;
 }
 
 void CAgentSrv::vFreeRequestId(std::uint16_t id) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/core/netaddress.h"
@@ -147,6 +148,8 @@ class CAgentSrv {
 
   private:
     void createWindow();
+    std::optional<std::uint16_t> takeSlot(veltrx::HWND replyWindow, std::uint16_t replyMsg,
+                                          AGENTCALLBACK callback, std::uint16_t kind);
     int build(AGENTCALLBACK callback, std::uint16_t replyMsg, const char* names, int count,
               const char* values, std::size_t valueLimit, const NETADDRESS* address, int kind,
               const INSTANCEBLOCK* instance, const INSTANCEBLOCK* end, std::uint16_t* requestId,

@@ -46,7 +46,7 @@ int CAgentSrv::iGetAgentProfile() {
     if (!trovask.loaded() || !ask || !look) return freeRequest(), AS_ERR_NOPROFILE;
     std::string requester = strprintf("AgentObj%d", raw(m_hWnd));
     int h = ask(requester.c_str(), raw(request));
-    int r = kProfileFailed;
+    int r = kProfilePending;  // no question, or no answer in time: not identified
     std::uint16_t answer = 0;
     if (h > 0) {
         m_bWaiting = true;

@@ -2,6 +2,7 @@
 // them (name resolution, one or two instances, values, their limit) is arguments.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "agent_server/agent_srv.h"
 #include "platform/messaging/blocks.h"
@@ -100,11 +101,22 @@ int CAgentSrv::build(AGENTCALLBACK callback, std::uint16_t replyMsg, const char*
         return fail(rc, block);
     }
     if (setting && values) {
-        std::string_view rest(values);
-        for (int i = 0; i < count; ++i) {
+        // Every varbind of a set gets its value: a set never sends a value nobody gave.
+        int varbinds = 0;
+        {
+            BlockLock l(list);
+            varbinds = l ? iGetVarBindCount(l.data()) : 0;
+        }
+        std::vector<std::string_view> texts;
+        for (std::string_view rest(values);;) {
             auto nl = rest.find('\n');
-            std::string_view value = rest.substr(0, nl);
-            rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+            texts.push_back(rest.substr(0, nl));
+            if (nl == std::string_view::npos) break;
+            rest.remove_prefix(nl + 1);
+        }
+        if (texts.size() < static_cast<std::size_t>(varbinds)) return fail(MIB_ERR_COUNT, block);
+        for (int i = 0; i < varbinds; ++i) {
+            std::string_view value = texts[i];
             // A value beyond the limit is refused, never cut.
             if (value.size() > valueLimit) return fail(FT_ERR_TOOLONG, block);
             int stored = 0;
@@ -197,12 +209,27 @@ int CAgentSrv::iResendRequest(AGENTCALLBACK cb, std::uint16_t msg, HGLOBAL block
                               std::uint16_t* requestId, int kind, HWND reply) {
     if (requestId) *requestId = 0;
     std::uint16_t id = wAllocRequestId(reply, msg, cb, static_cast<std::uint16_t>(kind));
-    if (id == 0 || iPrepareResend(block) != 0) {
+    int prepared = id == 0 ? -1 : iPrepareResend(block);
+    if (prepared != 0 && prepared != FT_WALK_DONE) {
         vFreeRequestId(id);
         vFreeSnmpHandle(block);
         return -1;
     }
-    if (iPostRequest(id, block) != 0) {
+    if (prepared == FT_WALK_DONE) {
+        // No row can follow the last one: the walk is complete, and it is answered as
+        // the translator answers the end of a table (status 0, no rows).
+        {
+            BlockLock b(block);
+            auto* r = reinterpret_cast<stXLTR_REQUEST*>(b.data());
+            r->xr_hwndReply = raw(m_hWnd);
+            r->xr_reqNo = id;
+        }
+        if (!PostMessage(m_hWnd, WM_XLTR_REPLY, 0, raw(block))) {
+            vFreeRequestId(id);
+            vFreeSnmpHandle(block);
+            return -1;
+        }
+    } else if (iPostRequest(id, block) != 0) {
         vFreeRequestId(id);
         vFreeSnmpHandle(block);
         return -1;

@@ -1,6 +1,7 @@
 #include "alarms/alarm_commands.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/core/ini.h"
 #include "platform/core/netaddress.h"
@@ -93,21 +94,36 @@ DeleteOutcome deleteSelected(AlarmRows& rows, const CTrapDeleteBatch::Query& que
     if (grid.selectedCount() == 0) return outcome;
     const AlarmSettings& s = rows.settings();
     int addressColumn = s.netAddrPosition - 1;
+    bool byTime = s.trapCountPosition == 0;
+    // What the store matches a row by: its address and trap id, and its time in time mode.
+    auto keyOf = [&](int r) {
+        QString key = grid.cellText(r, addressColumn) + '\t' + grid.cellText(r, rows.idColumn());
+        return byTime ? key + '\t' + grid.cellText(r, rows.rawTimeColumn()) : key;
+    };
     std::vector<int> chosen = grid.selectedRows();
     CTrapDeleteBatch batch(s.trapCountPosition, query);
+    std::vector<int> added;
     // From the last row up, as the rows will be removed.
     for (auto it = chosen.rbegin(); it != chosen.rend(); ++it)
-        batch.iAddRow(grid.cellText(*it, addressColumn).toStdString(),
-                      grid.cellText(*it, rows.idColumn()).toStdString(),
-                      grid.cellText(*it, rows.rawTimeColumn()).toStdString(), *it);
+        if (batch.iAddRow(grid.cellText(*it, addressColumn).toStdString(),
+                          grid.cellText(*it, rows.idColumn()).toStdString(),
+                          grid.cellText(*it, rows.rawTimeColumn()).toStdString(), *it))
+            added.push_back(*it);
     outcome.deleted = batch.lFinish();
     std::vector<int> failed = batch.failedTags();
     std::sort(failed.begin(), failed.end());
     outcome.kept = static_cast<int>(failed.size());
-    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
-        if (std::binary_search(failed.begin(), failed.end(), *it)) continue;
-        grid.setSelected(*it, false);
-        grid.removeRows(*it, 1);
+    // The store deletes every trap of a deleted row's address and id (and time): rows that
+    // show such traps go too, so that the list shows only what is stored.
+    std::set<QString> gone;
+    for (int r : added)
+        if (!std::binary_search(failed.begin(), failed.end(), r)) gone.insert(keyOf(r));
+    for (int r = grid.rows() - 1; r >= 0; --r) {
+        bool selected = grid.row(r).selected;
+        if (selected && std::binary_search(failed.begin(), failed.end(), r)) continue;
+        if (!selected && !gone.count(keyOf(r))) continue;
+        grid.setSelected(r, false);
+        grid.removeRows(r, 1);
     }
     rows.rowsRemoved();
     return outcome;

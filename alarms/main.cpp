@@ -10,6 +10,7 @@
 #include "platform/messaging/instance.h"
 #include "platform/messaging/loop.h"
 #include "platform/ui/application.h"
+#include "platform/ui/icons.h"
 
 using namespace veltrx;
 
@@ -22,6 +23,7 @@ constexpr const char* kHelp =
     "with -f: of the addresses in FILE, a filter file of the home ([NetAddress] I0=...),\n"
     "which is deleted once read.\n";
 constexpr std::uint64_t kRaiseWaitMs = 5000;
+constexpr std::uint32_t kRaisePollMs = 50;
 
 }  // namespace
 
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
     int qtArgc = 1;
     ui::Application app(qtArgc, argv, "Alarm Manager");
+    QApplication::setWindowIcon(ui::suiteIcon("bellomar"));  // boxes and dialogs too
     if (auto error = app.open()) {
         std::fprintf(stderr, "bellomar: %s\n", error->c_str());
         return 1;
@@ -43,20 +46,23 @@ int main(int argc, char** argv) {
             // The first one may still be starting: give its window a moment to appear.
             waitUntil(
                 [] { return ui::MessageFrame::raiseEarlierInstance(alarms::kUnfilteredClass); },
-                currentClock().nowMs() + kRaiseWaitMs);
+                currentClock().nowMs() + kRaiseWaitMs, kRaisePollMs);
             return 0;
         }
     }
     alarms::CMainFrame frame(std::move(filter));
+    // Shown before the registration, whose wait for the receiver already dispatches
+    // messages: a second start's request to restore the window then finds it minimised.
+    if (frame.rows().filtered())
+        frame.show();
+    else
+        frame.showMinimized();
     if (!frame.registerTraps()) {
+        frame.hide();
         messageBox(raw(frame.hwnd()), "Unable to register trap", alarms::kTitle,
                    MB_OK | MB_ICONSTOP);
         return 1;
     }
     app.onTerminate([&frame] { frame.closeForShutdown(); });
-    if (frame.rows().filtered())
-        frame.show();
-    else
-        frame.showMinimized();
     return app.exec();
 }

@@ -54,7 +54,6 @@ CMainFrame::CMainFrame(AlarmFilter filter)
       filter_(std::move(filter)),
       ini_(IniFile::load(iniPath())) {
     setObjectName("alarmManager");
-    setWindowIcon(ui::suiteIcon("bellomar"));
     rows_ =
         std::make_unique<AlarmRows>(grid_, AlarmSettings::read(ini_), SeverityTables::fromStore(),
                                     [this](const std::string& a) { return deviceName(a); });
@@ -80,6 +79,13 @@ CMainFrame::CMainFrame(AlarmFilter filter)
         floating_.popup(at);
     });
 
+    onMessage(WM_COMMAND, [this](WPARAM w, LPARAM) -> LRESULT {
+        // Run once the sender is done, as a click would.
+        int command = LOWORD(w);
+        QMetaObject::invokeMethod(
+            this, [this, command] { run(command); }, Qt::QueuedConnection);
+        return 0;
+    });
     onMessage(traps::WM_TRAP_NOTIFY, [this](WPARAM, LPARAM l) -> LRESULT {
         rows_->vAddIncomingTrap(toBlock(LOWORD(l)));
         return 0;
@@ -92,12 +98,7 @@ CMainFrame::CMainFrame(AlarmFilter filter)
         names_.clear();
         return 0;
     });
-    for (const char* name : {"WM_QVRX_SYSTEM_SHUTDOWN", "WM_PLATFORM_SHUTDOWN"})
-        onRegisteredMessage(name, [this](WPARAM, LPARAM) -> LRESULT {
-            QMetaObject::invokeMethod(
-                this, [this] { closeForShutdown(); }, Qt::QueuedConnection);
-            return 0;
-        });
+    closeOnSuiteShutdown();
     if (!filter_.filtered)
         setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowMinMaxButtonsHint) &
@@ -280,11 +281,15 @@ void CMainFrame::printTraps() {
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
+    if (!printRows(printer))
+        messageBox(raw(hwnd()), "Unable to print.", kTitle, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CMainFrame::printRows(QPrinter& printer) {
     QStringList headers;
     for (const AlarmColumn& c : rows_->settings().columns)
         headers << QString::fromStdString(c.header);
-    if (!ui::printTable(printer, windowTitle(), headers, rowsToPrint(grid_)))
-        messageBox(raw(hwnd()), "Unable to print.", kTitle, MB_OK | MB_ICONEXCLAMATION);
+    return ui::printTable(printer, windowTitle(), headers, rowsToPrint(grid_));
 }
 
 void CMainFrame::trapHelp() {
@@ -320,13 +325,16 @@ void CMainFrame::sortDialog() {
 
 void CMainFrame::closeForShutdown() {
     closing_ = true;
-    close();
+    ui::MessageFrame::closeForShutdown();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // The unfiltered instance has no Close: only the suite's shutdown ends it.
+    // The unfiltered instance has no Close: only the suite's shutdown ends it. A window
+    // manager that still offers a close button gets the window out of the way instead.
     if (!filter_.filtered && !closing_) {
         event->ignore();
+        status("The Alarm Manager of all traps runs until the suite shuts down.");
+        showMinimized();
         return;
     }
     event->accept();

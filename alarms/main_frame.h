@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMenu>
+#include <QPrinter>
 #include <QStatusBar>
 
 #include <map>
@@ -40,10 +41,13 @@ class CMainFrame : public ui::MessageFrame {
     ~CMainFrame() override;
     // Registers with the trap store; false when it refused ("Unable to register trap").
     bool registerTraps();
+    // A command of the toolbar, the floating menu or a WM_COMMAND from another process.
     void run(int command);
+    // Prints the selected rows, or all when none is selected; false when nothing printed.
+    bool printRows(QPrinter& printer);
     AlarmRows& rows() { return *rows_; }
     // The suite's shutdown or a signal: the unfiltered instance closes too.
-    void closeForShutdown();
+    void closeForShutdown() override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

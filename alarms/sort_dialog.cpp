@@ -9,7 +9,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/help_viewer.h"
+
 namespace veltrx::alarms {
+namespace {
+
+constexpr int kSortHelpPage = 3;  // "Sorting" in the general help file
+
+}  // namespace
 
 CSortCriterionDlg::CSortCriterionDlg(QWidget* parent, const AlarmSettings& settings,
                                      const SortKeys& keys)
@@ -53,20 +60,23 @@ CSortCriterionDlg::CSortCriterionDlg(QWidget* parent, const AlarmSettings& setti
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto doAdd = [this] {
-        criteria_.add(available_->currentRow());
+        if (int r = selectedRow(available_); r >= 0) criteria_.add(r);
         refill();
     };
     auto doDel = [this] {
-        criteria_.remove(sorted_->currentRow());
+        if (int r = selectedRow(sorted_); r >= 0) criteria_.remove(r);
         refill();
     };
     connect(add_, &QPushButton::clicked, this, doAdd);
     connect(del_, &QPushButton::clicked, this, doDel);
     connect(available_, &QListWidget::itemDoubleClicked, this, doAdd);
     connect(sorted_, &QListWidget::itemDoubleClicked, this, doDel);
-    connect(available_, &QListWidget::currentRowChanged, this,
-            [this](int r) { add_->setEnabled(r >= 0); });
-    connect(sorted_, &QListWidget::currentRowChanged, this, [this](int r) {
+    // The buttons follow the selection: the list that takes the focus has a current item
+    // but nothing chosen yet.
+    connect(available_, &QListWidget::itemSelectionChanged, this,
+            [this] { add_->setEnabled(selectedRow(available_) >= 0); });
+    connect(sorted_, &QListWidget::itemSelectionChanged, this, [this] {
+        int r = selectedRow(sorted_);
         del_->setEnabled(r >= 0);
         order_->setEnabled(r >= 0);
         if (r >= 0)
@@ -74,9 +84,17 @@ CSortCriterionDlg::CSortCriterionDlg(QWidget* parent, const AlarmSettings& setti
         else
             order_->setCurrentIndex(-1);
     });
-    connect(order_, &QComboBox::activated, this,
-            [this](int i) { criteria_.setOrder(sorted_->currentRow(), i); });
+    connect(order_, &QComboBox::activated, this, [this](int i) {
+        if (int r = selectedRow(sorted_); r >= 0) criteria_.setOrder(r, i);
+    });
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [this] { ui::WinHelp(this, settings_.generalHelp, ui::HELP_CONTEXT, kSortHelpPage); });
     refill();
+}
+
+int CSortCriterionDlg::selectedRow(const QListWidget* list) {
+    const QList<QListWidgetItem*> chosen = list->selectedItems();
+    return chosen.isEmpty() ? -1 : list->row(chosen.front());
 }
 
 bool CSortCriterionDlg::sortIncoming() const {

@@ -20,6 +20,7 @@ class CSortCriterionDlg : public QDialog {
 
   private:
     void refill();
+    static int selectedRow(const QListWidget* list);
     const AlarmSettings& settings_;
     SortCriteria criteria_;
     QListWidget* available_;

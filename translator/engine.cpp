@@ -174,9 +174,12 @@ void Engine::onTimer() {
         if (!r.ctx.header) continue;  // the block cannot be locked: tried again next tick
         stacks_.cancel(raw(window_), e.requestId, e.target, e.outOfBand);
         if (rc == 0 && e.walk && !(e.walk->flags & kWalkResent)) {
-            // A walk's step is sent once more before it counts as unanswered.
+            // A walk's step is sent once more before it counts as unanswered. Until the
+            // first reply the index fields still hold the start, which a bounded walk asks
+            // for as the row before it.
             e.walk->flags |= kWalkResent;
-            if (sendPdu(r, e, WalkStep::Next) == 0) continue;
+            WalkStep step = e.walk->answered ? WalkStep::Next : WalkStep::First;
+            if (sendPdu(r, e, step) == 0) continue;
         }
         if (rc == 0 && e.walk) storeRowCount(r.ctx, *e.walk);
         completeEntry(e, r, -XS_TIMEOUT);

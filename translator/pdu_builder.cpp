@@ -113,7 +113,8 @@ int buildTrap(const RequestContext& r, ByteView description, snmp::Message& out)
     std::uint16_t count = d->enterpriseCount;
     if (!description.fits(sizeof(stXLTR_TRAPDESC), 2u * count) || count > kMaxSubIds)
         return -XS_CREATE_PDU;
-    out.community.assign(d->community, ::strnlen(d->community, sizeof d->community));
+    out.community.assign(d->community,
+                         ::strnlen(d->community, sizeof d->community - 1));  // 25 at most
     out.pdu.type = snmp::PduType::Trap;
     for (std::size_t i = 0; i < count; ++i)
         out.pdu.enterprise.push_back(*description.le16(sizeof(stXLTR_TRAPDESC) + 2 * i));

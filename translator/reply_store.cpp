@@ -228,6 +228,7 @@ int storeWalkResponse(const RequestContext& r, const snmp::Pdu& pdu, WalkState& 
     if (objects.size() != pdu.varbinds.size()) return endWalk(r, w, -XS_STEP_KIND);
     InstanceContext ic = instanceContext(r);
     auto row = r.values.sub(w.bytesStored, w.rowSize);
+    w.answered = true;
     for (std::size_t k = 0; k < objects.size(); ++k) {
         w.flags &= static_cast<std::uint16_t>(~kWalkResent);
         ObjectSteps steps = objectSteps(r.tmpl, objects[k]);

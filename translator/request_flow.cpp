@@ -294,14 +294,15 @@ void Engine::processResponse(const snmp::Pdu& pdu) {
         freeEntry(e);  // the block now carries another request
         return;
     }
-    matched_ = e.block;
     e.ticks = 0;
     if (rc < 0) {
+        matched_ = e.block;
         if (e.walk) storeRowCount(r.ctx, *e.walk);
         completeEntry(e, r, rc);
         return;
     }
     rc = continueResponse(e, r, pdu);
+    matched_ = r.handle;  // an unfixed get now lies in a block of its own
     if (rc == 1) return;  // a walk goes on
     completeEntry(e, r, rc);
 }

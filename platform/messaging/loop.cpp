@@ -12,6 +12,7 @@
 #include "platform/core/text.h"
 #include "platform/messaging/clock.h"
 #include "platform/messaging/messaging_state.h"
+#include "platform/messaging/timers.h"
 
 namespace veltrx {
 
@@ -233,6 +234,14 @@ bool waitUntil(const std::function<bool()>& predicate, std::uint64_t deadlineMs)
         if (currentClock().nowMs() >= deadlineMs) return false;
         waitForWork(*s, deadlineMs);
     }
+}
+
+bool waitUntil(const std::function<bool()>& predicate, std::uint64_t deadlineMs,
+               std::uint32_t pollMs) {
+    UINT poll = SetTimer(kNoWindow, 0, pollMs, [](HWND, UINT, UINT, std::uint32_t) {});
+    bool done = waitUntil(predicate, deadlineMs);
+    KillTimer(kNoWindow, poll);
+    return done;
 }
 
 int loopDescriptor() {

@@ -42,6 +42,10 @@ int runMessageLoop();
 // WM_QUIT arrives (which is then queued again for the outer loop). True when the
 // predicate became true.
 bool waitUntil(const std::function<bool()>& predicate, std::uint64_t deadlineMs);
+// The same for a predicate that no message answers (another process's window appearing,
+// a process ending): it is also tried every pollMs.
+bool waitUntil(const std::function<bool()>& predicate, std::uint64_t deadlineMs,
+               std::uint32_t pollMs);
 
 // Two ways to live with a toolkit's loop (Qt's), both needed in a windowed program:
 // - A process that has a QCoreApplication waits inside Qt's loop whenever GetMessage,

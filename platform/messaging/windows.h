@@ -23,6 +23,7 @@ constexpr UINT WM_QUERYENDSESSION = 0x0011;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_QUERYOPEN = 0x0013;
 constexpr UINT WM_ENDSESSION = 0x0016;
+constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT kFirstRegisteredMessage = 0xC000;

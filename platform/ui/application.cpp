@@ -4,11 +4,20 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QProxyStyle>
 #include <QSocketNotifier>
 
 #include "platform/core/home.h"
 #include "platform/messaging/loop.h"
 #include "platform/ui/message_boxes.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The D-Bus client that Qt's X11 platform opens for accessibility and desktop settings
+// keeps a buffer until exit; the leak checker of the sanitizer build is not to count it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif
 
 namespace veltrx::ui {
 namespace {
@@ -20,11 +29,23 @@ void onSignal(int) {
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
 }
 
+// The platform style, with plain dialog buttons: the stock pictures on OK and Cancel add
+// nothing and clash with the suite's own icons.
+class SuiteStyle : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
 }  // namespace
 
 Application::Application(int& argc, char** argv, const QString& name) : app_(argc, argv) {
     QApplication::setApplicationName(name);
     QApplication::setQuitOnLastWindowClosed(true);
+    QApplication::setStyle(new SuiteStyle);  // the application owns its style
     terminate_ = [] { QApplication::closeAllWindows(); };
 }
 

@@ -2,7 +2,10 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QToolTip>
 
 namespace veltrx::ui {
 
@@ -41,6 +44,25 @@ void GridView::mousePressEvent(QMouseEvent* event) {
         if (index.isValid()) model_->toggleSelected(index.row());
     }
     QTableView::mousePressEvent(event);
+}
+
+bool GridView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+    // A cell cut short by its column shows its whole text when the pointer rests on it.
+    auto* help = static_cast<QHelpEvent*>(event);
+    QModelIndex index = indexAt(help->pos());
+    QString text = index.isValid() ? model_->cellText(index.row(), index.column()) : QString();
+    QFont font = model_->data(index, Qt::FontRole).value<QFont>();
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 2;
+    if (!text.isEmpty() &&
+        QFontMetrics(font).horizontalAdvance(text) + padding > visualRect(index).width())
+        // Device text is never markup: escaped, inside a paragraph that keeps its blanks.
+        QToolTip::showText(help->globalPos(),
+                           "<p style='white-space:pre'>" + text.toHtmlEscaped() + "</p>",
+                           viewport(), visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void GridView::contextMenuEvent(QContextMenuEvent* event) {

@@ -25,6 +25,7 @@ class GridView : public QTableView {
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     GridModel* model_;

@@ -35,7 +35,12 @@ std::vector<HelpPage> readHelpPages(const std::filesystem::path& path) {
             pages.back().text += QString::fromStdString(line) + "\n";
         }
     }
-    for (HelpPage& p : pages) p.text = p.text.trimmed();
+    // Lines of a paragraph flow together; a blank line separates paragraphs.
+    for (HelpPage& p : pages) {
+        QStringList paragraphs = p.text.trimmed().split("\n\n", Qt::SkipEmptyParts);
+        for (QString& para : paragraphs) para = para.split('\n').join(' ').simplified();
+        p.text = paragraphs.join("\n\n");
+    }
     return pages;
 }
 
@@ -71,7 +76,9 @@ void HelpViewer::showContext(int context) {
             topics_->setCurrentRow(static_cast<int>(i));
             return;
         }
-    topics_->setCurrentRow(0);
+    // No page of that number: say so rather than show an unrelated first page.
+    topics_->setCurrentRow(-1);
+    page_->setPlainText("This item has no help page of its own. Choose a topic.");
 }
 
 void WinHelp(QWidget* parent, const std::string& file, unsigned command, int context) {
@@ -81,9 +88,10 @@ void WinHelp(QWidget* parent, const std::string& file, unsigned command, int con
                    MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    int first = pages.front().context;
     auto* viewer = new HelpViewer(parent, file, std::move(pages));
     viewer->setAttribute(Qt::WA_DeleteOnClose);
-    viewer->showContext(command == HELP_CONTEXT ? context : pages.empty() ? 0 : -1);
+    viewer->showContext(command == HELP_CONTEXT ? context : first);
     viewer->show();
 }
 

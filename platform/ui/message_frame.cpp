@@ -1,6 +1,7 @@
 #include "platform/ui/message_frame.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include <set>
 
@@ -62,9 +63,16 @@ void MessageFrame::closeOnSuiteShutdown() {
         onRegisteredMessage(name, [this](WPARAM, LPARAM) -> LRESULT {
             // Closed after the message returns, as the close command would.
             QMetaObject::invokeMethod(
-                this, [this] { close(); }, Qt::QueuedConnection);
+                this, [this] { closeForShutdown(); }, Qt::QueuedConnection);
             return 0;
         });
+}
+
+void MessageFrame::closeForShutdown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            dialog->reject();
+    close();
 }
 
 void MessageFrame::setFrameTitle(const std::string& title) {

@@ -24,8 +24,11 @@ class MessageFrame : public QMainWindow {
     // The handler of one message (a registered one: by its name).
     void onMessage(UINT message, std::function<LRESULT(WPARAM, LPARAM)> handler);
     void onRegisteredMessage(std::string_view name, std::function<LRESULT(WPARAM, LPARAM)> handler);
-    // Both suite shutdowns close the frame as its close command does.
+    // Both suite shutdowns call closeForShutdown once the message has returned.
     void closeOnSuiteShutdown();
+    // Ends the process's open dialogs and boxes (each as its Cancel would), so that no
+    // nested loop keeps the program alive, then closes the frame.
+    virtual void closeForShutdown();
     void setFrameTitle(const std::string& title);
 
     // When a frame of className runs in the home, asks it to come up (restored, raised,

@@ -149,6 +149,10 @@ bool TipsToolBar::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
             if (ours) pressed();
             break;
+        case QEvent::ToolTip:
+            // The toolbar draws its own tips; Qt's would cover them.
+            if (ours) return true;
+            break;
         case QEvent::KeyPress:
             if (settings_.hideOnKey) hideTip();
             break;

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "platform/core/diagnostics.h"
@@ -273,14 +275,18 @@ std::filesystem::path cataloguePath() {
     return homeFile(kCatalogueFile);
 }
 
+// One catalogue for each home that this process has used, kept for the process's life,
+// so that a reference handed out stays good when the home changes (tests do that).
 const Catalogue& Catalogue::home() {
-    static const Catalogue catalogue = [] {
+    static std::map<std::filesystem::path, std::unique_ptr<const Catalogue>> loaded;
+    std::filesystem::path path = cataloguePath();
+    auto& slot = loaded[path];
+    if (!slot) {
         std::string error;
-        Catalogue c = load(cataloguePath(), &error);
+        slot = std::make_unique<const Catalogue>(load(path, &error));
         if (!error.empty()) debugOutput(strprintf("MIB catalogue: %s\n", error.c_str()));
-        return c;
-    }();
-    return catalogue;
+    }
+    return *slot;
 }
 
 const MibObject* Catalogue::find(std::string_view name, std::uint32_t profile) const {

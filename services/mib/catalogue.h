@@ -83,8 +83,8 @@ class Catalogue {
     // An error text "FILE:LINE: reason" for the first wrong line.
     static Catalogue load(const std::filesystem::path& path, std::string* error);
     static Catalogue parse(std::string_view text, std::string_view fileName, std::string* error);
-    // The catalogue of the home, loaded once per process (empty when it cannot be read;
-    // the reason then goes to the debug output).
+    // The catalogue of the home, loaded once per home and process (empty when it cannot
+    // be read; the reason then goes to the debug output).
     static const Catalogue& home();
 
     // The object of that name (any case) for a profile; profile 0 takes the first.

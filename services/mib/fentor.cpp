@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,8 +59,6 @@ std::uint16_t operationOf(int kind) {
     switch (kind) {
         case RK_GET:
             return XOP_GET;
-        case RK_GETNEXT:
-            return XOP_GETNEXT;
         case RK_SET:
             return XOP_SET;
         case RK_WALK:
@@ -94,11 +94,9 @@ std::vector<std::uint8_t> buildTemplate(const ListView& list, std::uint16_t op) 
     std::vector<std::size_t> objectStep;
     for (std::size_t k = 0; k < list.count(); ++k) {
         const stOBJECTDESC& d = list.descs[k];
-        // A get-next asks for the object itself, without an instance.
-        bool next = op == XOP_GETNEXT;
-        bool indexed = d.indexCount > 0 && !next;
+        bool indexed = d.indexCount > 0;
         objectStep.push_back(steps.size());
-        step(indexed || next ? STEP_INDEXED : STEP_SCALAR, d.valueType, d.valueOffset, d.fieldSize);
+        step(indexed ? STEP_INDEXED : STEP_SCALAR, d.valueType, d.valueOffset, d.fieldSize);
         if (!indexed) continue;
         for (std::size_t i = 0; i < d.indexCount; ++i) {
             IndexField f = indexField(static_cast<IndexKind>(d.indexKinds[i]));
@@ -176,6 +174,66 @@ bool copyInstance(HGLOBAL from, MutableByteView into) {
     BlockLock l(from);
     if (!l || l.size() < sizeof(INSTANCEBLOCK)) return false;
     return into.put(0, ByteView(l.data(), sizeof(INSTANCEBLOCK)));
+}
+
+// The bytes of an index component in an instance block, most significant first.
+std::optional<MutableByteView> componentBytes(IndexKind k, MutableByteView instance) {
+    IndexField f = indexField(k);
+    if (k != IndexKind::Address) return instance.sub(f.offset, f.size);
+    auto type = instance.view().u8(f.offset);
+    if (!type) return std::nullopt;
+    return instance.sub(f.offset + 1u, *type == 2 ? 10u : 4u);
+}
+
+// The instance that follows every instance with this one as its prefix: the last
+// component goes up by one, carrying into the components before it (the first row of
+// (a+1, 0) is asked for as a+1, so no row between is skipped). False when every
+// component is at its largest: no row can follow.
+bool nextInstance(std::span<const std::uint8_t> kinds, MutableByteView instance) {
+    for (std::size_t k = kinds.size(); k-- > 0;) {
+        auto kind = static_cast<IndexKind>(kinds[k]);
+        if (kind == IndexKind::Integer) {
+            auto v = instance.view().le32(0);
+            if (!v) return false;
+            instance.putLe32(0, *v + 1);
+            if (*v != UINT32_MAX) return true;
+            continue;
+        }
+        auto bytes = componentBytes(kind, instance);
+        if (!bytes) return false;
+        for (std::size_t i = bytes->size(); i-- > 0;) {
+            std::uint8_t* b = bytes->data() + i;
+            if (++*b != 0) return true;
+        }
+    }
+    return false;
+}
+
+// As the translator ends a range walk: any one component past its bound.
+bool pastBound(std::span<const std::uint8_t> kinds, ByteView start, ByteView bound) {
+    for (std::uint8_t raw : kinds) {
+        auto kind = static_cast<IndexKind>(raw);
+        IndexField f = indexField(kind);
+        if (kind == IndexKind::Integer || kind == IndexKind::Slot || kind == IndexKind::Port) {
+            std::uint32_t a =
+                f.size == 4 ? start.le32(f.offset).value_or(0) : start.u8(f.offset).value_or(0);
+            std::uint32_t b =
+                f.size == 4 ? bound.le32(f.offset).value_or(0) : bound.u8(f.offset).value_or(0);
+            if (a > b) return true;
+            continue;
+        }
+        std::size_t from = kind == IndexKind::Address ? f.offset + 1u : f.offset;
+        std::size_t n = kind == IndexKind::Address && start.u8(f.offset) == 2 ? 10 : 4;
+        if (kind == IndexKind::Mac) n = 6;
+        auto a = start.sub(from, n);
+        auto b = bound.sub(from, n);
+        if (!a || !b) return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (a->data()[i] > b->data()[i]) return true;
+            if (a->data()[i] < b->data()[i]) break;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -317,36 +375,20 @@ int iPrepareResend(HGLOBAL block) {
     std::uint16_t op = r.header->xr_service;
     if (!isWalk(op)) return 0;
     auto p = r.params();
+    if (p.size() < paramSizeOf(op)) return FT_ERR_BLOCK;
     p.zero(p.size() - kRowCountField, kRowCountField);
-    if (!isBounded(op)) return 0;
+    if (!isBounded(op)) return 0;  // a walk goes on after the instance it ended with
     // A range walk begins with its start instance itself (the translator asks for the
-    // one before it); the start now holds the last row, so it moves past it.
+    // one before it); the start now holds the last row, so it moves to the row after it.
     BlockLock l(toBlock(r.header->xr_trapFlags));
     stOBJECTDESC d{};
     if (!l || iGetObjectDesc(l.data(), 0, &d) != 0 || d.indexCount == 0) return FT_ERR_LIST;
-    IndexField f = indexField(static_cast<IndexKind>(d.indexKinds[d.indexCount - 1]));
-    auto field = p.sub(kParamInstance + f.offset, f.size);
-    if (!field) return FT_ERR_BLOCK;
-    std::uint8_t* b = field->data();
-    switch (f.type) {
-        case XT_INTEGER:
-            if (f.size == 4)
-                field->putLe32(0, *field->view().le32(0) + 1);
-            else if (b[0] < 255)
-                ++b[0];
-            break;
-        case XT_MACADDRESS:
-            if (b[5] < 255) ++b[5];
-            break;
-        case XT_NETADDRESS: {
-            std::size_t last = b[0] == 2 ? 10 : 4;
-            if (b[last] < 255) ++b[last];
-            break;
-        }
-        default:
-            break;
-    }
-    return 0;
+    auto start = p.sub(kParamInstance, sizeof(INSTANCEBLOCK));
+    auto bound = p.sub(kParamBound, sizeof(INSTANCEBLOCK));
+    if (!start || !bound) return FT_ERR_BLOCK;
+    auto kinds = std::span(d.indexKinds, d.indexCount);
+    if (!nextInstance(kinds, *start)) return FT_WALK_DONE;
+    return pastBound(kinds, start->view(), bound->view()) ? FT_WALK_DONE : 0;
 }
 
 void vFreeSnmpHandle(HGLOBAL block) {
@@ -407,14 +449,17 @@ char* lpFormatValue(const stOBJECTDESC* desc, int, int, const void* value, int) 
 }
 
 void vFormatEnumValue(const stOBJECTDESC* desc, int type, int, const void* value, char* out,
-                      const char* text) {
-    if (!out) return;
+                      std::size_t outSize, const char* text) {
+    if (!out || outSize == 0) return;
     std::string result = text ? text : "";
     if (desc && value && (type == XT_INTEGER || type == XT_INTEGER_ALT)) {
         auto v = ByteView(value, 4).le32(0);
         if (v)
             if (auto label = labelOf(*desc, static_cast<std::int32_t>(*v))) result = *label;
     }
+    // The text is whole or not at all: a label that does not fit leaves the number.
+    if (result.size() >= outSize) result = text ? text : "";
+    if (result.size() >= outSize) result.clear();
     std::memcpy(out, result.c_str(), result.size() + 1);
 }
 

@@ -18,7 +18,6 @@
 // Request kinds, as the agent server's callers name them.
 enum RequestKind : int {
     RK_GET = 1,
-    RK_GETNEXT = 2,
     RK_SET = 3,
     RK_WALK = 4,
     RK_RANGEWALK = 5,
@@ -57,7 +56,10 @@ int iEncodeSetValue(veltrx::HGLOBAL list, int reserved, const INSTANCEBLOCK* ins
 // The text (length bytes) becomes the value of varbind index; out gets the bytes stored.
 int iSetValueFromText(veltrx::HGLOBAL block, int index, const char* text, int length, int* out);
 // Makes a block that came back ready to be sent again: no old status, error index or
-// row count, and a range walk that goes on after its last row.
+// row count, and a range walk that goes on after its last row. FT_WALK_DONE: a range
+// walk has nothing left after its last row (its index is at its largest, or past its
+// bound), so it is complete as it stands.
+constexpr int FT_WALK_DONE = 1;
 int iPrepareResend(veltrx::HGLOBAL block);
 void vFreeSnmpHandle(veltrx::HGLOBAL block);
 
@@ -73,7 +75,8 @@ int iDecodeNextValue(const std::uint8_t** cursor, const std::uint8_t** value, in
 // The value's display text, allocated; free it with vFreeValueText.
 char* lpFormatValue(const stOBJECTDESC* desc, int type, int length, const void* value,
                     int reserved);
-// The text with the enumeration label of the value when the object has one.
+// The text, or the enumeration label of the value when the object has one, into out
+// (outSize bytes); what does not fit whole is left out.
 void vFormatEnumValue(const stOBJECTDESC* desc, int type, int length, const void* value, char* out,
-                      const char* text);
+                      std::size_t outSize, const char* text);
 void vFreeValueText(char* text);

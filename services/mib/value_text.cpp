@@ -80,8 +80,9 @@ std::optional<std::int32_t> labelValue(const stOBJECTDESC& d, std::string_view n
     return std::nullopt;
 }
 
-int valueFromText(const stOBJECTDESC& d, std::string_view text, MutableByteView field) {
-    field.zero(0, field.size());
+namespace {
+
+int convert(const stOBJECTDESC& d, std::string_view text, MutableByteView field) {
     switch (static_cast<ObjectType>(d.objectType)) {
         case ObjectType::Integer: {
             auto v = number<std::int32_t>(text);
@@ -125,6 +126,16 @@ int valueFromText(const stOBJECTDESC& d, std::string_view text, MutableByteView 
         }
     }
     return FT_ERR_VALUE;
+}
+
+}  // namespace
+
+// A value that is refused leaves the field as it was.
+int valueFromText(const stOBJECTDESC& d, std::string_view text, MutableByteView field) {
+    std::vector<std::uint8_t> scratch(field.size(), 0);
+    int rc = convert(d, text, MutableByteView(scratch.data(), scratch.size()));
+    if (rc == 0) field.put(0, ByteView(scratch.data(), scratch.size()));
+    return rc;
 }
 
 std::optional<std::string> valueToText(const stOBJECTDESC& d, ByteView f) {

@@ -34,6 +34,16 @@ struct Service {
     HWND window = kNoWindow;
     std::map<int, Question> questions;
     int next = 1;
+    // The library is loaded for one identification and freed after it: its window and
+    // class go with it (their procedure is code of this library), and so do answers that
+    // nobody took. A question still in flight is then answered to no window, and the
+    // translator frees the reply.
+    ~Service() {
+        if (window != kNoWindow && IsWindow(window)) DestroyWindow(window);
+        UnregisterClass(kClass);
+        for (auto& [id, q] : questions)
+            if (q.answer != kNoBlock) GlobalFree(q.answer);
+    }
 };
 Service& service() {
     static Service s;

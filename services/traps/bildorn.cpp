@@ -24,6 +24,7 @@ using namespace veltrx::traps;
 namespace {
 
 constexpr std::uint64_t kReceiverStartMs = 5000;
+constexpr std::uint32_t kStartPollMs = 10;
 constexpr UINT kWatchTimer = 1;
 constexpr UINT kWatchIntervalMs = 1000;
 constexpr int kDeliveryChunk = 500;  // traps handed over before the loop runs again
@@ -44,7 +45,7 @@ bool startReceiver() {
     }
     pid_t pid = started.pid;
     return waitUntil([pid] { return receiverWindow() != kNoWindow || ::kill(pid, 0) != 0; },
-                     currentClock().nowMs() + kReceiverStartMs) &&
+                     currentClock().nowMs() + kReceiverStartMs, kStartPollMs) &&
            receiverWindow() != kNoWindow;
 }
 

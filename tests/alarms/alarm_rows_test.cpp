@@ -139,6 +139,24 @@ TEST(DeleteBatch, RowsOfAFailedQueryStay) {
     EXPECT_EQ(r.grid.rows(), 0);
 }
 
+TEST(DeleteBatch, RowsOfTheSameTrapsAsADeletedRowLeaveWithIt) {
+    Rows r("");
+    r.rows.place(alarm("10.1.1.1", "A", 4, 100), true);
+    r.rows.place(alarm("10.1.1.1", "B", 4, 101), true);
+    r.rows.place(alarm("10.1.1.1", "C", 5, 102), true);
+    r.rows.place(alarm("10.1.1.2", "A", 4, 103), true);
+    const int type = r.rows.settings().trapTypePosition - 1;
+    for (int i = 0; i < r.grid.rows(); ++i)
+        if (r.grid.cellText(i, 0) == "10.1.1.1" && r.grid.cellText(i, type) == "A")
+            r.grid.setSelected(i, true);
+    DeleteOutcome out = deleteSelected(r.rows, [](const traps::TRAPQUERY&) { return 2; });
+    EXPECT_EQ(out.deleted, 2);
+    std::vector<std::string> left;
+    for (int i = 0; i < r.grid.rows(); ++i)
+        left.push_back((r.grid.cellText(i, 0) + " " + r.grid.cellText(i, type)).toStdString());
+    EXPECT_EQ(left, (std::vector<std::string>{"10.1.1.2 A", "10.1.1.1 C"}));
+}
+
 TEST(SavedText, HeaderAndAllRowsOrOnlyTheSelected) {
     Rows r("[ColumnHeader]\nDisplayOrder=NetAddr,TrapCount\n");
     r.rows.place(alarm("10.1.1.1", "A", 1, 1), true);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/messaging/clock.h"
 #include "tests/translator/scripted_agent.h"
@@ -209,8 +210,10 @@ TEST_F(FaultsTest, NoSuchNameAfterRowsEndsAWalkNormally) {
 
 TEST_F(FaultsTest, ABoundedWalkStartsAtItsStartAndEndsPastItsBound) {
     std::vector<std::uint32_t> asked;
+    bool loseNext = false;
     start([&](const snmp::Message& r, int) {
         asked.push_back(r.pdu.varbinds[0].name.back());
+        if (std::exchange(loseNext, false)) return std::vector<Answer>{};
         return columnOf(r, 10);
     });
     auto layout = [](std::uint16_t own) {
@@ -237,6 +240,17 @@ TEST_F(FaultsTest, ABoundedWalkStartsAtItsStartAndEndsPastItsBound) {
     auto v = replyValues(h, 0);
     EXPECT_EQ(v[4], 30);
     EXPECT_EQ(v[12], 40);
+
+    // The first GetNext lost: its re-send still asks for the row before the start.
+    loseNext = true;
+    asked.clear();
+    s.requestNumber = ++number;
+    h = ask(s);
+    ASSERT_NE(h, kNoBlock);
+    EXPECT_EQ(replyStatus(h), XS_OK);
+    EXPECT_EQ(rowCount(h), 2);
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{2, 2, 3, 4}));
+    EXPECT_EQ(replyValues(h, 0)[4], 30);
 
     s.parameters[own + 2] = 5;  // a start already past the bound
     s.requestNumber = ++number;

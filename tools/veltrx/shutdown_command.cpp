@@ -13,6 +13,7 @@ namespace {
 
 // Long enough for a program that asks its user before it closes.
 constexpr std::uint64_t kWaitMs = 60'000;
+constexpr UINT kPollMs = 100;
 
 // The windows of programs that still run (asking for the owner reclaims a dead one's).
 std::vector<HWND> runningWindows() {
@@ -40,13 +41,9 @@ int runShutdownCommand(const std::vector<std::string>& args) {
         return 1;
     }
     if (noWait) return 0;
-    // Windows go away without telling us: look again every tenth of a second.
     std::uint64_t deadline = currentClock().nowMs() + kWaitMs;
-    bool allGone = runningWindows().empty();
-    while (!allGone && currentClock().nowMs() < deadline) {
-        waitUntil([] { return false; }, std::min(deadline, currentClock().nowMs() + 100));
-        allGone = runningWindows().empty();
-    }
+    // A program that ends tells nobody: look again every little while.
+    bool allGone = waitUntil([] { return runningWindows().empty(); }, deadline, kPollMs);
     if (!allGone) {
         for (HWND h : runningWindows())
             std::fprintf(stderr, "veltrx: still running: %s \"%s\" (process %d)\n",

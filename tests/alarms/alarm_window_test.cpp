@@ -1,0 +1,284 @@
+// The alarm manager's window in this process, on a display of its own, with the real trap
+// receiver and, where a second process is the point, a real bellomar beside it.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QPrinter>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "alarms/main_frame.h"
+#include "platform/core/home.h"
+#include "platform/core/ini.h"
+#include "platform/snmp/message.h"
+#include "platform/ui/application.h"
+#include "services/traps/bildorn.h"
+#include "services/traps/receiver_names.h"
+#include "services/traps/trap_store.h"
+#include "tests/support/messaging_fixture.h"
+#include "tests/support/xvfb_fixture.h"
+
+extern char** environ;
+
+namespace veltrx::alarms {
+namespace {
+
+using testing::XvfbServer;
+
+constexpr std::uint64_t kWaitMs = 20'000;
+constexpr std::uint32_t kPollMs = 20;
+
+int freeUdpPort() {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::close(fd);
+    return ntohs(sa.sin_port);
+}
+
+// A bellomar process of the test's home, with its standard error kept in a file.
+struct Bellomar {
+    explicit Bellomar(std::vector<std::string> args, const std::filesystem::path& errors) {
+        const char* bin = std::getenv("TRELLANOR_BIN");
+        std::string program = std::string(bin ? bin : "bin") + "/bellomar";
+        args.insert(args.begin(), program);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT, 0600);
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Bellomar() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    // Its exit code once it ends within ms; -1 otherwise.
+    int exitCode(std::uint64_t ms) {
+        int status = 0;
+        bool ended = waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                               currentClock().nowMs() + ms, kPollMs);
+        if (!ended) return -1;
+        pid = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pid_t pid = 0;
+};
+
+std::string fileText(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AlarmWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!XvfbServer::ensure()) GTEST_SKIP() << "Xvfb is not installed";
+        app_ = std::make_unique<ui::Application>(argc_, argv_, "Alarm Manager");
+        auto error = app_->open();
+        ASSERT_FALSE(error) << *error;
+        port_ = freeUdpPort();
+        IniFile::update(homeFile("VELTRX.INI"), [this](IniFile& ini) {
+            ini.set("Network", "TrapPort", std::to_string(port_));
+            ini.set("Network", "TrapAddress", "127.0.0.1");
+        });
+    }
+    void TearDown() override {
+        ::close(sender_);
+        frames_.clear();
+        if (!app_) return;
+        // The receiver ends with the suite.
+        PostMessage(HWND_BROADCAST, RegisterWindowMessage("WM_QVRX_SYSTEM_SHUTDOWN"), 0, 0);
+        waitUntil([] { return traps::receiverWindow() == kNoWindow; }, in(kWaitMs), kPollMs);
+        app_.reset();
+    }
+    static std::uint64_t in(std::uint64_t ms) { return currentClock().nowMs() + ms; }
+
+    CMainFrame& open(AlarmFilter filter) {
+        frames_.push_back(std::make_unique<CMainFrame>(std::move(filter)));
+        CMainFrame& f = *frames_.back();
+        EXPECT_TRUE(f.registerTraps());
+        f.show();
+        return f;
+    }
+    static AlarmFilter device(const std::string& address) { return {true, {address}}; }
+    void setDisplayOrder(const std::string& order) {
+        IniFile::update(homeFile("BELLOMAR.INI"),
+                        [&](IniFile& ini) { ini.set("ColumnHeader", "DisplayOrder", order); });
+    }
+    // Stored traps of one device, as the receiver would have kept them earlier.
+    static void storeTraps(const NETADDRESS& a, int count) {
+        traps::TrapStore store(traps::TrapStore::homeStorePath());
+        ASSERT_TRUE(store.ok()) << store.error();
+        std::vector<traps::StoredTrap> batch;
+        for (int i = 0; i < count; ++i) {
+            traps::StoredTrap t;
+            t.source = a;
+            t.trapId = 3 + i;
+            t.severity = 2;
+            t.time = 1'798'000'000 + i;
+            t.typeText = "Kind " + std::to_string(i);
+            t.description = "stored alarm number " + std::to_string(i);
+            batch.push_back(t);
+        }
+        ASSERT_TRUE(store.append(batch));
+    }
+    void sendTrap(int specific) {
+        snmp::Message m;
+        m.community = "public";
+        m.pdu.type = snmp::PduType::Trap;
+        m.pdu.enterprise = {1, 3, 6, 1, 4, 1, 32473};
+        m.pdu.agentAddress = {127, 0, 10, 1};
+        m.pdu.genericTrap = 6;
+        m.pdu.specificTrap = specific;
+        std::vector<std::uint8_t> bytes = *snmp::encode(m);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(port_));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::sendto(sender_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                 sizeof to);
+    }
+    static int rowsOf(CMainFrame& f) { return f.rows().grid().rows(); }
+
+    testing::TempHome home_;
+    int argc_ = 1;
+    char name_[16] = "test_alarms";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<ui::Application> app_;
+    std::vector<std::unique_ptr<CMainFrame>> frames_;
+    int port_ = 0;
+    int sender_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+};
+
+TEST_F(AlarmWindowTest, DeletingInOneProcessReloadsAnother) {
+    NETADDRESS a = ipAddress(127, 0, 10, 1);
+    storeTraps(a, 3);
+    CMainFrame& here = open(device("127.0.10.1"));
+    ASSERT_EQ(rowsOf(here), 3);
+    Bellomar other({"-n127.0.10.1"}, home_.path() / "other.err");
+    HWND there = kNoWindow;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (HWND h : FindWindows(kFilteredClass))
+                if (GetWindowProcess(h) == other.pid) there = h;
+            return there != kNoWindow;
+        },
+        in(kWaitMs), kPollMs))
+        << fileText(home_.path() / "other.err");
+    // The other window selects all its rows and deletes them, as its buttons would.
+    PostMessage(there, WM_COMMAND, kSelectAll, 0);
+    PostMessage(there, WM_COMMAND, kDeleteTraps, 0);
+    EXPECT_TRUE(waitUntil([&] { return rowsOf(here) == 0; }, in(kWaitMs), kPollMs));
+    traps::TrapStore store(traps::TrapStore::homeStorePath());
+    EXPECT_EQ(store.countOf(std::span(&a, 1)), 0);
+}
+
+TEST_F(AlarmWindowTest, PrintGivesAPdfWithTheSelectedRows) {
+    std::string pdftotext = XvfbServer::onPath("pdftotext");
+    if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed";
+    storeTraps(ipAddress(127, 0, 10, 1), 4);
+    CMainFrame& f = open(device("127.0.10.1"));
+    ASSERT_EQ(rowsOf(f), 4);
+    ui::GridModel& grid = f.rows().grid();
+    const int description = f.rows().settings().positionOf(ColumnKind::TrapDesc) - 1;
+    std::vector<QString> chosen, other;
+    for (int r = 0; r < grid.rows(); ++r) {
+        grid.setSelected(r, r % 2 == 0);
+        (r % 2 == 0 ? chosen : other).push_back(grid.cellText(r, description));
+    }
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    auto pdf = home_.path() / "alarms.pdf";
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(f.printRows(printer));
+    auto text = home_.path() / "alarms.txt";
+    ASSERT_EQ(std::system((pdftotext + " " + pdf.string() + " " + text.string()).c_str()), 0);
+    QString printed = QString::fromStdString(fileText(text));
+    EXPECT_TRUE(printed.contains("Net Address"));
+    for (const QString& s : chosen) EXPECT_TRUE(printed.contains(s)) << s.toStdString();
+    for (const QString& s : other) EXPECT_FALSE(printed.contains(s)) << s.toStdString();
+}
+
+TEST_F(AlarmWindowTest, AfterKillNineTheStoreIsWholeAndTheWindowGetsANewReceiver) {
+    setDisplayOrder("NetAddr,TrapType,TimeDate");  // no Count: every trap its own row
+    CMainFrame& f = open({});
+    constexpr int kTraps = 300;
+    for (int i = 0; i < kTraps; ++i) sendTrap(i);
+    ASSERT_TRUE(waitUntil([&] { return rowsOf(f) == kTraps; }, in(kWaitMs), kPollMs)) << rowsOf(f);
+    pid_t first = GetWindowProcess(traps::receiverWindow());
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    // Every trap shown is in the store, and the store is sound.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(homeFile("traps.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    auto single = [db](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        return out;
+    };
+    EXPECT_EQ(single("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(single("SELECT count(*) FROM traps"), std::to_string(kTraps));
+    sqlite3_close(db);
+    // The window's client starts a new receiver, which takes traps again.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            HWND r = traps::receiverWindow();
+            return r != kNoWindow && GetWindowProcess(r) != first;
+        },
+        in(kWaitMs), kPollMs));
+    sendTrap(kTraps);
+    EXPECT_TRUE(waitUntil([&] { return rowsOf(f) == kTraps + 1; }, in(kWaitMs), kPollMs));
+}
+
+TEST_F(AlarmWindowTest, ATrapPortThatCannotBeBoundSaysWhyAndWhatToDo) {
+    // The port is taken by another program.
+    int holder = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<std::uint16_t>(port_));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    auto answers = home_.path() / "answers";
+    std::ofstream(answers) << "OK\n";
+    ::setenv("VELTRX_BOX_ANSWERS", answers.c_str(), 1);
+    Bellomar b({"-n127.0.10.1"}, home_.path() / "bellomar.err");
+    ::unsetenv("VELTRX_BOX_ANSWERS");
+    EXPECT_EQ(b.exitCode(kWaitMs), 1);
+    EXPECT_EQ(fileText(answers.string() + ".shown"), "Alarm Manager: Unable to register trap\n");
+    std::string errors = fileText(home_.path() / "bellomar.err");
+    EXPECT_NE(errors.find("Address already in use"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("set another TrapPort in VELTRX.INI [Network]"), std::string::npos)
+        << errors;
+    ::close(holder);
+}
+
+}  // namespace
+}  // namespace veltrx::alarms

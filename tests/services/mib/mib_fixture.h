@@ -1,0 +1,127 @@
+// The translator opened in a private home whose catalogue the test extends, and FENTOR
+// blocks built from names, sent, and read back as text.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/home.h"
+#include "services/mib/fentor.h"
+#include "services/mib/golvan.h"
+#include "tests/support/snmp_peers.h"
+#include "tests/translator/translator_fixture.h"
+
+namespace veltrx::testing {
+
+// The home's catalogue (the shipped one) with the test's lines after it.
+inline void extendCatalogue(const std::string& lines) {
+    auto path = homeFile(mib::kCatalogueFile);
+    std::stringstream shipped;
+    shipped << std::ifstream(path).rdbuf();
+    std::ofstream(path) << shipped.str() << lines;
+}
+
+class MibTranslatorTest : public TranslatorTest {
+  protected:
+    void TearDown() override {
+        for (HGLOBAL h : owned) vFreeSnmpHandle(h);
+        TranslatorTest::TearDown();
+    }
+    // A FENTOR block for the names; kNoBlock and the failing code in *status otherwise.
+    HGLOBAL build(const char* names, int kind, const INSTANCEBLOCK* start = nullptr,
+                  const INSTANCEBLOCK* end = nullptr, const char* community = "public",
+                  std::uint16_t walkArea = 0, int* status = nullptr) {
+        int local = 0;
+        status = status ? status : &local;
+        HGLOBAL list = kNoBlock;
+        if ((*status = iResolveObjectNamesEx(0, 0, names, 0, 0, &list)) != 0) return kNoBlock;
+        HGLOBAL tmpl = hBuildRequestPdu(status, list, -1, kind, 0);
+        if (tmpl == kNoBlock) {
+            vFreeVarBindList(list);
+            return kNoBlock;
+        }
+        HGLOBAL first = kNoBlock, last = kNoBlock;
+        iEncodeGetInstance(list, -1, start, &first);
+        NETADDRESS agent = ipAddress(127, 0, 0, 1);
+        HGLOBAL h = hSendRequestPdu(status, list, tmpl, first, 0, window, 1, 1, 0, &agent,
+                                    community, 2, walkArea);
+        if (h != kNoBlock && end) {
+            iEncodeGetInstance(list, -1, end, &last);
+            *status = iSetRequestBounds(h, first, last);
+        }
+        GlobalFree(first);
+        if (last != kNoBlock) GlobalFree(last);
+        if (h == kNoBlock) {
+            vFreeVarBindList(list);
+            GlobalFree(tmpl);
+            return kNoBlock;
+        }
+        owned.push_back(h);
+        BlockLock b(h);
+        reinterpret_cast<xltr::stXLTR_REQUEST*>(b.data())->xr_reqNo = ++number;
+        return h;
+    }
+    // Sends a block and waits for it to come back (the block keeps its handle).
+    bool send(HGLOBAL h) {
+        if (iSendXltrRequest(h) != 0) return false;
+        HGLOBAL back = next();
+        answered.clear();  // the test owns its blocks
+        return back == h;
+    }
+
+  public:
+    // Reading replies, also for tests of the services above.
+    static const xltr::stXLTR_REQUEST& header(const BlockLock& b) {
+        return *reinterpret_cast<const xltr::stXLTR_REQUEST*>(b.data());
+    }
+    static std::uint16_t rowCount(HGLOBAL h) {
+        BlockLock b(h);
+        return *ByteView(b.data(), b.size()).le16(header(b).xr_paramSize + 124u);
+    }
+    // The display texts of one row of a reply, "\t" between them.
+    static std::string rowText(HGLOBAL h, std::size_t row = 0) {
+        BlockLock b(h);
+        BlockLock l(toBlock(header(b).xr_trapFlags));
+        std::string out;
+        const std::uint8_t* data = b.data() + xltr::kShortHeaderSize + header(b).xr_paramSize +
+                                   row * iGetRowSize(l.data());
+        for (int i = 0; i < iGetVarBindCount(l.data()); ++i) {
+            stOBJECTDESC d{};
+            iGetObjectDesc(l.data(), i, &d);
+            char* text = lpFormatValue(&d, d.valueType, 0, data + d.valueOffset, 0);
+            if (i) out += "\t";
+            out += text ? text : "?";
+            vFreeValueText(text);
+        }
+        return out;
+    }
+    // Every row of a reply, one a line.
+    static std::string rows(HGLOBAL h) {
+        std::string out;
+        for (std::size_t r = 0; r < rowCount(h); ++r) out += rowText(h, r) + "\n";
+        return out;
+    }
+    static std::uint8_t status(HGLOBAL h) { return xltr::replyStatus(h); }
+
+  protected:
+    std::vector<HGLOBAL> owned;
+    std::uint16_t number = 0;
+};
+
+// The values that snmpwalk or snmpget prints, one a line, without quotes or a leading
+// point.
+inline std::string toolValues(const std::string& command) {
+    std::string out;
+    std::istringstream lines(commandOutput(command));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+            line = line.substr(1, line.size() - 2);
+        if (!line.empty() && line.front() == '.') line.erase(0, 1);
+        out += line + "\n";
+    }
+    return out;
+}
+
+}  // namespace veltrx::testing
