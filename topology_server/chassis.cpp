@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/diagnostics.h"
 #include "platform/core/text.h"
 #include "topology_server/records.h"
 #include "topology_server/trace.h"
@@ -21,6 +22,7 @@ constexpr std::size_t kSrcMacCountOffset = 294;
 constexpr std::size_t kSrcMacEntriesOffset = 316;
 constexpr std::size_t kSrcMacEntrySize = 10;
 constexpr std::uint32_t kPhantomBase = 600000;
+constexpr std::uint16_t kAttachmentAsked = 0xFFFE;
 
 std::uint16_t key(std::uint16_t slot, std::uint16_t port) {
     return static_cast<std::uint16_t>(port * 256 + slot);
@@ -87,17 +89,13 @@ int ChassisState::processRepTable(const std::vector<RepEntry>& entries, const NE
     if (recreate) createLists();
     processing = true;
     representative_ = rep;
+    trace().at(4, chassisHubForm     ? "\r\n--- vProcBexilRepNmmTable(), "
+                  : multiSegmentForm ? "\r\n--- iProcBexil Ms RepNmmTable(), "
+                                     : "\r\n--- vProcAlvorRepNmmTable() ---\r\n");
+    if (chassisHubForm) debugOutput("In vProcBexilRepNmmTable\n");
     int found = 0;
     for (const auto& e : entries) {
-        if (multiSegmentForm) {
-            // From here on every request takes the device store's community and time-out.
-            clearCommunity = true;
-            if (representativeAgent_ && e.slot && e.port &&
-                !representativeAgent_->attachments.count(key(e.slot, e.port))) {
-                representativeAgent_->attachments[key(e.slot, e.port)] = 0xFFFE;
-                sendRequest(SVC_BEXIL_ATTACHMENT_INFO, -1, *representativeAgent_, e.slot, e.port);
-            }
-        }
+        if (multiSegmentForm) askAttachment(representativeAgent_, e);
         std::uint8_t t = e.chassisType;
         auto special = [&](std::vector<std::unique_ptr<CNmmIf>>& list) {
             if (!in(list, e.address)) list.push_back(std::make_unique<CNmmIf>(e.address, false));
@@ -124,10 +122,34 @@ int ChassisState::processRepTable(const std::vector<RepEntry>& entries, const NE
         if (multiSegmentForm && sameAddress(e.address, rep))
             representativeAgent_ = dces_.back().get();
     }
-    trace().at(4,
-               strprintf("--- vProcAlvorRepNmmTable() done, %u DCEs found\r\n", unsigned(found)));
+    trace().at(
+        4, strprintf(chassisHubForm     ? "--- vProcBexilRepNmmTable() done, %u DCEs found\r\n"
+                     : multiSegmentForm ? "--- vProcBexil Ms RepNmmTable() done, %u DCEs found\r\n"
+                                        : "--- vProcAlvorRepNmmTable() done, %u DCEs found\r\n",
+                     unsigned(found)));
     // Nothing asked, or nothing that could be sent: processing is complete at once.
     if (answered_ >= outstanding_) finish();
+    return found;
+}
+
+void ChassisState::askAttachment(CNmmIf* r, const RepEntry& e) {
+    // From here on every request takes the device store's community and time-out.
+    clearCommunity = true;
+    if (!r || !e.slot || !e.port || r->attachments.count(key(e.slot, e.port))) return;
+    r->attachments[key(e.slot, e.port)] = kAttachmentAsked;
+    sendRequest(SVC_BEXIL_ATTACHMENT_INFO, -1, *r, e.slot, e.port);
+}
+
+int ChassisState::procMsAttInfo(const std::vector<RepEntry>& entries, const NETADDRESS& agent) {
+    int found = 0;
+    CNmmIf* r = nullptr;
+    for (const auto& e : entries) {
+        askAttachment(r, e);
+        if (!isChassisAgentType(e.chassisType)) continue;
+        ++found;
+        if (sameAddress(e.address, agent)) r = dce(e.address);
+    }
+    trace().at(4, strprintf("--- iProcMsAttInfo() done, %u DCEs found\r\n", unsigned(found)));
     return found;
 }
 

@@ -57,14 +57,14 @@ class ChassisState : public ChassisLookups {
     bool hasLists() const { return listsMade_; }
 
     // The representative's table in its three forms: the number of DCEs found.
-    struct RepEntry {
-        NETADDRESS address;
-        NETADDRESS ifAddress;  // chassis-hub form only
-        std::uint8_t chassisType, slot, port;
-    };
+    using RepEntry = ChassisRepEntry;
     int processRepTable(const std::vector<RepEntry>& entries, const NETADDRESS& rep,
                         bool chassisHubForm, bool multiSegmentForm, bool recreate = true);
 
+    // iProcMsAttInfo: a later multi-segment table of agent, whose attachments are not
+    // known yet: the segment of each attachment it lists is asked of it. The number of
+    // chassis agents in the table.
+    int procMsAttInfo(const std::vector<RepEntry>& entries, const NETADDRESS& agent);
     // A chassis reply (block bytes); false when it was not used. Completion follows.
     bool onReply(std::uint16_t service, ByteView reply);
     // Status 3 on these services is resent up to three times (the caller resends).
@@ -90,6 +90,9 @@ class ChassisState : public ChassisLookups {
 
   private:
     static bool in(const std::vector<std::unique_ptr<CNmmIf>>& list, const NETADDRESS& a);
+    // Step 4 of a multi-segment table: each attachment of agent r not yet in its map is
+    // marked asked and asked.
+    void askAttachment(CNmmIf* r, const RepEntry& e);
     bool sendRequest(std::uint16_t service, int size, const CNmmIf& agent, std::uint16_t slot = 0,
                      std::uint16_t port = 0);
     bool listsMade_ = false;

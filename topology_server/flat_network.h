@@ -11,6 +11,13 @@
 
 namespace veltrx::topo {
 
+// An entry of a representative's table as chassis processing reads it, in any form.
+struct ChassisRepEntry {
+    NETADDRESS address;
+    NETADDRESS ifAddress;  // chassis-hub form only
+    std::uint8_t chassisType, slot, port;
+};
+
 // What chassis processing knows about the agents of the current representative.
 class ChassisLookups {
   public:

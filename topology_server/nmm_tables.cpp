@@ -36,7 +36,7 @@ std::optional<NMMTable> readNMMTable(ByteView reply) {
 }
 
 std::optional<NMMTable> readBexilNMMTable(ByteView reply, const NETADDRESS& agent,
-                                          std::size_t* total) {
+                                          std::size_t* total, std::vector<ChassisRepEntry>* all) {
     auto count = reply.le16(kNMMTableCountOffset);
     if (!count || !reply.fits(kBexilNMMEntriesOffset, std::size_t(*count) * kBexilNMMEntrySize))
         return std::nullopt;
@@ -45,8 +45,10 @@ std::optional<NMMTable> readBexilNMMTable(ByteView reply, const NETADDRESS& agen
     for (std::size_t i = 0; i < *count; ++i) {
         std::size_t at = kBexilNMMEntriesOffset + i * kBexilNMMEntrySize;
         auto ifAddr = reply.read<NETADDRESS>(at);
-        if (!sameAddress(*ifAddr, agent)) continue;
-        table.push_back(*reply.read<stNMMTABLE>(at + sizeof(NETADDRESS)));
+        auto e = reply.read<stNMMTABLE>(at + sizeof(NETADDRESS));
+        if (all)
+            all->push_back({e->lpNMMIPAddress, *ifAddr, e->byChassisType, e->bySlot, e->byPort});
+        if (sameAddress(*ifAddr, agent)) table.push_back(*e);
     }
     return table;
 }

@@ -15,9 +15,11 @@ using NMMTable = std::vector<stNMMTABLE>;
 // The plain table of a reply (count at 314, entries at 316); the count is checked
 // against the block. nullopt when the count does not fit the block.
 std::optional<NMMTable> readNMMTable(ByteView reply);
-// The 37-byte chassis-hub entries: those reported by interface agent, in plain form.
+// The 37-byte chassis-hub entries: those reported by interface agent, in plain form;
+// all receives every entry with its interface, for chassis processing.
 std::optional<NMMTable> readBexilNMMTable(ByteView reply, const NETADDRESS& agent,
-                                          std::size_t* total = nullptr);
+                                          std::size_t* total = nullptr,
+                                          std::vector<ChassisRepEntry>* all = nullptr);
 // The multi-segment entries, converted to the plain form; keep decides per entry
 // (slot, port) whether it is on the agent's default segment attachment.
 struct MsNMMEntry {

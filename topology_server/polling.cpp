@@ -353,6 +353,10 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
     }
     std::optional<NMMTable> table;
     std::string dump;
+    // The chassis forms: every entry, for chassis processing.
+    std::vector<ChassisState::RepEntry> all;
+    bool chassisForm = service != SVC_NMM_TABLE;
+    bool redirect = chassis.redirect && fn.nmmCount == 0;
     {
         BlockLock lock(reply);
         ByteView v(lock.data(), lock.size());
@@ -360,8 +364,21 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
             table = readNMMTable(v);
             if (trace().level >= 4) dump = dumpNMMTable(v);
         } else if (service == SVC_BEXIL_NMM_TABLE) {
-            table = readBexilNMMTable(v, r->agent);
+            table = readBexilNMMTable(v, r->agent, nullptr, &all);
+            if (trace().level >= 4) dump = dumpBexilNMMTable(v);
         } else if (auto ms = readBexilMsNMMTable(v)) {
+            if (trace().level >= 4) dump = dumpBexilMsNMMTable(v);
+            for (const auto& e : *ms) all.push_back({e.address, {}, e.chassisType, e.slot, e.port});
+            std::uint8_t first = ms->empty() ? 0 : (*ms)[0].chassisType;
+            if (!redirect && ms->size() > 1 && !chassis.hasAttachmentMap(r->agent) &&
+                (isChassisAgentType(first) || isMsChassisType(first) ||
+                 isSwitchChassisType(agents, first))) {
+                GlobalFree(reply);
+                trace().at(2, ", Sorix 2nd NMM Table, redirect for chassis processing\r\n");
+                trace().write(dump);
+                chassis.procMsAttInfo(all, r->agent);
+                return true;
+            }
             std::vector<bool> keep;
             for (const auto& e : *ms)
                 keep.push_back(chassis.isDefaultSegmentAttachment(r->agent, e.slot, e.port));
@@ -375,6 +392,16 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
         scheduleNMMTablePoll(th);
         return true;
     }
+    if (chassisForm && redirect && !all.empty()) {
+        trace().write(dump);
+        if (redirectToChassis(th, all, service == SVC_BEXIL_NMM_TABLE,
+                              service == SVC_BEXIL_MS_NMM_TABLE))
+            return true;
+    }
+    if (chassisForm && chassis.isExtraneousDCE(r->agent)) {
+        trace().at(2, "\r\nAlready identified as extra DCE, drop it !\r\n");
+        return true;
+    }
     if (table->empty()) {
         th.net.setFlag(r->agent, IdFlag::IsBexil, true);
         bool ms = th.net.chassis->isMsDCE(r->agent);
@@ -384,11 +411,11 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
         scheduleNMMTablePoll(th);
         return true;
     }
-    if (chassis.redirect && fn.nmmCount == 0) {
+    if (!chassisForm && redirect) {
         std::vector<ChassisState::RepEntry> entries;
         for (const auto& e : *table)
             entries.push_back({e.lpNMMIPAddress, {}, e.byChassisType, e.bySlot, e.byPort});
-        if (redirectToChassis(th, entries, false, service == SVC_BEXIL_MS_NMM_TABLE)) return true;
+        if (redirectToChassis(th, entries, false, false)) return true;
     }
     trace().at(2, ", NMM Table ---\r\n");
     filterNMMTable(*table, *th.net.chassis);
@@ -517,7 +544,9 @@ bool Server::procBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service) 
 
 bool Server::redirectToChassis(Handler& th, const std::vector<ChassisState::RepEntry>& entries,
                                bool hubForm, bool msForm) {
-    trace().at(2, ", Alvor Rep NMM Table, redirect for chassis processing\r\n");
+    trace().at(2, hubForm  ? ", Bexil Rep NMM Table, redirect for chassis processing\r\n"
+                  : msForm ? ", Sorix Rep NMM Table, redirect for chassis processing\r\n"
+                           : ", Alvor Rep NMM Table, redirect for chassis processing\r\n");
     HWND w = th.window;
     chassis.classes = &agents;
     chassis.filter = filter;

@@ -7,6 +7,7 @@
 #include "platform/core/text.h"
 #include "topology_server/fn_map.h"
 #include "topology_server/hierarchy.h"
+#include "topology_server/nmm_tables.h"
 #include "topology_server/seg_map.h"
 
 namespace veltrx::topo {
@@ -107,6 +108,50 @@ std::string dumpNMMTable(ByteView reply) {
          BYTE_ROW("bySlotType        ", e[i].bySlotType),
          BYTE_ROW("byNumNMMLinks     ", e[i].byNumNMMLinks),
          BYTE_ROW("byNMMStatus       ", e[i].byNMMStatus)});
+}
+
+std::string dumpBexilNMMTable(ByteView reply) {
+    struct Entry {
+        NETADDRESS naIfAddr;
+        stNMMTABLE e;
+    };
+    static_assert(sizeof(Entry) == kBexilNMMEntrySize && alignof(Entry) == 1);
+    std::size_t count = reply.le16(kNMMTableCountOffset).value_or(0);
+    if (!reply.fits(kBexilNMMEntriesOffset, count * sizeof(Entry))) return {};
+    std::vector<Entry> x(count);
+    for (std::size_t i = 0; i < count; ++i)
+        x[i] = *reply.read<Entry>(kBexilNMMEntriesOffset + i * sizeof(Entry));
+    return transposed(strprintf("----- BexilNMMTABLE ----- (%u entries)\r\n", unsigned(count)),
+                      count,
+                      {ADDR_ROW("naIfAddr          ", x[i].naIfAddr),
+                       BYTE_ROW("bySlot            ", x[i].e.bySlot),
+                       BYTE_ROW("byPort            ", x[i].e.byPort),
+                       ADDR_ROW("lpNMMIPAddress    ", x[i].e.lpNMMIPAddress),
+                       BYTE_ROW("byChassisType     ", x[i].e.byChassisType),
+                       BYTE_ROW("byBackplaneType   ", x[i].e.byBackplaneType),
+                       BYTE_ROW("byLocalSegment    ", x[i].e.byLocalSegment),
+                       BYTE_ROW("byNumberOfNMMSeen ", x[i].e.byNumberOfNMMSeen),
+                       BYTE_ROW("bySlotType        ", x[i].e.bySlotType),
+                       BYTE_ROW("byNumNMMLinks     ", x[i].e.byNumNMMLinks),
+                       BYTE_ROW("byNMMStatus       ", x[i].e.byNMMStatus)});
+}
+
+std::string dumpBexilMsNMMTable(ByteView reply) {
+    std::size_t count = reply.le16(kNMMTableCountOffset).value_or(0);
+    if (!reply.fits(kNMMTableEntriesOffset, count * sizeof(MsNMMEntry))) return {};
+    std::vector<MsNMMEntry> x(count);
+    for (std::size_t i = 0; i < count; ++i)
+        x[i] = *reply.read<MsNMMEntry>(kNMMTableEntriesOffset + i * sizeof(MsNMMEntry));
+    return transposed(
+        strprintf("----- Bexil MST NMMTABLE ----- (%u entries)\r\n", unsigned(count)), count,
+        {ADDR_ROW("naIfAddr          ", x[i].address), BYTE_ROW("bySlot            ", x[i].slot),
+         BYTE_ROW("byPort            ", x[i].port),
+         Row{"  bySegId            %4lu", " %4lu",
+             [&](std::size_t i) { return static_cast<unsigned long>(x[i].segmentId[0]); }},
+         BYTE_ROW("byChassisType     ", x[i].chassisType),
+         BYTE_ROW("byBackplaneType   ", x[i].backplaneType),
+         BYTE_ROW("byLocalSegment    ", x[i].localSegment),
+         BYTE_ROW("byNMMStatus       ", x[i].status)});
 }
 
 std::string dumpLocBridgeTable(ByteView reply, std::uint8_t addressByte) {

@@ -39,6 +39,10 @@ std::string traceFileName(const NETADDRESS& representative, const char* extensio
 
 // The dumps.
 std::string dumpNMMTable(ByteView reply);
+// The chassis-hub and multi-segment tables of a reply: exactly their count of entries
+// (empty when the count does not fit the reply).
+std::string dumpBexilNMMTable(ByteView reply);
+std::string dumpBexilMsNMMTable(ByteView reply);
 std::string dumpLocBridgeTable(ByteView reply, std::uint8_t addressByte);
 std::string dumpSegmentLinks(const FlatNetwork& net);
 std::string dumpSegmentTable(const FlatNetwork& net, std::size_t records);
