@@ -3,6 +3,9 @@
 // recorded run plays back to the same maps with no lab.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/core/home.h"
 #include "platform/core/ini.h"
 #include "platform/core/text.h"
@@ -41,6 +44,58 @@ TEST_F(LabNetwork, RandomNetworksServedByTheLabGiveTheirMaps) {
         expectMapsEqual(net, maps());
         closeServer();
     }
+}
+
+// The network the lab ships (data/home/LAB.INI), as its description says it is cabled:
+// hubs, a chassis hub whose two agents lie on two segments with a bridge between them,
+// and a multi-segment chassis.
+model::Network shippedNetwork() {
+    model::Network net;
+    auto add = [&](std::uint8_t third, std::uint8_t last, int parent, std::uint8_t slot,
+                   std::uint8_t port, int segment, std::uint8_t ownSlot = 1) {
+        model::Module m;
+        m.address = ipAddress(127, 0, third, last);
+        m.parent = parent;
+        m.parentSlot = slot;
+        m.parentPort = port;
+        m.segment = segment;
+        m.ownSlot = ownSlot;
+        net.modules.push_back(m);
+    };
+    add(20, 1, -1, 0, 0, 1);    // 0 hub-1, the representative
+    add(20, 2, 0, 2, 3, 1);     // 1 hub-2
+    add(20, 3, 0, 2, 5, 2);     // 2 hub-3, behind br-1
+    add(20, 4, 2, 3, 1, 2);     // 3 hub-4 and
+    add(20, 5, 2, 3, 1, 2);     // 4 hub-5 behind one port
+    add(20, 6, 1, 2, 7, 3);     // 5 hub-6, behind br-2
+    add(21, 1, 0, 2, 4, 1, 3);  // 6 chassis-1a
+    add(21, 2, 6, 3, 2, 4, 4);  // 7 chassis-1b, behind br-3
+    add(20, 7, 7, 4, 3, 4);     // 8 hub-7
+    add(22, 1, 1, 2, 6, 1, 2);  // 9 ms-1
+    add(20, 8, 9, 3, 3, 1);     // 10 hub-8
+    net.bridges.push_back({ipAddress(127, 0, 29, 1), 0, 2, 5, 2, 2});
+    net.bridges.push_back({ipAddress(127, 0, 29, 3), 0, 2, 5, 2, 3});
+    net.bridges.push_back({ipAddress(127, 0, 29, 2), 1, 2, 7, 3, 2});
+    net.bridges.push_back({ipAddress(127, 0, 29, 4), 6, 3, 2, 4, 2});
+    return net;
+}
+
+TEST_F(LabNetwork, TheShippedNetworkWithItsChassisGivesItsMaps) {
+    std::ifstream in(dataDirectory() / "home" / "LAB.INI");
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    lab_ = std::make_unique<veltrx::testing::LabProcess>();
+    ASSERT_TRUE(lab_->start(home_.path() / "lab", text.str()));
+    auto port = lab_->port();
+    ASSERT_FALSE(IniFile::update(homeFile("VELTRX.INI"), [port](IniFile& ini) {
+        ini.set("Network", "SnmpPort", std::to_string(port));
+    }));
+    ASSERT_TRUE(ask("127.0.20.1"));
+    ASSERT_NE(list_, kNoBlock);
+    EXPECT_EQ(listStatus(), 0);
+    expectMapsEqual(shippedNetwork(), maps());
+    closeServer();
 }
 
 TEST_F(LabNetwork, LostRepliesAreAskedAgain) {
