@@ -122,5 +122,43 @@ TEST_F(Chassis, APhantomMacIsDroppedAndThePrimaryKept) {
     EXPECT_TRUE(state.isPhantomMacEntry(ipAddress(10, 0, 0, 1), other));
 }
 
+TEST_F(Chassis, ALaterMultiSegmentTableAsksItsAttachmentsOfItsAgent) {
+    // The representative's table names a multi-segment agent; its own later table lists
+    // NMMs on two attachments, each asked once, of that agent.
+    NETADDRESS ms = ipAddress(10, 0, 0, 1);
+    state.filter = 1;
+    state.processRepTable({{ms, {}, 24, 1, 1}}, ipAddress(10, 0, 0, 7), false, false);
+    answerAll();  // the agent's slot is 1, its interface segment 1
+    EXPECT_FALSE(state.hasAttachmentMap(ms));
+    std::vector<ChassisState::RepEntry> table = {{ms, {}, 24, 2, 1},
+                                                 {ipAddress(10, 0, 0, 7), {}, 5, 2, 1},
+                                                 {ipAddress(10, 0, 0, 8), {}, 5, 2, 1},
+                                                 {ipAddress(10, 0, 0, 9), {}, 5, 3, 3}};
+    EXPECT_EQ(state.procMsAttInfo(table, ms), 1);
+    ASSERT_EQ(sent.size(), 2u);
+    for (const auto& s : sent) {
+        EXPECT_EQ(s.service, SVC_BEXIL_ATTACHMENT_INFO);
+        EXPECT_TRUE(sameAddress(s.agent, ms));
+    }
+    EXPECT_EQ(sent[0].slot, 2);
+    EXPECT_EQ(sent[1].slot, 3);
+    EXPECT_TRUE(state.hasAttachmentMap(ms));
+    // Attachment 3/3 lies on another segment: only 2/1 is the default one.
+    auto onSegment = [&](const Sent& s, std::uint8_t segment) {
+        auto b = reply(s.service, s.agent);
+        b[288] = static_cast<std::uint8_t>(s.slot);
+        b[290] = static_cast<std::uint8_t>(s.port);
+        b[1312] = segment;
+        answer(b);
+    };
+    onSegment(sent[0], 1);
+    onSegment(sent[1], 2);
+    EXPECT_TRUE(state.isDefaultSegmentAttachment(ms, 2, 1));
+    EXPECT_FALSE(state.isDefaultSegmentAttachment(ms, 3, 3));
+    EXPECT_FALSE(state.isDefaultSegmentAttachment(ms, 4, 4));  // never asked
+    state.filter = 0;
+    EXPECT_TRUE(state.isDefaultSegmentAttachment(ms, 3, 3));
+}
+
 }  // namespace
 }  // namespace veltrx::topo

@@ -31,6 +31,37 @@ TEST(TraceDumps, AnNMMTableDumpStopsAtASlotOfZero) {
     EXPECT_EQ(row, "  byPort            0x01");
 }
 
+// The values of one row of a dump, without its label.
+std::size_t valuesInRow(const std::string& dump, const std::string& label) {
+    auto at = dump.find(label);
+    if (at == std::string::npos) return 0;
+    auto from = at + label.size();
+    std::istringstream tokens(dump.substr(from, dump.find("\r\n", at) - from));
+    std::size_t n = 0;
+    for (std::string token; tokens >> token;) ++n;
+    return n;
+}
+
+TEST(TraceDumps, ChassisTablesShowExactlyTheirCountOfEntries) {
+    // Chassis hub: 37-byte entries from 327; multi-segment: 26-byte entries from 316.
+    std::vector<std::uint8_t> hub(327 + 6 * 37), ms(316 + 6 * 26);
+    hub[314] = 5;
+    ms[314] = 3;
+    for (int i = 0; i < 6; ++i) {
+        hub[327 + 37 * i + 11] = 1;      // slot, even past the count
+        ms[316 + 26 * i + 13] = 40 + i;  // segment id
+    }
+    std::string h = dumpBexilNMMTable(ByteView(hub.data(), hub.size()));
+    EXPECT_NE(h.find("----- BexilNMMTABLE ----- (5 entries)\r\n"), std::string::npos);
+    for (const char* row : {"  naIfAddr          ", "  bySlot            ", "  byNMMStatus       "})
+        EXPECT_EQ(valuesInRow(h, row), 5u) << row;
+    std::string m = dumpBexilMsNMMTable(ByteView(ms.data(), ms.size()));
+    EXPECT_NE(m.find("----- Bexil MST NMMTABLE ----- (3 entries)\r\n"), std::string::npos);
+    EXPECT_NE(m.find("  bySegId              40   41   42\r\n"), std::string::npos) << m;
+    hub[314] = 7;  // more entries than the reply holds: no dump
+    EXPECT_EQ(dumpBexilNMMTable(ByteView(hub.data(), hub.size())), "");
+}
+
 TEST(TraceDumps, WriteNothingWithoutAFileAndAWholeDumpWithOne) {
     veltrx::testing::TempHome home;
     Trace t;
