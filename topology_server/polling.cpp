@@ -52,11 +52,21 @@ std::string Server::communityFor(const NETADDRESS& agent, std::uint16_t* timeout
         if (timeoutMs) *timeoutMs = 10000;
         return line.community;
     }
-    char community[kMaxCommunity + 1] = {};
-    std::int16_t seconds = 0;
-    bGetAccessParams(&agent, 0, kReadAccess, community, &seconds);
-    if (timeoutMs) *timeoutMs = static_cast<std::uint16_t>(std::max<int>(2000, seconds * 1000));
-    return community;
+    if (!access_ || !sameAddress(access_->agent, agent)) {
+        char community[kMaxCommunity + 1] = {};
+        std::int16_t seconds = 0;
+        if (bGetAccessParams(&agent, 0, kReadAccess, community, &seconds))
+            access_ = Access{agent, community, seconds};
+        else
+            access_.reset();
+        if (!access_) {
+            if (timeoutMs) *timeoutMs = 2000;
+            return community;
+        }
+    }
+    if (timeoutMs)
+        *timeoutMs = static_cast<std::uint16_t>(std::max<int>(2000, access_->seconds * 1000));
+    return access_->community;
 }
 
 int Server::postXltrMessage(Handler& th, std::uint16_t service, int resultSize,

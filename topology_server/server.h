@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,16 @@ class Server {
                         const NETADDRESS& agent, const std::string& community,
                         std::uint16_t first = 0, std::uint16_t second = 0);
     std::string communityFor(const NETADDRESS& agent, std::uint16_t* timeoutMs);
+
+  private:
+    // The device store's answer for the last address asked: every request of a flat
+    // network asks it for the same representative, and a lookup opens the store.
+    struct Access {
+        NETADDRESS agent{};
+        std::string community;
+        std::int16_t seconds = 0;
+    };
+    std::optional<Access> access_;
 };
 
 Server& server();
