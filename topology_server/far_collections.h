@@ -134,4 +134,32 @@ using CFarPtrArray = CFarArray<void*>;
 using CFarObArray = CFarArray<CObject*>;
 using CFarStringArray = CFarArray<CFarString>;
 
+// Counts per slot and port: keys (port x 256 + slot) and their counts, in step.
+class CSlotPortCounter {
+  public:
+    void Add(std::uint8_t slot, std::uint8_t port) {
+        std::uint16_t k = key(slot, port);
+        for (int i = 0; i < keys_.GetSize(); ++i)
+            if (keys_.GetAt(i) == k) {
+                counts_.ElementAt(i) = static_cast<std::uint16_t>(counts_.GetAt(i) + 1);
+                return;
+            }
+        keys_.Add(k);
+        counts_.Add(1);
+    }
+    int GetCount(std::uint8_t slot, std::uint8_t port) const {
+        std::uint16_t k = key(slot, port);
+        for (int i = 0; i < keys_.GetSize(); ++i)
+            if (keys_.GetAt(i) == k) return counts_.GetAt(i);
+        return 0;
+    }
+    int GetSize() const { return keys_.GetSize(); }
+
+  private:
+    static std::uint16_t key(std::uint8_t slot, std::uint8_t port) {
+        return static_cast<std::uint16_t>(port * 256 + slot);
+    }
+    CFarWordArray keys_, counts_;
+};
+
 }  // namespace veltrx::topo

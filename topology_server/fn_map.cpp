@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/core/text.h"
+#include "topology_server/trace.h"
 
 namespace veltrx::topo {
 
@@ -282,7 +283,8 @@ std::optional<FNMapBody> buildFNMapBody(FlatNetwork& net, const std::vector<NETA
     auto work = buildWorkRecords(net, known);
     if (net.error == TOPO_ERR_TABLE_OVERFLOW) return std::nullopt;
     if (trace)
-        trace(2, strprintf("----- MergeMultiportLinks() entry, Br Count = %zu\r\n", work.size()));
+        trace(2, strprintf("----- MergeMultiportLinks() entry, Br Count = %zu\r\n", work.size()) +
+                     dumpOldFNResponse(work));
     FNMapBody body;
     auto bridges = mergeMultiportLinks(work, &body.bridgeCount);
     if (!bridges) {

@@ -32,6 +32,7 @@ std::optional<stAPPREQUEST> readRequest(HGLOBAL h) {
 }
 
 StepTrace stepTrace() {
+    if (trace().level == 0 || !trace().isOpen()) return {};  // no dumps made for nobody
     return [](int level, const std::string& text) { trace().at(level, text); };
 }
 

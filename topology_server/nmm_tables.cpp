@@ -3,6 +3,8 @@
 #include <cstring>
 #include <map>
 
+#include "topology_server/far_collections.h"
+
 namespace veltrx::topo {
 
 namespace {
@@ -14,12 +16,12 @@ bool endsTable(const stNMMTABLE& e) {
 // Group sizes recounted over the kept entries, and entry 0's number of groups.
 void recountGroups(NMMTable& table) {
     if (table.empty()) return;
-    std::map<std::pair<int, int>, int> groups;
-    for (std::size_t i = 1; i < table.size(); ++i) ++groups[{table[i].bySlot, table[i].byPort}];
+    CSlotPortCounter groups;
+    for (std::size_t i = 1; i < table.size(); ++i) groups.Add(table[i].bySlot, table[i].byPort);
     for (std::size_t i = 1; i < table.size(); ++i)
         table[i].byNumberOfNMMSeen =
-            static_cast<std::uint8_t>(groups[{table[i].bySlot, table[i].byPort}]);
-    table[0].byNumNMMLinks = static_cast<std::uint8_t>(groups.size());
+            static_cast<std::uint8_t>(groups.GetCount(table[i].bySlot, table[i].byPort));
+    table[0].byNumNMMLinks = static_cast<std::uint8_t>(groups.GetSize());
 }
 
 }  // namespace

@@ -154,6 +154,58 @@ std::string dumpBexilMsNMMTable(ByteView reply) {
          BYTE_ROW("byNMMStatus       ", x[i].status)});
 }
 
+std::string dumpOldFNResponse(const std::vector<stFNWORKRECORD>& work) {
+    std::string out = "----- Old FN Response -----\r\n";
+    out += strprintf("  byNumberOfBridge  %#.2lx\r\n\r\n", static_cast<unsigned long>(work.size()));
+    if (work.empty()) return out;
+    auto bridgeRow = [&](const char* label, const char* more, auto value) {
+        out += strprintf(label, static_cast<unsigned long>(value(work[0])));
+        for (std::size_t i = 1; i < work.size(); ++i)
+            out += strprintf(more, static_cast<unsigned long>(value(work[i])));
+        out += " \r\n";
+    };
+    auto address = [](const NETADDRESS& a) { return a.value[3]; };
+    bridgeRow("  byBridgeNumber    %#.2lx", "       %#.2lx",
+              [](const stFNWORKRECORD& w) { return w.head.byBridgeNumber; });
+    bridgeRow("  lpIPAddress       %4lu", "       %4lu",
+              [&](const stFNWORKRECORD& w) { return address(w.head.lpIPAddress); });
+    bridgeRow("  byBridgeType      %#.2lx", "       %#.2lx",
+              [](const stFNWORKRECORD& w) { return w.head.byBridgeType; });
+    bridgeRow("  byBridgeStatus    %#.2lx", "       %#.2lx",
+              [](const stFNWORKRECORD& w) { return w.head.byBridgeStatus; });
+    bridgeRow("  byBridgePortCount %#.2lx", "       %#.2lx",
+              [](const stFNWORKRECORD& w) { return w.head.byBridgePortCount; });
+    // Port rows: port 0 and port 1 of each record.
+    auto portRow = [&](const char* label, bool isAddress, auto value) {
+        const char* within = isAddress ? " %4lu" : " %#.2lx";
+        const char* next = isAddress ? "  %4lu" : "  %#.2lx";
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            out += strprintf(i == 0 ? label : next,
+                             static_cast<unsigned long>(value(work[i].port[0])));
+            out += strprintf(within, static_cast<unsigned long>(value(work[i].port[1])));
+        }
+        out += " \r\n";
+    };
+    portRow("  byPortNumber      %#.2lx", false,
+            [](const stFNBRIDGEPORT& p) { return p.byPortNumber; });
+    portRow("  byPortType        %#.2lx", false,
+            [](const stFNBRIDGEPORT& p) { return p.byPortType; });
+    portRow("  byPortStatus      %#.2lx", false,
+            [](const stFNBRIDGEPORT& p) { return p.byPortStatus; });
+    portRow("  lpPortSegmentIP   %4lu", true,
+            [&](const stFNBRIDGEPORT& p) { return address(p.lpPortSegmentIP); });
+    portRow("  lpIntConnIPAddr   %4lu", true,
+            [&](const stFNBRIDGEPORT& p) { return address(p.lpIntConnIPAddr); });
+    portRow("  byIntConnSlot     %#.2lx", false,
+            [](const stFNBRIDGEPORT& p) { return p.byIntConnSlot; });
+    portRow("  byIntConnPort     %#.2lx", false,
+            [](const stFNBRIDGEPORT& p) { return p.byIntConnPort; });
+    portRow("  byIntConnModType  %#.2lx", false,
+            [](const stFNBRIDGEPORT& p) { return p.byIntConnModType; });
+    out += "\r\n";
+    return out;
+}
+
 std::string dumpLocBridgeTable(ByteView reply, std::uint8_t addressByte) {
     std::vector<stTH_LOCBRIDGETABLE> e;
     for (std::size_t i = 0;; ++i) {

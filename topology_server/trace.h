@@ -51,6 +51,8 @@ std::string dumpTopology(const FlatNetwork& net);
 std::string dumpAncestors(const FlatNetwork& net);
 std::string dumpLinkList(const FlatNetwork& net);
 std::string dumpFNMapResponse(ByteView response);
+// The FN map builder's work records before merging: each a bridge with two ports.
+std::string dumpOldFNResponse(const std::vector<stFNWORKRECORD>& work);
 std::string dumpSegMapResponse(ByteView response);
 
 }  // namespace veltrx::topo

@@ -156,6 +156,14 @@ TEST(FarCollections, GrowAsTheirGrowByAsks) {
     EXPECT_EQ(s.SpanExcluding(" ").str(), "chassis");
     EXPECT_EQ(s.Find("ser"), 8);
     EXPECT_EQ(s.FindOneOf("xyz"), -1);
+    CSlotPortCounter c;
+    c.Add(2, 1);
+    c.Add(1, 2);  // another key: port x 256 + slot
+    c.Add(2, 1);
+    EXPECT_EQ(c.GetSize(), 2);
+    EXPECT_EQ(c.GetCount(2, 1), 2);
+    EXPECT_EQ(c.GetCount(1, 2), 1);
+    EXPECT_EQ(c.GetCount(3, 3), 0);
 }
 
 }  // namespace

@@ -62,6 +62,22 @@ TEST(TraceDumps, ChassisTablesShowExactlyTheirCountOfEntries) {
     EXPECT_EQ(dumpBexilNMMTable(ByteView(hub.data(), hub.size())), "");
 }
 
+TEST(TraceDumps, OldFNResponseShowsABridgeARecordAndTwoPortsARecord) {
+    std::vector<stFNWORKRECORD> work(3);
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        work[i].head.byBridgeNumber = static_cast<std::uint8_t>(i + 1);
+        work[i].port[0].byPortNumber = 1;
+        work[i].port[1].byPortNumber = 2;
+    }
+    std::string d = dumpOldFNResponse(work);
+    EXPECT_EQ(d.rfind("----- Old FN Response -----\r\n  byNumberOfBridge  0x03\r\n\r\n", 0), 0u);
+    EXPECT_NE(d.find("  byBridgeNumber    0x01       0x02       0x03 \r\n"), std::string::npos);
+    EXPECT_NE(d.find("  byPortNumber      0x01 0x02  0x01 0x02  0x01 0x02 \r\n"),
+              std::string::npos);
+    EXPECT_EQ(valuesInRow(d, "  byIntConnModType  "), 6u);
+    EXPECT_EQ(d.substr(d.size() - 4), "\r\n\r\n");
+}
+
 TEST(TraceDumps, WriteNothingWithoutAFileAndAWholeDumpWithOne) {
     veltrx::testing::TempHome home;
     Trace t;
