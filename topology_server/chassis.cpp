@@ -28,6 +28,10 @@ std::uint16_t key(std::uint16_t slot, std::uint16_t port) {
     return static_cast<std::uint16_t>(port * 256 + slot);
 }
 
+std::string macText(const std::uint8_t* m) {
+    return strprintf("%02x%02x%02x%02x%02x%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
+}
+
 std::array<std::uint8_t, 6> phantomOf(const CNmmIf& a) {
     std::uint32_t v = kPhantomBase + 1000u * a.slot + a.ifSegment;
     return {kPhantomMacPrefix[0],
@@ -176,6 +180,7 @@ bool ChassisState::onReply(std::uint16_t service, ByteView reply) {
     }
     CNmmIf* agent = dce(header->agent);
     bool used = agent != nullptr;
+    if (!agent && header->status == 0) trace().at(1, "==> Failed to find DCE object !!!\n");
     if (header->status != 0) {
         if (header->status == 58) trace().at(1, "ERR_TABLE_OVERFLOW");
         trace().at(1, strprintf("==> Bad XLTR status %#.2x !!!\r\n", header->status));
@@ -187,6 +192,10 @@ bool ChassisState::onReply(std::uint16_t service, ByteView reply) {
                 std::array<char, 32> serial{};
                 if (auto s = reply.sub(kValueOffset, serial.size()))
                     std::memcpy(serial.data(), s->data(), serial.size());
+                trace().at(4, ", Bexil Chassis Serial ChassisType, " +
+                                  printable(std::string_view(
+                                      serial.data(), strnlen(serial.data(), serial.size()))) +
+                                  "\r\n");
                 CChassis* c = nullptr;
                 for (const auto& x : chassis_)
                     if (x->serial == serial) c = x.get();
@@ -196,6 +205,8 @@ bool ChassisState::onReply(std::uint16_t service, ByteView reply) {
                     c->serial = serial;
                     if (auto o = reply.sub(kChassisOidOffset, c->oid.size()))
                         std::memcpy(c->oid.data(), o->data(), c->oid.size());
+                    trace().at(4, "CNmmIf::vGetAgentTable(), to " + formatAddress(agent->address) +
+                                      "\r\n");
                     sendRequest(SVC_BEXIL_AGENT_TABLE, int(kChassisResult), *agent);
                 }
                 agent->chassis = c;
@@ -207,6 +218,7 @@ bool ChassisState::onReply(std::uint16_t service, ByteView reply) {
             }
             case SVC_BEXIL_AGENT_TABLE: {
                 std::size_t count = reply.le16(kAgentCountOffset).value_or(0);
+                trace().at(4, strprintf(", Bexil Agent Table, %u entries\r\n", unsigned(count)));
                 for (std::size_t i = 0; i < count; ++i) {
                     std::size_t at = kAgentEntriesOffset + i * kAgentEntrySize;
                     auto slot = reply.le16(at + 2), port = reply.le16(at + 4);
@@ -215,6 +227,8 @@ bool ChassisState::onReply(std::uint16_t service, ByteView reply) {
                     if (CNmmIf* a = dce(*address)) {
                         a->slot = *slot;
                         a->port = *port;
+                        trace().at(
+                            4, "CNmmIf::vGetAttInfo() to " + formatAddress(a->address) + "\r\n");
                         sendRequest(SVC_BEXIL_ATTACHMENT_INFO, -1, *a, a->slot, a->port);
                     } else {
                         trace().at(1, "  unknown DCE " + formatAddress(*address));
@@ -225,10 +239,16 @@ bool ChassisState::onReply(std::uint16_t service, ByteView reply) {
             case SVC_BEXIL_ATTACHMENT_INFO: {
                 auto slot = reply.le16(288).value_or(0), port = reply.le16(290).value_or(0);
                 auto segment = reply.le16(kValueOffset).value_or(0);
+                trace().at(4, ", Bexil Attachment info, ");
+                debugOutput(" Proc Bexil Attachment info \n");
                 if (slot == agent->slot) {
                     agent->ifSegment = segment;
                     trace().at(4, strprintf("Interface seg# = %u \r\n", segment));
-                    if (agent->multiSegment) sendRequest(SVC_BEXIL_SRC_MACADDR_TABLE, -1, *agent);
+                    if (agent->multiSegment) {
+                        trace().at(4, "CNmmIf::vGetBexilMsSrcMacaddrTable() to " +
+                                          formatAddress(agent->address) + "\r\n");
+                        sendRequest(SVC_BEXIL_SRC_MACADDR_TABLE, -1, *agent);
+                    }
                 } else if (agent->multiSegment) {
                     agent->attachments[key(slot, port)] = segment;
                     trace().at(4,
@@ -241,16 +261,23 @@ bool ChassisState::onReply(std::uint16_t service, ByteView reply) {
                 if (auto m = reply.sub(kValueOffset, 6)) {
                     std::memcpy(agent->primaryMac.data(), m->data(), 6);
                     agent->phantomMac = agent->primaryMac;
+                    trace().at(4, (service == SVC_BEXIL_MACADDR ? ", Bexil Macaddr, "
+                                                                : ", Ms Bexil Macaddr, ") +
+                                      macText(agent->primaryMac.data()) + "\r\n");
                 }
                 break;
             case SVC_BEXIL_SRC_MACADDR_TABLE: {
                 std::size_t count = reply.le16(kSrcMacCountOffset).value_or(0);
+                trace().at(4, ", Bexil SrcMacaddr Table\r\n");
                 for (std::size_t i = 0; i < count; ++i) {
                     std::size_t at = kSrcMacEntriesOffset + i * kSrcMacEntrySize;
                     auto id = reply.le32(at + 6);
                     auto mac = reply.sub(at, 6);
                     if (!id || !mac) break;
+                    trace().at(1, strprintf("  Seg Id = %lu ", static_cast<unsigned long>(*id)) +
+                                      " Phantom mac Addr " + macText(mac->data()) + "\r\n");
                     if (*id % 1000 == agent->ifSegment && *id / kPhantomBase == 1) {
+                        trace().at(1, "**Primary Phantom mac Addr\r\n");
                         std::memcpy(agent->phantomMac.data(), mac->data(), 6);
                         break;
                     }
@@ -330,6 +357,9 @@ bool ChassisState::isPhantomMacEntry(const NETADDRESS& a, std::uint8_t* mac) con
             std::any_of(d->phantomMac.begin(), d->phantomMac.end(), [](auto b) { return b != 0; });
         if (phantomSet && std::memcmp(d->phantomMac.data(), mac, 6) != 0)
             return std::memcmp(d->primaryMac.data(), mac, 6) != 0;
+        trace().at(4, "Sorix PRIMARY PHANTOM MAC found " + macText(d->phantomMac.data()) +
+                          " \r\nCopied Sorix PRIMARY PHANTOM MAC instead: " +
+                          macText(d->primaryMac.data()) + " \r\n" + formatAddress(a) + "\r\n");
         std::memcpy(mac, d->primaryMac.data(), 6);
         return false;
     }
@@ -339,6 +369,9 @@ bool ChassisState::isPhantomMacEntry(const NETADDRESS& a, std::uint8_t* mac) con
         if (primary[3] == 0 && primary[4] == 0 && primary[5] == 0) return true;
         if (std::memcmp(mac + 3, phantomTable_[i].data() + 3, 3) != 0)
             return std::memcmp(mac, primary.data(), 6) != 0;
+        trace().at(4, "PRIMARY SRCINDX: " + macText(phantomTable_[i].data()) +
+                          " found \r\n Use PRIMARY MAC instead: " + macText(primary.data()) +
+                          " \r\n" + formatAddress(a) + "\r\n");
         std::memcpy(mac, primary.data(), 6);
         return false;
     }

@@ -156,6 +156,9 @@ bool Server::getAllNMMTable(Handler& th) {
     fn.timeouts = 0;
     if (fn.nmmCount == 0) {
         if (chassis.processing) {
+            trace().at(4, strprintf("+++ bGetAllNMMTable() IdentifyingExtDce: byNumNMM=%04x, "
+                                    "byRetryCount=%04x\n",
+                                    unsigned(fn.nmmCount), unsigned(fn.retries)));
             reschedule(th, TH_STEP_GET_ALL_NMM_TABLE, kRoundTicks);
             return true;
         }
