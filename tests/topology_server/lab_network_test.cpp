@@ -91,9 +91,15 @@ TEST_F(LabNetwork, TheShippedNetworkWithItsChassisGivesItsMaps) {
     ASSERT_FALSE(IniFile::update(homeFile("VELTRX.INI"), [port](IniFile& ini) {
         ini.set("Network", "SnmpPort", std::to_string(port));
     }));
-    ASSERT_TRUE(ask("127.0.20.1"));
+    ASSERT_TRUE(ask("127.0.20.1", "-zshipped.rec"));
     ASSERT_NE(list_, kNoBlock);
     EXPECT_EQ(listStatus(), 0);
+    expectMapsEqual(shippedNetwork(), maps());
+    closeServer();
+    // The chassis requests and their replies play back too.
+    lab_.reset();
+    ASSERT_TRUE(play("shipped.rec", "127.0.20.1"));
+    ASSERT_NE(list_, kNoBlock);
     expectMapsEqual(shippedNetwork(), maps());
     closeServer();
 }
