@@ -27,6 +27,7 @@
 #include "services/traps/receiver_names.h"
 #include "services/traps/trap_store.h"
 #include "tests/support/messaging_fixture.h"
+#include "tests/support/snmp_peers.h"
 #include "tests/support/xvfb_fixture.h"
 
 extern char** environ;
@@ -34,6 +35,7 @@ extern char** environ;
 namespace veltrx::alarms {
 namespace {
 
+using testing::shellQuoted;
 using testing::XvfbServer;
 
 constexpr std::uint64_t kWaitMs = 20'000;
@@ -215,7 +217,10 @@ TEST_F(AlarmWindowTest, PrintGivesAPdfWithTheSelectedRows) {
     printer.setOutputFileName(QString::fromStdString(pdf.string()));
     ASSERT_TRUE(f.printRows(printer));
     auto text = home_.path() / "alarms.txt";
-    ASSERT_EQ(std::system((pdftotext + " " + pdf.string() + " " + text.string()).c_str()), 0);
+    ASSERT_EQ(std::system((shellQuoted(pdftotext) + " " + shellQuoted(pdf.string()) + " " +
+                           shellQuoted(text.string()))
+                              .c_str()),
+              0);
     QString printed = QString::fromStdString(fileText(text));
     EXPECT_TRUE(printed.contains("Net Address"));
     for (const QString& s : chosen) EXPECT_TRUE(printed.contains(s)) << s.toStdString();

@@ -106,8 +106,9 @@ TEST(LabNetwork, AWrongDescriptionIsRefusedWithItsFileAndSection) {
     for (const Case& c : cases) {
         auto file = home.path() / "NET.INI";
         std::ofstream(file) << c.text;
-        std::string out = commandOutput(std::string(bin ? bin : "bin") + "/lab --network " +
-                                        file.string() + " --list 2>&1; echo rc=$?");
+        std::string out =
+            commandOutput(shellQuoted(std::string(bin ? bin : "bin") + "/lab") + " --network " +
+                          shellQuoted(file.string()) + " --list 2>&1; echo rc=$?");
         EXPECT_NE(out.find(file.string() + ": " + c.says), std::string::npos) << out;
         EXPECT_NE(out.find("rc=1"), std::string::npos) << out;
     }

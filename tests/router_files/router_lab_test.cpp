@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <random>
@@ -403,6 +404,8 @@ TEST_F(RouterLab, LocalFormHandsRequestsToTheHostWindow) {
 TEST_F(RouterLab, CvtftpAgainstTftpdHpa) {
     auto daemon = veltrx::testing::peerProgram("tftpd-hpa", "in.tftpd");
     if (!std::filesystem::exists(daemon)) GTEST_SKIP() << "run scripts/fetch-peers first";
+    // The server always sets its groups, which only root may do.
+    if (::geteuid() != 0) GTEST_SKIP() << "tftpd-hpa runs only as root";
     ASSERT_FALSE(prepareHome());
     auto root = home_.path() / "tftproot";
     std::filesystem::create_directories(root);

@@ -137,6 +137,13 @@ class Snmpd {
     PeerDaemon daemon_;
 };
 
+// A word for the shell, whatever it holds (blanks in a path above all).
+inline std::string shellQuoted(const std::string& word) {
+    std::string out = "'";
+    for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 // Runs a command and gives what it printed.
 inline std::string commandOutput(const std::string& command) {
     std::string out;

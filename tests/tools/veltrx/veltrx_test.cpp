@@ -15,7 +15,7 @@ namespace {
 
 std::string veltrxCommand(const std::string& args) {
     const char* bin = std::getenv("TRELLANOR_BIN");
-    return std::string(bin ? bin : ".") + "/veltrx " + args;
+    return shellQuoted(std::string(bin ? bin : ".") + "/veltrx") + " " + args;
 }
 
 int run(const std::string& args) {
