@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include "platform/core/ini.h"
 
@@ -16,7 +17,13 @@ std::optional<Bytes> readConfigFile(const std::string& path, std::string& why) {
         why = "open";
         return std::nullopt;
     }
-    Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+    Bytes bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::bad_alloc&) {
+        why = "memory";
+        return std::nullopt;
+    }
     if (in.bad()) {
         why = "read";
         return std::nullopt;

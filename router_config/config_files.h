@@ -11,7 +11,8 @@ namespace veltrx::tolv {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// nullopt when the file cannot be opened or read whole; why says which.
+// nullopt when the file cannot be opened or read whole; why says which ("open", "read"
+// or "memory").
 std::optional<Bytes> readConfigFile(const std::string& path, std::string& why);
 // An error text when the file could not be replaced; the old one is then untouched.
 std::optional<std::string> writeConfigFile(const std::string& path, const Bytes& bytes);

@@ -63,7 +63,9 @@ class TransferLab : public testing::MessagingTest {
                            return DefWindowProc(h, m, w, l);
                        }});
         window_ = CreateWindow("TolvTransferTest", "frame");
-        ASSERT_NE(hOpenXltrWindow(0, window_, "TolvixXltr", 0), kNoWindow);
+        ASSERT_NE(
+            hOpenXltrWindow(0, window_, "TolvixXltr", 0, xltr::TranslatorOptions::routerConfig()),
+            kNoWindow);
     }
     void TearDown() override {
         transfer_.reset();
