@@ -138,9 +138,9 @@ void CConfigTransfer::refetchReply(HGLOBAL block) {
             return tell(kResponseError);
         case ReplyKind::Answered:
             if (r->firstValue != paths_.remote) return tell("SNMP writeNet request failed");
-            tell("writeNet succeed");
+            // writeMem goes out at once: the router saves while the news is read.
             if (writeMemAfter_) bSendWriteMem();
-            return;
+            return tell("writeNet succeed", false);
         case ReplyKind::NoAnswer:
             // The router may still be reloading: asked again, three times in all.
             if (++noAnswer_ < kRefetchAttempts) {

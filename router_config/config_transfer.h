@@ -21,8 +21,9 @@ enum class WriteNetState : std::int16_t { None = 0, Fetch = 1, Refetch = 2 };
 constexpr int kRefetchAttempts = 3;
 
 struct TransferHooks {
-    std::function<void(const std::string&)> message;  // a box with an OK button
-    std::function<void()> remoteArrived;              // the first fetch brought B.$$$
+    // A box with an OK button; problem: a failure, else news.
+    std::function<void(const std::string&, bool problem)> message;
+    std::function<void()> remoteArrived;  // the first fetch brought B.$$$
 };
 
 class CConfigTransfer {
@@ -56,8 +57,8 @@ class CConfigTransfer {
               const char* failure);
     void fetchReply(HGLOBAL block);
     void refetchReply(HGLOBAL block);
-    void tell(const std::string& text) {
-        if (hooks_.message) hooks_.message(text);
+    void tell(const std::string& text, bool problem = true) {
+        if (hooks_.message) hooks_.message(text, problem);
     }
 
     CAgentSrv& agent_;

@@ -111,8 +111,9 @@ bool CTolvFrame::OnCreate() {
         static_cast<std::uint16_t>(a.agentType), nullptr);
     NETADDRESS host = addressToward(a.router, *agent_);
     TransferHooks hooks;
-    hooks.message = [this](const std::string& text) {
-        messageBox(raw(hwnd()), text, kTitle, MB_OK | MB_ICONEXCLAMATION);
+    hooks.message = [this](const std::string& text, bool problem) {
+        messageBox(raw(hwnd()), text, kTitle,
+                   MB_OK | (problem ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
     };
     hooks.remoteArrived = [this] { onRemoteArrived(); };
     transfer_ = std::make_unique<CConfigTransfer>(*agent_, hwnd(), host, paths_, std::move(hooks));

@@ -77,7 +77,7 @@ class TransferLab : public testing::MessagingTest {
         agent_ = std::make_unique<CAgentSrv>(window_, &router, "public", "private", 1, 0, 0, 0, 5,
                                              nullptr);
         TransferHooks hooks;
-        hooks.message = [this](const std::string& m) { messages_.push_back(m); };
+        hooks.message = [this](const std::string& m, bool) { messages_.push_back(m); };
         hooks.remoteArrived = [this] { ++arrived_; };
         transfer_ = std::make_unique<CConfigTransfer>(
             *agent_, window_, kHost, configPaths(root.empty() ? root_ : root, router),
