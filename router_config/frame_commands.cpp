@@ -143,6 +143,10 @@ bool CTolvFrame::save(bool askName) {
         if (chosen.isEmpty()) return false;
         path = chosen.toStdString();
     }
+    return saveTo(path);
+}
+
+bool CTolvFrame::saveTo(const std::string& path) {
     Bytes bytes = remote_->configBytes();
     if (auto error = writeConfigFile(path, bytes)) {
         messageBox(raw(hwnd()), "Unable to save the file.\n" + *error, kTitle,
@@ -221,10 +225,16 @@ void CTolvFrame::print() {
     QPrintDialog dialog(printer_.get(), this);
     dialog.setObjectName("printDialog");
     if (dialog.exec() != QDialog::Accepted) return;
+    if (!printText(*printer_))
+        messageBox(raw(hwnd()), "Unable to print.", kTitle, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CTolvFrame::printText(QPrinter& printer) {
     QTextDocument copy;
     copy.setDefaultFont(remote_->font());
     copy.setPlainText(remote_->toPlainText());
-    copy.print(printer_.get());
+    copy.print(&printer);
+    return printer.printerState() != QPrinter::Error;
 }
 
 void CTolvFrame::about() {

@@ -68,6 +68,10 @@ class CTolvFrame : public ui::MessageFrame {
     void OnLoadToRouter(bool writeMem);
     void OnOpenLocalFile();
     bool save(bool askName);
+    // The left pane into that file; false after its message.
+    bool saveTo(const std::string& path);
+    bool printText(QPrinter& printer);
+    void onFind(ui::FindAction action, const ui::FindRequest& r);
     void closeWithoutAsking();
 
   protected:
@@ -83,7 +87,6 @@ class CTolvFrame : public ui::MessageFrame {
     void updateViews(int hint);
     CTextPane* activePane() const;
     void find(bool replace);
-    void onFind(ui::FindAction action, const ui::FindRequest& r);
     void print();
     void about();
     bool askToSave();

@@ -41,13 +41,18 @@ KeyIndicators::KeyIndicators(QStatusBar* bar) : QObject(bar) {
 
 void KeyIndicators::refresh() {
     Display* d = display();
+    static Display* named = nullptr;
+    static std::array<Atom, 3> atoms{};
+    if (d && d != named) {
+        for (std::size_t i = 0; i < atoms.size(); ++i)
+            atoms[i] = XInternAtom(d, kLocks[i].indicator, True);
+        named = d;
+    }
     for (std::size_t i = 0; i < panes_.size(); ++i) {
         Bool on = False;
-        if (d) {
-            Atom atom = XInternAtom(d, kLocks[i].indicator, True);
-            if (atom == None || !XkbGetNamedIndicator(d, atom, nullptr, &on, nullptr, nullptr))
-                on = False;
-        }
+        if (d && (atoms[i] == None ||
+                  !XkbGetNamedIndicator(d, atoms[i], nullptr, &on, nullptr, nullptr)))
+            on = False;
         // Off is the text greyed, as a lock light that is dark.
         panes_[i]->setText(QString::fromLatin1(kLocks[i].text));
         panes_[i]->setEnabled(on);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPrinter>
 
 #include <fstream>
 #include <iterator>
@@ -218,6 +219,42 @@ TEST_F(TolvWindowTest, AnEditedPaneIsNotReplacedUnaskedByALateReply) {
     ASSERT_TRUE(waitShown("Tolvane: The router's configuration file has arrived.")) << shown();
     EXPECT_EQ(f.remoteView()->toPlainText(), "hostname typed-while-waiting\n");
     EXPECT_EQ(f.localView()->toPlainText().toStdString(), routerConfig("running"));
+}
+
+TEST_F(TolvWindowTest, SaveReplaceAndPrintWorkOnTheLeftPane) {
+    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate -t2");
+    ASSERT_TRUE(waitUntil([&] { return !f.remoteView()->toPlainText().isEmpty(); },
+                          currentClock().nowMs() + kWaitMs, kPollMs));
+    std::string original = routerConfig("running");
+    ui::FindRequest r;
+    r.text = "ETHERNET";
+    r.replacement = "serial";
+    f.onFind(ui::FindAction::ReplaceAll, r);
+    EXPECT_EQ(f.remoteView()->toPlainText().toStdString().find("ethernet"), std::string::npos);
+    r.matchCase = true;
+    r.text = "Serial";  // nothing of that case is left to find
+    f.onFind(ui::FindAction::FindNext, r);
+    EXPECT_FALSE(f.remoteView()->textCursor().hasSelection());
+    r.text = "serial";
+    f.onFind(ui::FindAction::FindNext, r);
+    EXPECT_EQ(f.remoteView()->textCursor().selectedText(), "serial");
+    EXPECT_TRUE(f.remoteView()->edited());
+    auto saved = home_.path() / "saved.cfg";
+    ASSERT_TRUE(f.saveTo(saved.string()));
+    EXPECT_FALSE(f.remoteView()->edited());
+    std::string expected = original;
+    expected.replace(expected.find("ethernet"), 8, "serial");
+    EXPECT_EQ(fileText(saved), expected);
+
+    std::string pdftotext = XvfbServer::onPath("pdftotext");
+    if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed";
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((home_.path() / "out.pdf").string()));
+    ASSERT_TRUE(f.printText(printer));
+    std::string text =
+        testing::commandOutput(pdftotext + " " + (home_.path() / "out.pdf").string() + " -");
+    EXPECT_NE(text.find("interface serial 0"), std::string::npos) << text;
 }
 
 TEST_F(TolvWindowTest, OneWindowARouter) {
