@@ -22,6 +22,11 @@ const char* readFailure(const std::string& why) {
 CTextPane::CTextPane(QWidget* parent) : QPlainTextEdit(parent) {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    // What Find selects shows while the find dialog has the focus.
+    QPalette p = palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
+    setPalette(p);
 }
 
 void CTextPane::setConfig(ConfigText text) {
