@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -297,6 +298,16 @@ class Lab {
         }
     }
 
+    // OBJECT[.INSTANCE] of a command: cuts the instance off object; nullopt when it is no
+    // identifier.
+    static std::optional<ObjectId> splitInstance(std::string& object) {
+        auto dot = object.find('.');
+        if (dot == std::string::npos) return ObjectId{};
+        auto parsed = parseObjectId(object.substr(dot + 1));
+        object.resize(dot);
+        return parsed;
+    }
+
     void reply(const std::string& text) { std::cout << text << "\n" << std::flush; }
 
     // One command line; false on quit.
@@ -340,33 +351,21 @@ class Lab {
             std::string object, value;
             in >> object;
             std::getline(in >> std::ws, value);
-            ObjectId instance;
-            auto dot = object.find('.');
-            if (dot != std::string::npos) {
-                auto parsed = parseObjectId(object.substr(dot + 1));
-                if (!parsed) return reply("error bad instance"), true;
-                instance = *parsed;
-                object.resize(dot);
-            }
-            reply(d->putText(catalogue_, object, instance, value) ? "ok" : "error bad value");
+            auto instance = splitInstance(object);
+            if (!instance) return reply("error bad instance"), true;
+            reply(d->putText(catalogue_, object, *instance, value) ? "ok" : "error bad value");
         } else if (verb == "get") {
             std::string object;
             in >> object;
-            ObjectId instance;
-            auto dot = object.find('.');
-            if (dot != std::string::npos) {
-                auto parsed = parseObjectId(object.substr(dot + 1));
-                if (!parsed) return reply("error bad instance"), true;
-                instance = *parsed;
-                object.resize(dot);
-            }
+            auto instance = splitInstance(object);
+            if (!instance) return reply("error bad instance"), true;
             const mib::MibObject* o = catalogue_.find(object);
             if (!o) return reply("error no such object"), true;
             ObjectId oid = o->oid;
             if (o->scalar())
                 oid.push_back(0);
             else
-                oid.insert(oid.end(), instance.begin(), instance.end());
+                oid.insert(oid.end(), instance->begin(), instance->end());
             auto it = d->objects.find(oid);
             if (it == d->objects.end()) return reply("error no such instance"), true;
             reply(valueText(*o, it->second.value));

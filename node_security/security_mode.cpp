@@ -10,6 +10,10 @@
 #include "translator/request_block.h"
 
 namespace veltrx::kestova {
+
+// The tool names its objects without the hub's profile, so no request waits for an
+// identification.
+constexpr int kNoProfile = 1;
 namespace {
 
 using namespace veltrx::xltr;
@@ -47,7 +51,8 @@ const std::vector<std::string>& CSecurityMode::securityItems() {
 
 int CSecurityMode::iSendStatusRequest() {
     return agent_.iSendRequestEx(nullptr, static_cast<std::uint16_t>(replyMessage_), kStatusObjects,
-                                 2, nullptr, RK_GET, nullptr, nullptr, 1, 1, 0, replyWindow_);
+                                 2, nullptr, RK_GET, nullptr, nullptr, 1, 1, kNoProfile,
+                                 replyWindow_);
 }
 
 LRESULT CSecurityMode::OnStatusReply(std::uint16_t status, std::uint16_t requestId, HGLOBAL h) {
@@ -126,7 +131,7 @@ int CSecurityMode::OnApply() {
     SetRequest s = applyRequest();
     int rc = agent_.iSendSetRequest(nullptr, static_cast<std::uint16_t>(replyMessage_),
                                     s.names.c_str(), s.count, s.values.c_str(), nullptr, nullptr,
-                                    &applyId_, 1, 1, 0, replyWindow_);
+                                    &applyId_, 1, 1, kNoProfile, replyWindow_);
     return rc;
 }
 

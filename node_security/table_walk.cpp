@@ -14,6 +14,10 @@
 #include "translator/request_block.h"
 
 namespace veltrx::kestova {
+
+// The tool names its objects without the hub's profile, so no request waits for an
+// identification.
+constexpr int kNoProfile = 1;
 namespace {
 
 using namespace veltrx::xltr;
@@ -102,7 +106,7 @@ void CTableWalk::vSetUpColumns() {
 int CTableWalk::sendRange(const TBLDESC& d, const char* names, int count, std::uint16_t* id) {
     return agent_.iSendRangeRequest(nullptr, static_cast<std::uint16_t>(replyMessage_), names,
                                     count, nullptr, RK_RANGEWALK, &d.head.ibStart, &d.head.ibEnd,
-                                    id, 1, 1, 0, replyWindow_);
+                                    id, 1, 1, kNoProfile, replyWindow_);
 }
 
 int CTableWalk::iStartWalk() {

@@ -42,6 +42,8 @@ class CTblDlg : public QDialog {
     CSecurityMode& mode() { return *mode_; }
     ui::GridModel& grid() { return grid_; }
     HWND replyWindow() const { return window_.hwnd(); }
+    // What the status strip shows now.
+    StripState strip() const;
     // The title made from the description: "title - device" and the instance parts.
     static std::string titleOf(const TAGHEAD& head);
 
@@ -63,7 +65,6 @@ class CTblDlg : public QDialog {
     void resizeSelf(QSize size);
     void widenToColumns();
     void sendRequests();
-    StripState strip() const;
 
     CAgentSrv& agent_;
     HGLOBAL desc_;

@@ -1,6 +1,8 @@
 // The main window's commands: each one asks what it needs, checks it, and hands the work
 // to the router window, the volume object or the TFTP object.
+#include <QApplication>
 #include <QFileDialog>
+#include <QSignalBlocker>
 
 #include "platform/core/diagnostics.h"
 #include "platform/messaging/clock.h"
@@ -17,10 +19,32 @@ namespace {
 constexpr const char* kFileTitle = "Local File Name";
 constexpr const char* kFileFilters = "Config Files (*.cfg);;All Files (*.*)";
 
+// The commands that start an action on the router or change the volume it works on.
+bool changesRouter(int id) {
+    switch (id) {
+        case ID_FILE_COPY:
+        case ID_FILE_DELETE:
+        case ID_FILE_COMPACT:
+        case ID_FILE_FORMAT:
+        case ID_TFTP_GET:
+        case ID_TFTP_PUT:
+        case ID_REFRESH_CURRENT:
+        case ID_REFRESH_LIST:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void CMainWindow::run(int id) {
     if (!router_) return;
+    if (actionRunning() && changesRouter(id)) {
+        // One action runs at a time: the running one owns the volume until it ends.
+        QApplication::beep();
+        return;
+    }
     switch (id) {
         case ID_FILE_COPY:
             return OnCopy();
@@ -53,7 +77,18 @@ void CMainWindow::run(int id) {
     }
 }
 
+bool CMainWindow::actionRunning() const {
+    return router_ && router_->volume() && router_->volume()->polling();
+}
+
 void CMainWindow::OnVolumeSelected() {
+    if (actionRunning()) {
+        // The running action's volume stays the shown one.
+        QSignalBlocker quiet(volumes_);
+        volumes_->setCurrentText(QString::fromStdString(router_->currentVolume()));
+        QApplication::beep();
+        return;
+    }
     clearFiles();
     std::string volume = selectedVolume();
     router_->setCurrentVolume(volume);
@@ -180,7 +215,7 @@ void CMainWindow::OnTftpPut() {
         ++nested_;
         waitUntil([this] { return waitEnded_ || closing_; }, currentClock().nowMs() + 120000);
         --nested_;
-        if (closing_) return;
+        if (closing_) return quit();  // the close that came during the wait
     }
     if (!asked || !waitEnded_ || flags_.answerFailed) {
         noAnswerBox(*this);

@@ -51,6 +51,7 @@ CMainWindow::CMainWindow(const std::string& address, const Library& gauglet)
       gauglet_(gauglet) {
     setObjectName("routerFileManager");
     setWindowIcon(ui::suiteIcon("dravole"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     QPalette p = palette();
     p.setColor(QPalette::Window, kDialogGrey);
     p.setColor(QPalette::WindowText, Qt::black);
@@ -77,6 +78,7 @@ CMainWindow::CMainWindow(const std::string& address, const Library& gauglet)
         QRect r = s->availableGeometry();
         setGeometry(r.x() + r.width() / 8, r.y() + r.height() / 8, r.width() * 3 / 4,
                     r.height() * 3 / 4);
+        setFixedSize(size());  // neither sized nor maximised by the user
     }
 }
 
@@ -248,6 +250,7 @@ void CMainWindow::clearBusy() {
     command(ID_FILE_FORMAT)->setEnabled(!flags_.compactFormatDisabled);
     command(ID_TFTP_GET)->setEnabled(!flags_.tftpGetDisabled);
     command(ID_TFTP_PUT)->setEnabled(!flags_.tftpPutDisabled);
+    command(ID_REFRESH_CURRENT)->setEnabled(!flags_.noCardInRouter);
 }
 
 bool* CMainWindow::disabledFlag(int id) {

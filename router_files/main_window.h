@@ -76,6 +76,8 @@ class CMainWindow : public ui::MessageFrame, public FrameHost {
     // could not be asked, was not answered, or the window closes meanwhile.
     bool nestedWait(const std::function<bool()>& ask);
     bool checkVolume(const std::string& volume);
+    // A copy, delete, compaction or format is being polled to its end.
+    bool actionRunning() const;
     std::string selectedVolume() const;
     std::string selectedRow() const;
     std::vector<std::string> fileNames() const;

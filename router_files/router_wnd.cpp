@@ -174,6 +174,7 @@ void CRouterWnd::OnVolumeListReply(const std::vector<ReplyRow>& rows) {
         host_.setStatusText(IDS_READY);
         frameBox(host_, IDS_NO_CARD_ROUTER, MB_OK | MB_ICONEXCLAMATION);
         host_.flags().noCardInRouter = true;
+        host_.grayCommands({ID_REFRESH_CURRENT});
         volumeNames_.clear();
         currentVolume_.clear();
         return;

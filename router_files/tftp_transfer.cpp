@@ -62,6 +62,11 @@ std::string clientFailureText(unsigned outcome) {
     }
 }
 
+namespace {
+constexpr const char* kServiceUnreadable =
+    "The router's TFTP service cannot be read, so no file is transferred.";
+}  // namespace
+
 CTFTP::CTFTP(FrameHost& host, CRouterFileAgent& agent, HWND routerWindow)
     : host_(host), agent_(agent) {
     doneMessage_ = RegisterWindowMessage("WM_KXTFTP_DONE");
@@ -80,7 +85,7 @@ bool CTFTP::bGet(const std::string& host, const std::string& volume, const std::
     fileSize_ = size;
     state_ = TransferState::Get;
     int rc = agent_.iGetRouterObjects(kTftpStateReply, "kxTftpDisable", 1, RK_GET, nullptr, hwnd());
-    if (rc != 0) finish(false);
+    if (rc != 0) cannotAskService();
     return rc == 0;
 }
 
@@ -101,7 +106,12 @@ void CTFTP::vPut(const std::string& host, const std::string& volume, const std::
     }
     fileSize_ = static_cast<double>(st.st_size);
     if (agent_.iGetRouterObjects(kTftpStateReply, "kxTftpDisable", 1, RK_GET, nullptr, hwnd()) != 0)
-        finish(false);
+        cannotAskService();
+}
+
+void CTFTP::cannotAskService() {
+    frameBox(host_, kServiceUnreadable, MB_OK | MB_ICONSTOP);
+    finish(false);
 }
 
 LRESULT CTFTP::procedure(UINT m, WPARAM w, LPARAM l) {
@@ -137,9 +147,7 @@ void CTFTP::OnTftpStateReply(std::uint16_t status, HGLOBAL block) {
     if (block != kNoBlock) vFreeSnmpHandle(block);
     if (state_ == TransferState::Idle) return;
     if (!value) {
-        frameBox(host_, "The router's TFTP service cannot be read, so no file is transferred.",
-                 MB_OK | MB_ICONSTOP);
-        return finish(false);
+        return cannotAskService();
     }
     previous_ = static_cast<std::int32_t>(*value);
     if (previous_ == kTftpEnabled) {

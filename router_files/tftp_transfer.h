@@ -60,6 +60,8 @@ class CTFTP {
     void unwatchClient();
     // The end of a transfer, or of one that never began: switch back, commands back.
     void finish(bool started);
+    // The question about the router's TFTP service could not be sent or was not answered.
+    void cannotAskService();
     void reset();
 
     FrameHost& host_;

@@ -59,6 +59,9 @@ std::optional<std::string> SharedFile::open(const std::string& path, SharedFile&
         ::close(fd);
         return error;
     }
+    // Slots are touched here and there, never in sequence: read-ahead around a fault would
+    // fill the page cache with the zeros of free slots, and fault-around would map them.
+    ::madvise(base, kFileBytes, MADV_RANDOM);
     out.base_ = static_cast<std::uint8_t*>(base);
     out.fd_ = fd;
     std::optional<std::string> error;

@@ -19,17 +19,13 @@
 #include "platform/messaging/windows.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
+#include "tests/support/offscreen_app.h"
 
 namespace veltrx::kestova {
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
+    return testing::offscreenApp();
 }
 
 const char* const kHubs =
@@ -121,7 +117,7 @@ TEST_F(KestovaWndTest, TwoHubsEachApplyReachesItsOwn) {
     first.mode().OnNodeSecurityChange(kDisable);
     EXPECT_EQ(first.mode().applyRequest().count, 1);
     EXPECT_TRUE(first.mode().hold());
-    EXPECT_EQ(statePane({true, true, 0, 30, 0}).text, "  Hold");
+    EXPECT_EQ(statePane(first.strip()).text, "  Hold") << "the strip shows the held choice";
     first.OnApply();
     ASSERT_TRUE(waitUntil([&] { return !first.mode().hold(); }, in(10000)));
     EXPECT_EQ(first.mode().security(), kDisable);

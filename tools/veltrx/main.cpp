@@ -6,6 +6,7 @@
 #include "platform/core/program.h"
 #include "tools/veltrx/device_command.h"
 #include "tools/veltrx/shutdown_command.h"
+#include "tools/veltrx/topology_command.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ constexpr const char* kHelp =
     "             [--representative]   add a device, or update the known one\n"
     "  device list                     list the devices (communities are not shown)\n"
     "  device remove ADDRESS           remove a device\n"
+    "  topology ADDRESS [--json]       print the topology of the flat network of a\n"
+    "                                  representative module\n"
     "  shutdown                        close every program of the suite in this home\n"
     "\n"
     "ADDRESS is an IP address (10.1.2.3) or an IPX address (0000ABCD:00A0C9123456).\n"
@@ -32,6 +35,7 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "device") return veltrx::cli::runDeviceCommand(rest);
+    if (args[0] == "topology") return veltrx::cli::runTopologyCommand(rest);
     if (args[0] == "shutdown") return veltrx::cli::runShutdownCommand(rest);
     std::fprintf(stderr, "veltrx: unknown command %s (see veltrx --help)\n", args[0].c_str());
     return 2;

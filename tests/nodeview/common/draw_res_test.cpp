@@ -11,17 +11,13 @@
 #include "nodeview/common/draw_res.h"
 #include "nodeview/common/font_spec.h"
 #include "tests/support/messaging_fixture.h"
+#include "tests/support/offscreen_app.h"
 
 namespace veltrx::nodeview {
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
+    return testing::offscreenApp();
 }
 
 TEST(FontSpec, ValuesAgainstTheirDefaults) {

@@ -1,0 +1,151 @@
+// The steps from tables to maps, on hand-made and derived tables, with no window or socket.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "tests/topology_server/map_check.h"
+#include "topology_server/fn_map.h"
+#include "topology_server/hierarchy.h"
+#include "topology_server/seg_map.h"
+
+namespace veltrx::topo {
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+    return std::accumulate(lines.begin(), lines.end(), std::string(),
+                           [](std::string a, const std::string& b) { return a + b + "\n"; });
+}
+
+std::vector<ByteView> views(const std::vector<Bytes>& all) {
+    std::vector<ByteView> v;
+    for (const auto& b : all) v.emplace_back(b.data(), b.size());
+    return v;
+}
+
+TEST(TopologyLogic, SampleNetworkMapsEqualItsDescription) {
+    auto net = model::sampleNetwork();
+    auto maps = model::runInProcess(net);
+    ASSERT_EQ(maps.error, 0);
+    auto diffs =
+        model::checkMaps(net, ByteView(maps.fn.data(), maps.fn.size()), views(maps.segments));
+    EXPECT_TRUE(diffs.empty()) << joined(diffs);
+    // Two hubs behind one port hang under one box.
+    auto seg2 = readSegmentMap(ByteView(maps.segments[1].data(), maps.segments[1].size()));
+    ASSERT_TRUE(seg2);
+    int boxes = 0;
+    for (const auto& e : *seg2) boxes += e.DeviceType == 1;
+    EXPECT_EQ(boxes, 1);
+}
+
+TEST(TopologyLogic, RandomNetworksMapsEqualTheirDescriptions) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::size_t n = seed == 1 ? 1 : seed == 2 ? 224 : 1 + (seed * 37) % 224;
+        auto net = model::randomNetwork(seed, n);
+        auto maps = model::runInProcess(net);
+        ASSERT_EQ(maps.error, 0) << "seed " << seed;
+        auto diffs =
+            model::checkMaps(net, ByteView(maps.fn.data(), maps.fn.size()), views(maps.segments));
+        EXPECT_TRUE(diffs.empty()) << "seed " << seed << " n " << n << "\n" << joined(diffs);
+    }
+}
+
+TEST(TopologyLogic, MoreModulesThanTheLinkListHoldsFailWithOverflow) {
+    auto net = model::randomNetwork(7, 225);
+    EXPECT_EQ(model::runInProcess(net).error, TOPO_ERR_TABLE_OVERFLOW);
+}
+
+TEST(TopologyLogic, IdTableFindsEveryAddressOf150) {
+    FlatNetwork net(255, ipAddress(10, 0, 0, 1));
+    for (int i = 0; i < 150; ++i) {
+        net.idTable[i].lpIPAddress =
+            ipAddress(10, 0, static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(255 - i));
+        net.idTable[i].byNMMIndex = static_cast<std::uint8_t>(i);
+    }
+    net.fn.nmmCount = 150;
+    net.sortIdTable();
+    for (int i = 0; i < 150; ++i) {
+        auto f = net.find(
+            ipAddress(10, 0, static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(255 - i)));
+        ASSERT_TRUE(f) << i;
+        EXPECT_EQ(f->index, i);
+    }
+    EXPECT_FALSE(net.find(ipAddress(9, 0, 0, 1)));  // below the first: no underflow
+    EXPECT_FALSE(net.find(NETADDRESS{}));
+}
+
+TEST(TopologyLogic, OneModuleGivesOneMultiDropLinkAndOneBridgeRecord) {
+    model::Network net;
+    net.modules.push_back({});
+    net.modules[0].address = ipAddress(10, 9, 0, 1);
+    net.bridges.clear();
+    auto maps = model::runInProcess(net);
+    ASSERT_EQ(maps.error, 0);
+    auto fn = readFNMap(ByteView(maps.fn.data(), maps.fn.size()));
+    ASSERT_TRUE(fn);
+    ASSERT_EQ(fn->bridges.size(), 1u);
+    const auto& b = fn->bridges[0];
+    EXPECT_EQ(b.head.byBridgeNumber, 0);
+    EXPECT_TRUE(isNull(b.head.lpIPAddress));
+    EXPECT_EQ(b.head.byBridgeType, 0);
+    ASSERT_EQ(b.ports.size(), 2u);
+    EXPECT_EQ(b.ports[0].byPortType, 2);
+    EXPECT_EQ(b.ports[0].byPortStatus, 2);
+    EXPECT_TRUE(sameAddress(b.ports[0].lpPortSegmentIP, net.modules[0].address));
+    EXPECT_EQ(b.ports[1].byPortType, 0);
+    ASSERT_EQ(fn->segments.size(), 1u);
+}
+
+TEST(TopologyLogic, SilentModuleHangsItsChildrenOnTheNextAncestor) {
+    auto net = model::sampleNetwork();
+    net.modules[2].silent = true;  // 10.1.0.3: its two hubs are heard only by the root
+    auto maps = model::runInProcess(net);
+    ASSERT_EQ(maps.error, 0);
+    auto fn = readFNMap(ByteView(maps.fn.data(), maps.fn.size()));
+    ASSERT_TRUE(fn);
+    EXPECT_EQ(fn->nmmCount, 6);
+}
+
+TEST(TopologyLogic, TwoRootsFailWithInternalError) {
+    FlatNetwork net(4, ipAddress(10, 0, 0, 1));
+    net.fn.nmmCount = 2;
+    for (int i = 0; i < 2; ++i) {
+        net.topology[i].lpIPAddress = ipAddress(10, 0, 0, static_cast<std::uint8_t>(i + 1));
+        net.idTable[i].lpIPAddress = net.topology[i].lpIPAddress;
+        net.idTable[i].byNMMIndex = static_cast<std::uint8_t>(i);
+    }
+    EXPECT_FALSE(buildHierarchy(net));
+    EXPECT_EQ(net.error, TOPO_ERR_INTERNAL);
+}
+
+TEST(TopologyLogic, MergeCloudsDropsTheSecondPathBetweenTwoClouds) {
+    auto cloudPort = [](std::uint8_t c) {
+        stFNBRIDGEPORT p{};
+        p.byPortType = 7;
+        p.lpPortSegmentIP.value[3] = c;
+        return p;
+    };
+    std::vector<stFNWORKRECORD> work(2);
+    for (int i = 0; i < 2; ++i) {
+        work[i].head.lpIPAddress = ipAddress(10, 5, 0, static_cast<std::uint8_t>(i + 1));
+        work[i].head.byBridgePortCount = 2;
+        work[i].port[0] = cloudPort(1);
+        work[i].port[1] = cloudPort(2);
+    }
+    std::uint8_t count = 0;
+    auto area = mergeMultiportLinks(work, &count);
+    ASSERT_TRUE(area);
+    mergeClouds(*area, count);
+    Bytes response(kMapBodyOffset);
+    response[kMapHeadOffset + 7] = count;
+    response.insert(response.end(), area->begin(), area->end());
+    response.push_back(0);
+    response.push_back(0);
+    auto fn = readFNMap(ByteView(response.data(), response.size()));
+    ASSERT_TRUE(fn);
+    ASSERT_EQ(fn->bridges.size(), 2u);
+    EXPECT_EQ(fn->bridges[0].ports.size(), 1u);
+    EXPECT_EQ(fn->bridges[1].ports.size(), 1u);
+}
+
+}  // namespace
+}  // namespace veltrx::topo

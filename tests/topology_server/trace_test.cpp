@@ -1,0 +1,99 @@
+// The trace dumps: transposed tables, written whole, and nothing without a trace file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/messaging_fixture.h"
+#include "tests/topology_server/network_model.h"
+#include "topology_server/trace.h"
+
+namespace veltrx::topo {
+namespace {
+
+TEST(TraceDumps, AnNMMTableDumpStopsAtASlotOfZero) {
+    model::Network net = model::sampleNetwork();
+    auto table = net.nmmTable(0);
+    auto reply = model::nmmTableReply(table);
+    std::string full = dumpNMMTable(ByteView(reply.data(), reply.size()));
+    // One row a field, one value an entry: the first row holds every entry.
+    std::string first = full.substr(
+        full.find("  bySlot"), full.find("\r\n", full.find("  bySlot")) - full.find("  bySlot"));
+    std::istringstream tokens(first);
+    std::size_t values = 0;
+    for (std::string token; tokens >> token;) ++values;
+    EXPECT_EQ(values - 1, table.size());  // the field's name, then a value an entry
+    table[1].bySlot = 0;
+    reply = model::nmmTableReply(table);
+    std::string cut = dumpNMMTable(ByteView(reply.data(), reply.size()));
+    std::string row = cut.substr(cut.find("  byPort"),
+                                 cut.find("\r\n", cut.find("  byPort")) - cut.find("  byPort"));
+    EXPECT_EQ(row, "  byPort            0x01");
+}
+
+// The values of one row of a dump, without its label.
+std::size_t valuesInRow(const std::string& dump, const std::string& label) {
+    auto at = dump.find(label);
+    if (at == std::string::npos) return 0;
+    auto from = at + label.size();
+    std::istringstream tokens(dump.substr(from, dump.find("\r\n", at) - from));
+    std::size_t n = 0;
+    for (std::string token; tokens >> token;) ++n;
+    return n;
+}
+
+TEST(TraceDumps, ChassisTablesShowExactlyTheirCountOfEntries) {
+    // Chassis hub: 37-byte entries from 327; multi-segment: 26-byte entries from 316.
+    std::vector<std::uint8_t> hub(327 + 6 * 37), ms(316 + 6 * 26);
+    hub[314] = 5;
+    ms[314] = 3;
+    for (int i = 0; i < 6; ++i) {
+        hub[327 + 37 * i + 11] = 1;      // slot, even past the count
+        ms[316 + 26 * i + 13] = 40 + i;  // segment id
+    }
+    std::string h = dumpBexilNMMTable(ByteView(hub.data(), hub.size()));
+    EXPECT_NE(h.find("----- BexilNMMTABLE ----- (5 entries)\r\n"), std::string::npos);
+    for (const char* row : {"  naIfAddr          ", "  bySlot            ", "  byNMMStatus       "})
+        EXPECT_EQ(valuesInRow(h, row), 5u) << row;
+    std::string m = dumpBexilMsNMMTable(ByteView(ms.data(), ms.size()));
+    EXPECT_NE(m.find("----- Bexil MST NMMTABLE ----- (3 entries)\r\n"), std::string::npos);
+    EXPECT_NE(m.find("  bySegId              40   41   42\r\n"), std::string::npos) << m;
+    hub[314] = 7;  // more entries than the reply holds: no dump
+    EXPECT_EQ(dumpBexilNMMTable(ByteView(hub.data(), hub.size())), "");
+}
+
+TEST(TraceDumps, OldFNResponseShowsABridgeARecordAndTwoPortsARecord) {
+    std::vector<stFNWORKRECORD> work(3);
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        work[i].head.byBridgeNumber = static_cast<std::uint8_t>(i + 1);
+        work[i].port[0].byPortNumber = 1;
+        work[i].port[1].byPortNumber = 2;
+    }
+    std::string d = dumpOldFNResponse(work);
+    EXPECT_EQ(d.rfind("----- Old FN Response -----\r\n  byNumberOfBridge  0x03\r\n\r\n", 0), 0u);
+    EXPECT_NE(d.find("  byBridgeNumber    0x01       0x02       0x03 \r\n"), std::string::npos);
+    EXPECT_NE(d.find("  byPortNumber      0x01 0x02  0x01 0x02  0x01 0x02 \r\n"),
+              std::string::npos);
+    EXPECT_EQ(valuesInRow(d, "  byIntConnModType  "), 6u);
+    EXPECT_EQ(d.substr(d.size() - 4), "\r\n\r\n");
+}
+
+TEST(TraceDumps, WriteNothingWithoutAFileAndAWholeDumpWithOne) {
+    veltrx::testing::TempHome home;
+    Trace t;
+    t.level = 4;
+    EXPECT_EQ(t.write("nothing"), 0u);
+    ASSERT_TRUE(t.open(home.path() / "trace.EFN"));
+    std::string big(200'000, 'x');  // beyond the old text buffer: written whole
+    EXPECT_EQ(t.write(big), big.size());
+    t.close();
+    EXPECT_EQ(std::filesystem::file_size(home.path() / "trace.EFN"), big.size());
+}
+
+TEST(TraceDumps, FileNamesFollowTheRepresentativeOrTheInstance) {
+    EXPECT_EQ(traceFileName(ipAddress(10, 1, 2, 3), ".EFN", false, 0), "0302010A.EFN");
+    EXPECT_EQ(traceFileName(ipAddress(10, 1, 2, 3), ".ESG", true, 0x1a2b), "ESG1A2B.LOG");
+}
+
+}  // namespace
+}  // namespace veltrx::topo

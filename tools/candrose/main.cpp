@@ -1,0 +1,117 @@
+// CANDROSE: plays a record file back to the topology server. It answers each translator
+// request with the recorded reply of the same module and service, stamped for the
+// request, or with a time-out when the recording has none.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/core/program.h"
+#include "platform/messaging/blocks.h"
+#include "platform/messaging/clock.h"
+#include "platform/messaging/loop.h"
+#include "platform/messaging/windows.h"
+#include "topology_server/record_file.h"
+#include "translator/request_block.h"
+
+using namespace veltrx;
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: candrose -mMESSAGE -cWINDOW -yFILE\n"
+    "\n"
+    "Plays the record FILE back to the topology server WINDOW: announces itself with\n"
+    "MESSAGE, then answers the server's translator requests from the recording.\n";
+
+using Key = std::pair<std::string, std::uint16_t>;  // agent bytes, service
+
+Key keyOf(const std::uint8_t* block) {
+    const auto* r = reinterpret_cast<const xltr::stXLTR_REQUEST*>(block);
+    return {std::string(reinterpret_cast<const char*>(&r->xr_agent), sizeof(NETADDRESS)),
+            r->xr_service.get()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (auto answered = answerHelpOrVersion(argc, argv, "candrose", kHelp)) return *answered;
+    long message = -1, target = -1;
+    std::string file;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.size() < 2 || a[0] != '-') continue;
+        if (a[1] == 'm') message = std::strtol(a.c_str() + 2, nullptr, 10);
+        if (a[1] == 'c') target = std::strtol(a.c_str() + 2, nullptr, 10);
+        if (a[1] == 'y') file = a.substr(2);
+    }
+    if (message <= 0 || target <= 0 || file.empty()) {
+        std::fputs(kHelp, stderr);
+        return 2;
+    }
+    auto records = topo::readRecordFile(file);
+    if (!records) {
+        std::fprintf(stderr, "candrose: cannot read the record file %s\n", file.c_str());
+        return 1;
+    }
+    std::map<Key, std::vector<std::uint8_t>> replies;
+    for (auto& r : *records)
+        if (r.size() >= xltr::kShortHeaderSize) replies[keyOf(r.data())] = std::move(r);
+    if (auto error = openMessaging()) {
+        std::fprintf(stderr, "candrose: %s\n", error->c_str());
+        return 1;
+    }
+    bool closed = false;
+    UINT shutdown = RegisterWindowMessage("WM_QVRX_SYSTEM_SHUTDOWN");
+    RegisterClass(
+        {"CANDROSE", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+             if (m == WM_CLOSE || (shutdown != 0 && m == shutdown)) {
+                 closed = true;
+                 return 0;
+             }
+             if (m != xltr::WM_XLTR_REQUEST) return DefWindowProc(h, m, w, l);
+             HGLOBAL request = toBlock(LOWORD(l));
+             HGLOBAL reply = kNoBlock;
+             HWND replyTo = kNoWindow;
+             {
+                 BlockLock in(request);
+                 if (!in || in.size() < xltr::kShortHeaderSize) return 0;
+                 auto* req = reinterpret_cast<const xltr::stXLTR_REQUEST*>(in.data());
+                 replyTo = toWindow(req->xr_hwndReply.get());
+                 auto found = replies.find(keyOf(in.data()));
+                 const std::vector<std::uint8_t>* recorded =
+                     found == replies.end() ? nullptr : &found->second;
+                 std::size_t size = recorded ? recorded->size() : in.size();
+                 reply = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
+                 BlockLock out(reply);
+                 if (out) {
+                     std::memcpy(out.data(), recorded ? recorded->data() : in.data(), size);
+                     auto* r = reinterpret_cast<xltr::stXLTR_REQUEST*>(out.data());
+                     r->xr_hwndReply = req->xr_hwndReply;
+                     r->xr_reqNo = req->xr_reqNo;
+                     std::memcpy(r->xr_community, req->xr_community, sizeof r->xr_community);
+                     if (!recorded) r->xr_status = static_cast<std::uint8_t>(xltr::XS_TIMEOUT);
+                 }
+             }
+             GlobalFree(request);
+             if (reply != kNoBlock && !PostMessage(replyTo, xltr::WM_XLTR_REPLY, 0, raw(reply)))
+                 GlobalFree(reply);
+             return 0;
+         }});
+    HWND self = CreateWindow("CANDROSE", file);
+    HWND server = toWindow(static_cast<std::uint32_t>(target));
+    if (!PostMessage(server, static_cast<UINT>(message), raw(self), 0)) {
+        std::fprintf(stderr, "candrose: window %ld is gone\n", target);
+        return 1;
+    }
+    MSG msg;
+    while (!closed && IsWindow(server)) {
+        if (!waitUntil([&] { return closed || !IsWindow(server); }, currentClock().nowMs() + 1000))
+            continue;
+    }
+    (void)msg;
+    DestroyWindow(self);
+    closeMessaging();
+    return 0;
+}

@@ -1,0 +1,91 @@
+// kelmira2: tells the topology server which representative modules its network has:
+// the -n address first, then every device of the store marked as a representative.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/core/home.h"
+#include "platform/core/program.h"
+#include "platform/core/text.h"
+#include "platform/messaging/blocks.h"
+#include "platform/messaging/clock.h"
+#include "platform/messaging/loop.h"
+#include "platform/messaging/windows.h"
+#include "services/devices/device_store.h"
+
+using namespace veltrx;
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: kelmira2 -nADDRESS -mMESSAGE -cWINDOW\n"
+    "\n"
+    "Posts MESSAGE to WINDOW with the list of representative modules: ADDRESS, then the\n"
+    "devices that the store marks as representatives. Ends when WINDOW closes it.\n";
+constexpr std::size_t kMaxList = 255;
+constexpr std::uint64_t kPatienceMs = 120'000;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (auto answered = answerHelpOrVersion(argc, argv, "kelmira2", kHelp)) return *answered;
+    NETADDRESS first{};
+    long message = -1, target = -1;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.size() < 2 || a[0] != '-') continue;
+        std::string v = a.substr(2);
+        if (a[1] == 'n' && !bParseNetAddress(&first, v.c_str())) {
+            std::fprintf(stderr, "kelmira2: -n %s is not an address\n", v.c_str());
+            return 2;
+        }
+        if (a[1] == 'm') message = std::strtol(v.c_str(), nullptr, 10);
+        if (a[1] == 'c') target = std::strtol(v.c_str(), nullptr, 10);
+    }
+    if (bIsNetAddressNull(&first) || message <= 0 || target <= 0) {
+        std::fputs(kHelp, stderr);
+        return 2;
+    }
+    if (auto error = openMessaging()) {
+        std::fprintf(stderr, "kelmira2: %s\n", error->c_str());
+        return 1;
+    }
+    std::vector<NETADDRESS> list{first};
+    DeviceStore store(DeviceStore::homeStorePath());
+    if (store.ok())
+        if (auto reps = store.representatives())
+            for (const auto& d : *reps)
+                if (list.size() < kMaxList && !bIsSameNetAddress(&d.address, &first))
+                    list.push_back(d.address);
+    bool closed = false;
+    UINT shutdown = RegisterWindowMessage("WM_QVRX_SYSTEM_SHUTDOWN");
+    RegisterClass({"kelmira2", [&closed, shutdown](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                       if (m == WM_CLOSE || (shutdown != 0 && m == shutdown)) {
+                           closed = true;
+                           return 0;
+                       }
+                       return DefWindowProc(h, m, w, l);
+                   }});
+    HWND self = CreateWindow("kelmira2", "kelmira2");
+    HGLOBAL block = GlobalAlloc(kShareableFlags,
+                                static_cast<std::uint32_t>((list.size() + 1) * sizeof(NETADDRESS)));
+    {
+        BlockLock lock(block);
+        if (!lock) return 1;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            std::memcpy(lock.data() + i * sizeof(NETADDRESS), &list[i], sizeof(NETADDRESS));
+    }
+    HWND server = toWindow(static_cast<std::uint32_t>(target));
+    if (!PostMessage(server, static_cast<UINT>(message), raw(self), raw(block))) {
+        std::fprintf(stderr, "kelmira2: window %ld is gone\n", target);
+        GlobalFree(block);
+        return 1;
+    }
+    // The list is ours until the server closes us; a server that dies closes nothing.
+    waitUntil([&] { return closed || !IsWindow(server); }, currentClock().nowMs() + kPatienceMs);
+    GlobalFree(block);
+    DestroyWindow(self);
+    closeMessaging();
+    return 0;
+}

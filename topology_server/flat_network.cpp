@@ -1,0 +1,203 @@
+#include "topology_server/flat_network.h"
+
+#include <algorithm>
+
+namespace veltrx::topo {
+
+const ChassisLookups& noChassis() {
+    static const ChassisLookups none;
+    return none;
+}
+
+bool isBridgingModuleType(std::uint8_t type) {
+    switch (type) {
+        case 11:
+        case 12:
+        case 18:
+        case 24:
+        case 25:
+        case 32:
+        case 33:
+        case 35:
+        case 36:
+        case 87:
+        case 90:
+            return true;
+        default:
+            return false;
+    }
+}
+
+const char* topoErrorText(int id) {
+    switch (id) {
+        case TOPO_ERR_BAD_REP_NMM:
+            return "Bad rep NMM address";
+        case TOPO_ERR_NO_TOPOLOGY:
+            return "Can not get topology information from rep NMM";
+        case TOPO_ERR_READ_WORK_FILE:
+            return "Failed to read work file";
+        case TOPO_ERR_CREATE_WORK_FILE:
+            return "Unable to create work file, disk is full";
+        case TOPO_ERR_POST_MESSAGE:
+            return "PostMessage() failed";
+        case TOPO_ERR_INIT:
+            return "Failed to initialize";
+        case TOPO_ERR_BAD_NMM_TABLE:
+            return "Bad NMM table";
+        case TOPO_ERR_TABLE_OVERFLOW:
+            return "Internal table overflow";
+        case TOPO_ERR_NMM_NO_RESPONSE:
+            return "Some NMM in the Flatnet do not respond";
+        case TOPO_ERR_INTERNAL:
+            return "Internal error, unable to build topology map";
+        default:
+            return "";
+    }
+}
+
+FlatNetwork::FlatNetwork(std::uint8_t capacity, const NETADDRESS& reference,
+                         const ChassisLookups& chassisLookups)
+    : idTable(capacity),
+      topology(std::size_t(capacity) + 1),
+      linkList(std::min<std::size_t>(std::size_t(capacity) + kHubLevels, 255)),
+      chassis(&chassisLookups) {
+    fn.capacity = capacity;
+    fn.reference = reference;
+}
+
+void FlatNetwork::initTables() {
+    clearFlags({IdFlag::NMMTableReceived, IdFlag::NMMTimedOut, IdFlag::BridgeTableReceived,
+                IdFlag::BridgeTimedOut});
+    std::fill(topology.begin(), topology.end(), stTH_NMM_TOPDATA{});
+    std::fill(linkList.begin(), linkList.end(), stTH_NMM_LINKLIST{});
+    linkHead = {};
+    // The segment tables serve the FN map only: a segment map request goes without them.
+    segmentTable.assign(kSegmentRecordsPerNMM * std::max<std::size_t>(fn.capacity, 1), {});
+    segmentLinks.assign(kSegmentRecordsPerNMM * std::max<std::size_t>(fn.capacity, 1), {});
+    fn.nmmCount = 0;
+    fn.segmentCount = 1;
+    fn.segmentLinkEnds = 0;
+    fn.bridges = 0;
+}
+
+std::optional<FoundNMM> FlatNetwork::find(const NETADDRESS& address) const {
+    if (isNull(address) || fn.nmmCount == 0) return std::nullopt;
+    // Unsigned bounds: hi is one past the last candidate, so nothing underflows.
+    std::size_t lo = 0, hi = std::min<std::size_t>(fn.nmmCount, idTable.size());
+    unsigned probes = 0;
+    while (lo < hi) {
+        ++probes;
+        std::size_t mid = lo + (hi - lo) / 2;
+        int c = iCompareNetAddress(&address, &idTable[mid].lpIPAddress);
+        if (c < 0)
+            hi = mid;
+        else if (c > 0)
+            lo = mid + 1;
+        else
+            return FoundNMM{mid, idTable[mid].byNMMIndex, probes};
+    }
+    return std::nullopt;
+}
+
+stTH_NMM_TOPDATA* FlatNetwork::record(const NETADDRESS& address) {
+    auto f = find(address);
+    if (!f || f->index >= topology.size()) return nullptr;
+    return &topology[f->index];
+}
+const stTH_NMM_TOPDATA* FlatNetwork::record(const NETADDRESS& address) const {
+    return const_cast<FlatNetwork*>(this)->record(address);
+}
+
+void FlatNetwork::sortIdTable() {
+    // Shell sort with halving gaps, as the table always was sorted.
+    std::size_t n = std::min<std::size_t>(fn.nmmCount, idTable.size());
+    for (std::size_t gap = n / 2; gap > 0; gap /= 2)
+        for (std::size_t i = gap; i < n; ++i)
+            for (std::size_t j = i; j >= gap; j -= gap) {
+                auto& lower = idTable[j - gap];
+                auto& upper = idTable[j];
+                if (iCompareNetAddress(&lower.lpIPAddress, &upper.lpIPAddress) < 0) break;
+                std::swap(lower, upper);
+            }
+}
+
+std::uint8_t& idFlagByte(stTH_NMM_IDTABLE& e, IdFlag f) {
+    switch (f) {
+        case IdFlag::NMMTableReceived:
+            return e.byHasSentNMMTable;
+        case IdFlag::BridgeTableReceived:
+            return e.HasSentBridgeTabl;
+        case IdFlag::Checked:
+            return e.HaveCheckedStatus;
+        case IdFlag::NMMTimedOut:
+            return e.byHasNTTimedOut;
+        case IdFlag::BridgeTimedOut:
+            return e.HasBTTimedOut;
+        case IdFlag::IsBexil:
+            return e.IsBexil;
+        case IdFlag::MultiSegment:
+            return e.MultiSegment;
+    }
+    return e.HaveCheckedStatus;
+}
+std::uint8_t idFlagByte(const stTH_NMM_IDTABLE& e, IdFlag f) {
+    return idFlagByte(const_cast<stTH_NMM_IDTABLE&>(e), f);
+}
+
+bool FlatNetwork::flag(const NETADDRESS& address, IdFlag f) const {
+    auto found = find(address);
+    return found && idFlagByte(idTable[found->entry], f) != 0;
+}
+
+bool FlatNetwork::setFlag(const NETADDRESS& address, IdFlag f, bool value) {
+    auto found = find(address);
+    if (!found) return false;
+    idFlagByte(idTable[found->entry], f) = value ? 1 : 0;
+    return true;
+}
+
+std::size_t FlatNetwork::countFlag(IdFlag f) const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < fn.nmmCount && i < idTable.size(); ++i)
+        n += idFlagByte(idTable[i], f) != 0;
+    return n;
+}
+
+void FlatNetwork::clearFlags(std::initializer_list<IdFlag> flags) {
+    for (auto& e : idTable)
+        for (IdFlag f : flags) idFlagByte(e, f) = 0;
+}
+
+std::uint8_t FlatNetwork::autoSegmentNumber(const NETADDRESS& address) const {
+    const auto* r = record(address);
+    return r ? r->AutoSegmentNumber : 0;
+}
+
+bool FlatNetwork::createAncestorTable() {
+    ancestors.assign(kAncestorsPerNMM * std::max<std::size_t>(fn.nmmCount, 1), {});
+    for (std::size_t i = 0; i < ancestors.size(); ++i)
+        ancestors[i].wNextAncestor = static_cast<std::uint16_t>(i);
+    ancestorsUsed = 0;
+    return true;
+}
+
+void FlatNetwork::destroyAncestorTable() {
+    ancestors.clear();
+    ancestorsUsed = 0;
+}
+
+std::optional<std::uint16_t> FlatNetwork::addAncestor(const stTHNMMANCESTOR& a,
+                                                      std::optional<std::uint16_t> previous) {
+    if (ancestors.empty() || ancestorsUsed + 1 >= ancestors.size()) {
+        error = TOPO_ERR_TABLE_OVERFLOW;
+        return std::nullopt;
+    }
+    auto index = static_cast<std::uint16_t>(ancestorsUsed);
+    if (previous && *previous < ancestors.size()) ancestors[*previous].wNextAncestor = index;
+    ancestors[index] = a;
+    ancestors[index].wNextAncestor = 0;
+    ++ancestorsUsed;
+    return index;
+}
+
+}  // namespace veltrx::topo

@@ -1,0 +1,131 @@
+// The data of one handler window's request: the flat network as its NMM tables, bridge
+// tables and the steps from them to the maps build it up. An ordinary object; the steps
+// are plain functions on it (nmm_tables.h, hierarchy.h, bridges.h, fn_map.h, seg_map.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "topology_server/records.h"
+
+namespace veltrx::topo {
+
+// An entry of a representative's table as chassis processing reads it, in any form.
+struct ChassisRepEntry {
+    NETADDRESS address;
+    NETADDRESS ifAddress;  // chassis-hub form only
+    std::uint8_t chassisType, slot, port;
+};
+
+// What chassis processing knows about the agents of the current representative.
+class ChassisLookups {
+  public:
+    virtual ~ChassisLookups() = default;
+    virtual bool isExtraneousDCE(const NETADDRESS&) const { return false; }
+    virtual bool isSwitchAgent(const NETADDRESS&) const { return false; }
+    virtual bool isType16Agent(const NETADDRESS&) const { return false; }
+    virtual bool isType32To35Agent(const NETADDRESS&) const { return false; }
+    virtual bool isMsDCE(const NETADDRESS&) const { return false; }
+    // True: drop the entry; may replace mac by the primary one.
+    virtual bool isPhantomMacEntry(const NETADDRESS&, std::uint8_t* /*mac6*/) const {
+        return false;
+    }
+};
+const ChassisLookups& noChassis();
+
+enum class IdFlag : int {
+    NMMTableReceived = 1,
+    BridgeTableReceived = 2,
+    Checked = 3,
+    NMMTimedOut = 4,
+    BridgeTimedOut = 5,
+    IsBexil = 6,
+    MultiSegment = 7,
+};
+
+struct FoundNMM {
+    std::size_t entry;   // place in the ID table
+    std::uint8_t index;  // its topology record
+    unsigned probes;     // comparisons made
+};
+
+// stTH_FNDATA, as an object.
+struct FlatNetworkData {
+    std::uint8_t kind = 0;  // 1: the representative is a chassis hub
+    std::uint32_t creationTime = 0;
+    NETADDRESS reference{};
+    std::uint8_t nmmCount = 0;
+    std::uint8_t segmentCount = 1;
+    std::uint16_t segmentLinkEnds = 0;
+    std::uint16_t bridges = 0;
+    std::uint8_t retries = 0;
+    std::uint8_t responses = 0;
+    std::uint8_t timeouts = 0;
+    NETADDRESS root{};
+    std::uint8_t capacity = 0;
+    std::uint8_t pollCursor = 0;
+    std::uint8_t pollingActive = 0;
+    std::uint8_t bridgePhase = 0;
+    std::uint8_t nextTempSegment = 0;
+};
+
+class FlatNetwork {
+  public:
+    static constexpr std::size_t kSegmentRecordsPerNMM = 7;
+    // One ancestor per hub level above: a chain never holds more.
+    static constexpr std::size_t kAncestorsPerNMM = kHubLevels;
+    static constexpr std::size_t kMaxLinkedNMMs = 224;  // link indices are bytes
+
+    explicit FlatNetwork(std::uint8_t capacity, const NETADDRESS& reference,
+                         const ChassisLookups& chassis = noChassis());
+
+    FlatNetworkData fn;
+    std::vector<stTH_NMM_IDTABLE> idTable;
+    std::vector<stTH_NMM_TOPDATA> topology;
+    std::vector<stTH_NMM_LINKLIST> linkList;
+    stTH_LINKHEAD linkHead{};
+    std::vector<stTH_SEGMENTTABLE> segmentTable;
+    std::vector<stTH_SEGMENTLINK> segmentLinks;
+    std::vector<stTHNMMANCESTOR> ancestors;  // empty: no ancestor table
+    std::size_t ancestorsUsed = 0;
+    int error = 0;  // the error id of the last failed step
+    const ChassisLookups* chassis;
+
+    // vInitTHTables: the tables cleared for a new request.
+    void initTables();
+
+    // The ID table's binary search over the entries in use.
+    std::optional<FoundNMM> find(const NETADDRESS& address) const;
+    stTH_NMM_TOPDATA* record(const NETADDRESS& address);
+    const stTH_NMM_TOPDATA* record(const NETADDRESS& address) const;
+    void sortIdTable();
+    bool flag(const NETADDRESS& address, IdFlag f) const;
+    bool setFlag(const NETADDRESS& address, IdFlag f, bool value);
+    std::size_t countFlag(IdFlag f) const;
+    void clearFlags(std::initializer_list<IdFlag> flags);
+    std::uint8_t autoSegmentNumber(const NETADDRESS& address) const;
+
+    // The ancestor table.
+    bool createAncestorTable();
+    void destroyAncestorTable();
+    // Appends an ancestor after entry previous (none: a new chain); its index, or nullopt
+    // (error 219) when the table is full.
+    std::optional<std::uint16_t> addAncestor(const stTHNMMANCESTOR& a,
+                                             std::optional<std::uint16_t> previous);
+};
+
+std::uint8_t& idFlagByte(stTH_NMM_IDTABLE& e, IdFlag f);
+std::uint8_t idFlagByte(const stTH_NMM_IDTABLE& e, IdFlag f);
+
+inline bool sameAddress(const NETADDRESS& a, const NETADDRESS& b) {
+    return bIsSameNetAddress(&a, &b) != 0;
+}
+inline bool isNull(const NETADDRESS& a) {
+    return bIsNetAddressNull(&a) != 0;
+}
+inline bool isValid(const NETADDRESS& a) {
+    return bIsNetAddressValid(&a) != 0;
+}
+
+}  // namespace veltrx::topo

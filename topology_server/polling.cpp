@@ -1,0 +1,620 @@
+// Polling the modules of a flat network: the sysObjectID of the representative, rounds of
+// NMM tables, then rounds of bridge tables, each in batches of 16 a tick; and the one
+// function through which every translator request is built and sent.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/diagnostics.h"
+#include "platform/core/text.h"
+#include "platform/messaging/blocks.h"
+#include "platform/messaging/windows.h"
+#include "services/devices/karbel.h"
+#include "topology_server/bridges.h"
+#include "topology_server/fn_map.h"
+#include "topology_server/nmm_tables.h"
+#include "topology_server/server.h"
+#include "topology_server/trace.h"
+#include "translator/translator.h"
+
+namespace veltrx::topo {
+
+namespace {
+
+constexpr std::int16_t kRoundTicks = 40;
+constexpr std::size_t kBatch = 16;
+constexpr int kBridgeResultSize = 30720;
+constexpr std::uint16_t kTableTimeoutMs = 3000;
+constexpr std::size_t kMinSysObjectIdLength = 9;
+
+void reschedule(Handler& th, std::uint16_t step, std::int16_t ticks) {
+    th.slots.remove(step);
+    th.slots.add(ticks, step);
+}
+
+struct Reply {
+    std::uint8_t status = 0;
+    NETADDRESS agent{};
+};
+
+std::optional<Reply> replyOf(HGLOBAL block) {
+    BlockLock lock(block);
+    if (!lock) return std::nullopt;
+    auto r = ByteView(lock.data(), lock.size()).read<xltr::stXLTR_REQUEST>(0);
+    if (!r) return std::nullopt;
+    return Reply{r->xr_status, r->xr_agent};
+}
+
+}  // namespace
+
+std::string Server::communityFor(const NETADDRESS& agent, std::uint16_t* timeoutMs) {
+    if (chassis.clearCommunity) line.community.clear();
+    if (!line.community.empty()) {
+        if (timeoutMs) *timeoutMs = 10000;
+        return line.community;
+    }
+    if (!access_ || !sameAddress(access_->agent, agent)) {
+        char community[kMaxCommunity + 1] = {};
+        std::int16_t seconds = 0;
+        if (bGetAccessParams(&agent, 0, kReadAccess, community, &seconds))
+            access_ = Access{agent, community, seconds};
+        else
+            access_.reset();
+        if (!access_) {
+            if (timeoutMs) *timeoutMs = 2000;
+            return community;
+        }
+    }
+    if (timeoutMs)
+        *timeoutMs = static_cast<std::uint16_t>(std::max<int>(2000, access_->seconds * 1000));
+    return access_->community;
+}
+
+int Server::postXltrMessage(Handler& th, std::uint16_t service, int resultSize,
+                            std::uint16_t timeoutMs, const NETADDRESS& agent,
+                            const std::string& community, std::uint16_t first,
+                            std::uint16_t second) {
+    std::uint32_t result =
+        resultSize < 0 ? kBridgeResultSize : static_cast<std::uint32_t>(resultSize);
+    HGLOBAL h = GlobalAlloc(kShareableFlags, result + 340);
+    if (h == kNoBlock) return 0;
+    {
+        BlockLock lock(h);
+        auto v = MutableByteView(lock.span());
+        auto* r = v.record<xltr::stXLTR_REQUEST>(0);
+        r->xr_format = 0;
+        r->xr_hwndReply = raw(th.window);
+        r->xr_reqNo = requestNumber++;
+        r->xr_service = service;
+        r->xr_version = 1;
+        r->xr_path = 1;
+        r->xr_timeout = timeoutMs;
+        r->xr_fixedBuf = 1;
+        r->xr_bufSize = static_cast<std::uint16_t>(result);
+        r->xr_agent = agent;
+        std::memcpy(r->xr_community, community.data(),
+                    std::min(community.size(), xltr::kCommunityField));
+        NETADDRESS emptyIp{};
+        emptyIp.type = 1;
+        switch (service) {
+            case SVC_BEXIL_MS_BRIDGE_TABLE:
+            case 4331:
+            case SVC_BEXIL_MS_NMM_TABLE:
+            case SVC_BEXIL_SRC_MACADDR_TABLE:
+                *v.record<NETADDRESS>(290) = emptyIp;
+                break;
+            case SVC_BEXIL_NMM_TABLE:
+                *v.record<NETADDRESS>(288) = emptyIp;
+                *v.record<NETADDRESS>(301) = emptyIp;
+                break;
+            case SVC_BEXIL_BRIDGE_TABLE:
+                *v.record<NETADDRESS>(288) = emptyIp;
+                *v.record<NETADDRESS>(299) = emptyIp;
+                break;
+            case SVC_BEXIL_ATTACHMENT_INFO:
+                *v.record<LeUint16>(288) = first;
+                *v.record<LeUint16>(290) = second;
+                break;
+            case SVC_BEXIL_MACADDR:
+                *v.record<NETADDRESS>(288) = agent;
+                *v.record<LeUint16>(299) = first;
+                *v.record<LeUint16>(301) = second;
+                *v.record<NETADDRESS>(303) = agent;
+                break;
+            case SVC_MS_BEXIL_MACADDR:
+                v.putU8(288, static_cast<std::uint8_t>(first));
+                v.putU8(289, static_cast<std::uint8_t>(second));
+                *v.record<NETADDRESS>(290) = agent;
+                break;
+            default:
+                break;
+        }
+    }
+    if (line.mode == ServerMode::Playback) {
+        if (!PostMessage(playbackSender, xltr::WM_XLTR_REQUEST, 0, raw(h))) GlobalFree(h);
+        return 0;
+    }
+    if (iSendXltrRequest(h) != 0) {
+        messageBox(raw(th.window), "iPostXltrMessage() failed", "Pluverin", MB_ICONSTOP);
+        GlobalFree(h);
+        return 0;
+    }
+    return 1;
+}
+
+void Server::resetNMMPollCounters(Handler& th) {
+    auto& fn = th.net.fn;
+    fn.retries = fn.responses = fn.timeouts = fn.pollCursor = fn.pollingActive = 0;
+}
+
+void Server::resetBridgePollCounters(Handler& th) {
+    auto& fn = th.net.fn;
+    fn.retries = fn.responses = fn.timeouts = fn.pollCursor = fn.bridgePhase = 0;
+}
+
+bool Server::getAllNMMTable(Handler& th) {
+    auto& fn = th.net.fn;
+    fn.timeouts = 0;
+    if (fn.nmmCount == 0) {
+        if (chassis.processing) {
+            trace().at(4, strprintf("+++ bGetAllNMMTable() IdentifyingExtDce: byNumNMM=%04x, "
+                                    "byRetryCount=%04x\n",
+                                    unsigned(fn.nmmCount), unsigned(fn.retries)));
+            reschedule(th, TH_STEP_GET_ALL_NMM_TABLE, kRoundTicks);
+            return true;
+        }
+        if (fn.retries >= 2) {
+            error = TOPO_ERR_NO_TOPOLOGY;
+            resetNMMPollCounters(th);
+            return false;
+        }
+        trace().at(2,
+                   "-- Get sysObjID from Rep NMM " + formatAddress(th.representative) + " ---\r\n");
+        std::uint16_t timeout = 0;
+        auto community = communityFor(th.representative, &timeout);
+        postXltrMessage(th, SVC_SYS_OBJECT_ID, 368, timeout, th.representative, community);
+        ++fn.retries;
+        reschedule(th, TH_STEP_GET_ALL_NMM_TABLE, kRoundTicks);
+        return true;
+    }
+    if (fn.retries <= 2) {
+        trace().at(4, strprintf("+++ bGetAllNMMTable(): byNumNMM=%04x, byRetryCount=%04x\n",
+                                fn.nmmCount, fn.retries));
+        ++fn.retries;
+        th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+        sendNMMTableRequests(th);
+        return true;
+    }
+    error = TOPO_ERR_NMM_NO_RESPONSE;
+    resetNMMPollCounters(th);
+    if (th.net.flag(fn.root, IdFlag::NMMTableReceived)) {
+        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
+        return buildFNMapTask(th);
+    }
+    return false;
+}
+
+void Server::sendNMMTableRequests(Handler& th) {
+    auto& fn = th.net.fn;
+    std::size_t sent = 0, i = fn.pollCursor;
+    for (; i < fn.nmmCount && sent < kBatch; ++i) {
+        const auto& id = th.net.idTable[i];
+        if (id.byHasSentNMMTable) continue;
+        std::uint16_t service =
+            id.IsBexil ? (id.MultiSegment ? SVC_BEXIL_MS_NMM_TABLE : SVC_BEXIL_NMM_TABLE)
+                       : SVC_NMM_TABLE;
+        int size = service == SVC_BEXIL_NMM_TABLE      ? 9435
+                   : service == SVC_BEXIL_MS_NMM_TABLE ? 6630
+                                                       : (fn.nmmCount + 4) * 26;
+        trace().at(
+            2,
+            strprintf("-- Get %sNMM table from ", service == SVC_NMM_TABLE         ? ""
+                                                  : service == SVC_BEXIL_NMM_TABLE ? "Bexil "
+                                                                                   : "Bexil Ms ") +
+                formatAddress(id.lpIPAddress) +
+                strprintf(", wNumOfNmm=%04x, wBufferSize=%04x\r\n", fn.nmmCount, unsigned(size)));
+        postXltrMessage(th, service, size, kTableTimeoutMs, id.lpIPAddress,
+                        communityFor(th.representative, nullptr));
+        ++sent;
+    }
+    if (i >= fn.nmmCount) {
+        fn.pollCursor = 0;
+        scheduleNMMTablePoll(th);
+    } else {
+        fn.pollCursor = static_cast<std::uint8_t>(i);
+        th.slots.add(1, TH_STEP_SEND_NMM_TABLES);
+    }
+}
+
+void Server::scheduleNMMTablePoll(Handler& th) {
+    auto& fn = th.net.fn;
+    if (fn.nmmCount == 0) {
+        if (!th.slots.holds(TH_STEP_GET_ALL_NMM_TABLE)) th.slots.add(1, TH_STEP_GET_ALL_NMM_TABLE);
+        return;
+    }
+    int unanswered = int(fn.nmmCount) - (fn.responses + fn.timeouts);
+    th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+    if (unanswered > 0) {
+        th.slots.add(static_cast<std::int16_t>(std::max(int(kRoundTicks), 2 * unanswered)),
+                     TH_STEP_GET_ALL_NMM_TABLE);
+    } else {
+        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
+        th.slots.add(1, TH_STEP_GET_ALL_NMM_TABLE);
+    }
+}
+
+bool Server::getAllBridgeTable(Handler& th) {
+    auto& fn = th.net.fn;
+    fn.timeouts = 0;
+    if (fn.retries >= 2) {
+        resetBridgePollCounters(th);
+        return completeTopologyTask(th);
+    }
+    fn.bridgePhase = 1;
+    th.slots.remove(TH_STEP_GET_ALL_BRIDGE_TABLE);
+    ++fn.retries;
+    sendBridgeTableRequests(th);
+    return true;
+}
+
+void Server::sendBridgeTableRequests(Handler& th) {
+    auto& fn = th.net.fn;
+    std::size_t sent = 0, i = fn.pollCursor;
+    for (; i < fn.nmmCount && sent < kBatch; ++i) {
+        const auto& id = th.net.idTable[i];
+        if (id.HasSentBridgeTabl) continue;
+        std::uint16_t service =
+            id.IsBexil ? (id.MultiSegment ? SVC_BEXIL_MS_BRIDGE_TABLE : SVC_BEXIL_BRIDGE_TABLE)
+                       : SVC_BRIDGE_TABLE;
+        trace().at(2, std::string(service == SVC_BRIDGE_TABLE ? "--  Get Bridge table from "
+                                  : service == SVC_BEXIL_BRIDGE_TABLE
+                                      ? "--  Get Bexil Bridge table from "
+                                      : "--  Get Bexil Ms Bridge table from ") +
+                          formatAddress(id.lpIPAddress) + " --\r\n");
+        postXltrMessage(th, service, -1, kTableTimeoutMs, id.lpIPAddress,
+                        communityFor(th.representative, nullptr));
+        ++sent;
+    }
+    if (i >= fn.nmmCount) {
+        fn.pollCursor = 0;
+        scheduleBridgePoll(th);
+    } else {
+        fn.pollCursor = static_cast<std::uint8_t>(i);
+        th.slots.add(1, TH_STEP_SEND_BRIDGE_TABLES);
+    }
+}
+
+void Server::scheduleBridgePoll(Handler& th) {
+    auto& fn = th.net.fn;
+    int unanswered = int(fn.nmmCount) - (fn.responses + fn.timeouts);
+    th.slots.remove(TH_STEP_GET_ALL_BRIDGE_TABLE);
+    if (unanswered > 0) {
+        th.slots.add(static_cast<std::int16_t>(std::max(int(kRoundTicks), unanswered)),
+                     TH_STEP_GET_ALL_BRIDGE_TABLE);
+    } else {
+        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
+        th.slots.add(1, TH_STEP_GET_ALL_BRIDGE_TABLE);
+    }
+}
+
+void Server::countTimeout(Handler& th, const NETADDRESS& agent, IdFlag mark) {
+    if (!th.net.flag(agent, mark)) ++th.net.fn.timeouts;
+    th.net.setFlag(agent, mark, true);
+}
+
+bool Server::procSysObjectId(Handler& th, HGLOBAL reply) {
+    auto r = replyOf(reply);
+    std::vector<std::uint32_t> oid;
+    {
+        BlockLock lock(reply);
+        ByteView v(lock.data(), lock.size());
+        auto count = v.le16(288).value_or(0);
+        for (std::size_t i = 0; i < count; ++i) {
+            auto id = v.le16(290 + 2 * i);
+            if (!id) break;
+            oid.push_back(*id);
+        }
+    }
+    GlobalFree(reply);
+    if (!r) return true;
+    if (r->status != 0) {
+        if (trace().level > 0)
+            trace().write(strprintf(", bad XLTR status %#.2x !!!\r\n", r->status));
+        countTimeout(th, r->agent, IdFlag::NMMTimedOut);
+        scheduleNMMTablePoll(th);
+        return true;
+    }
+    th.net.fn.retries = 0;
+    if (oid.size() < kMinSysObjectIdLength) {
+        error = TOPO_ERR_BAD_SYSOBJID;
+        resetNMMPollCounters(th);
+        return false;
+    }
+    std::uint16_t service = SVC_NMM_TABLE;
+    if (agents.sorix.matches(oid))
+        service = SVC_BEXIL_MS_NMM_TABLE;
+    else if (agents.bexil.matches(oid))
+        service = SVC_BEXIL_NMM_TABLE;
+    if (service != SVC_NMM_TABLE) th.net.fn.kind = 1;
+    int size = service == SVC_BEXIL_NMM_TABLE      ? 9435
+               : service == SVC_BEXIL_MS_NMM_TABLE ? 6630
+                                                   : 255 * 26;
+    postXltrMessage(th, service, size, std::max<std::uint16_t>(2000, kTableTimeoutMs),
+                    th.representative, communityFor(th.representative, nullptr));
+    th.net.fn.pollingActive = 1;
+    reschedule(th, TH_STEP_GET_ALL_NMM_TABLE, kRoundTicks);
+    return true;
+}
+
+bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
+    auto& fn = th.net.fn;
+    auto r = replyOf(reply);
+    if (!r) {
+        GlobalFree(reply);
+        return service == SVC_NMM_TABLE;  // a chassis form that cannot be locked fails the request
+    }
+    if (fn.pollingActive == 0) {
+        trace().at(2, ", discarded !!!\r\n");
+        GlobalFree(reply);
+        return true;
+    }
+    if (r->status != 0) {
+        trace().at(2, strprintf(", bad XLTR status %#.2x !!!\r\n", r->status));
+        countTimeout(th, r->agent, IdFlag::NMMTimedOut);
+        scheduleNMMTablePoll(th);
+        GlobalFree(reply);
+        return true;
+    }
+    std::optional<NMMTable> table;
+    std::string dump;
+    // The chassis forms: every entry, for chassis processing.
+    std::vector<ChassisState::RepEntry> all;
+    bool chassisForm = service != SVC_NMM_TABLE;
+    bool redirect = chassis.redirect && fn.nmmCount == 0;
+    {
+        BlockLock lock(reply);
+        ByteView v(lock.data(), lock.size());
+        if (service == SVC_NMM_TABLE) {
+            table = readNMMTable(v);
+            if (trace().level >= 4) dump = dumpNMMTable(v);
+        } else if (service == SVC_BEXIL_NMM_TABLE) {
+            table = readBexilNMMTable(v, r->agent, nullptr, &all);
+            if (trace().level >= 4) dump = dumpBexilNMMTable(v);
+        } else if (auto ms = readBexilMsNMMTable(v)) {
+            if (trace().level >= 4) dump = dumpBexilMsNMMTable(v);
+            for (const auto& e : *ms) all.push_back({e.address, {}, e.chassisType, e.slot, e.port});
+            std::uint8_t first = ms->empty() ? 0 : (*ms)[0].chassisType;
+            if (!redirect && ms->size() > 1 && !chassis.hasAttachmentMap(r->agent) &&
+                (isChassisAgentType(first) || isMsChassisType(first) ||
+                 isSwitchChassisType(agents, first))) {
+                GlobalFree(reply);
+                trace().at(2, ", Sorix 2nd NMM Table, redirect for chassis processing\r\n");
+                trace().write(dump);
+                chassis.procMsAttInfo(all, r->agent);
+                return true;
+            }
+            std::vector<bool> keep;
+            for (const auto& e : *ms)
+                keep.push_back(chassis.isDefaultSegmentAttachment(r->agent, e.slot, e.port));
+            table = convertBexilMsTable(*ms, keep);
+        }
+    }
+    GlobalFree(reply);
+    if (!table) {
+        // A count that does not fit the reply: the module stays unanswered this round.
+        countTimeout(th, r->agent, IdFlag::NMMTimedOut);
+        scheduleNMMTablePoll(th);
+        return true;
+    }
+    if (chassisForm && redirect && !all.empty()) {
+        trace().write(dump);
+        if (redirectToChassis(th, all, service == SVC_BEXIL_NMM_TABLE,
+                              service == SVC_BEXIL_MS_NMM_TABLE))
+            return true;
+    }
+    if (chassisForm && chassis.isExtraneousDCE(r->agent)) {
+        trace().at(2, "\r\nAlready identified as extra DCE, drop it !\r\n");
+        return true;
+    }
+    if (table->empty()) {
+        th.net.setFlag(r->agent, IdFlag::IsBexil, true);
+        bool ms = th.net.chassis->isMsDCE(r->agent);
+        if (ms) th.net.setFlag(r->agent, IdFlag::MultiSegment, true);
+        trace().at(2, ms ? ", null NMM Table, marked as Bexil Ms !!!\r\n"
+                         : ", null NMM Table, marked as Bexil !!!\r\n");
+        scheduleNMMTablePoll(th);
+        return true;
+    }
+    if (!chassisForm && redirect) {
+        std::vector<ChassisState::RepEntry> entries;
+        for (const auto& e : *table)
+            entries.push_back({e.lpNMMIPAddress, {}, e.byChassisType, e.bySlot, e.byPort});
+        if (redirectToChassis(th, entries, false, false)) return true;
+    }
+    trace().at(2, ", NMM Table ---\r\n");
+    filterNMMTable(*table, *th.net.chassis);
+    trace().write(dump);
+    if (fn.nmmCount > 0) {
+        if (!th.net.find(r->agent) || th.net.flag(r->agent, IdFlag::NMMTableReceived)) return true;
+        mergeNMMTable(th.net, r->agent, *table);
+        if (!addNMMTableLinks(th.net, r->agent, *table) ||
+            th.net.error == TOPO_ERR_TABLE_OVERFLOW) {
+            error = TOPO_ERR_TABLE_OVERFLOW;
+            return false;
+        }
+        ++fn.responses;
+        th.net.setFlag(r->agent, IdFlag::NMMTableReceived, true);
+        if (fn.responses == fn.nmmCount) {
+            resetNMMPollCounters(th);
+            th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+            return buildFNMapTask(th);
+        }
+        scheduleNMMTablePoll(th);
+        return true;
+    }
+    if (!createNMMIDTable(th.net, *table)) {
+        error = th.net.error;
+        resetNMMPollCounters(th);
+        th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+        return false;
+    }
+    ++fn.responses;
+    th.net.setFlag(th.representative, IdFlag::NMMTableReceived, true);
+    if (fn.kind == 1) th.net.setFlag(th.representative, IdFlag::IsBexil, true);
+    if (fn.nmmCount < 2) {
+        resetNMMPollCounters(th);
+        th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
+        return buildFNMapTask(th);
+    }
+    th.net.createAncestorTable();
+    if (!addNMMTableLinks(th.net, th.representative, *table)) {
+        error = TOPO_ERR_TABLE_OVERFLOW;
+        return false;
+    }
+    reschedule(th, TH_STEP_GET_ALL_NMM_TABLE, 1);
+    return true;
+}
+
+bool Server::procBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
+    auto& fn = th.net.fn;
+    auto r = replyOf(reply);
+    if (!r) {
+        GlobalFree(reply);
+        return service == SVC_BRIDGE_TABLE;
+    }
+    if (fn.bridgePhase == 0) {
+        trace().at(2, ", discarded !!!\r\n");
+        GlobalFree(reply);
+        return true;
+    }
+    if (r->status != 0) {
+        trace().at(2, strprintf(", bad status%#.2x !!!\r\n", r->status));
+        countTimeout(th, r->agent, IdFlag::BridgeTimedOut);
+        scheduleBridgePoll(th);
+        GlobalFree(reply);
+        return true;
+    }
+    std::optional<BridgeTable> table;
+    std::uint16_t count = 0;
+    std::string dump;
+    {
+        BlockLock lock(reply);
+        ByteView v(lock.data(), lock.size());
+        if (service == SVC_BRIDGE_TABLE) {
+            count = v.le16(kBridgeCountOffset).value_or(0);
+            table = readBridgeTable(v);
+            if (trace().level > 3) dump = dumpLocBridgeTable(v, r->agent.value[3]);
+        } else if (service == SVC_BEXIL_BRIDGE_TABLE) {
+            table = readBexilBridgeTable(v, r->agent);
+            count = table ? static_cast<std::uint16_t>(table->size()) : 0;
+        } else {
+            table = readBexilMsBridgeTable(v);
+            count = table ? static_cast<std::uint16_t>(table->size()) : 0;
+        }
+    }
+    GlobalFree(reply);
+    // A second table from one module is not counted again; nor is one from a stranger.
+    if (!th.net.find(r->agent) || th.net.flag(r->agent, IdFlag::BridgeTableReceived)) return true;
+    if (!table) {
+        countTimeout(th, r->agent, IdFlag::BridgeTimedOut);
+        scheduleBridgePoll(th);
+        return true;
+    }
+    if (count == 0) {
+        th.net.setFlag(r->agent, IdFlag::IsBexil, true);
+        if (th.net.chassis->isMsDCE(r->agent)) {
+            th.net.setFlag(r->agent, IdFlag::MultiSegment, true);
+            trace().at(2, ", null Br Table, marked as Bexil Ms !!!\r\n");
+        } else {
+            th.net.setFlag(r->agent, IdFlag::BridgeTimedOut, true);
+            trace().at(2, ", null Br Table, marked as Bexil !!!\r\n");
+        }
+        scheduleBridgePoll(th);
+        return true;
+    }
+    trace().at(2, ", Bridge Table ---\r\n");
+    trace().write(dump);
+    std::uint8_t segment = th.net.autoSegmentNumber(r->agent);
+    th.net.setFlag(r->agent, IdFlag::BridgeTableReceived, true);
+    ++fn.responses;
+    updateBridgeData(th.net, *table, segment, r->agent);
+    if (trace().level > 3)
+        trace().write("vUpdateBridgeData() - processed bridge tables -\r\n" +
+                      dumpSegmentLinks(th.net));
+    if (fn.responses >= fn.nmmCount) {
+        resetBridgePollCounters(th);
+        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
+        th.slots.remove(TH_STEP_GET_ALL_BRIDGE_TABLE);
+        th.slots.add(1, TH_STEP_COMPLETE_TOPOLOGY);
+        if (trace().level > 1)
+            trace().write("----- bProcBridgeTable()/e_brproc - all done -\r\n" +
+                          dumpSegmentLinks(th.net));
+    } else {
+        scheduleBridgePoll(th);
+    }
+    return true;
+}
+
+bool Server::redirectToChassis(Handler& th, const std::vector<ChassisState::RepEntry>& entries,
+                               bool hubForm, bool msForm) {
+    trace().at(2, hubForm  ? ", Bexil Rep NMM Table, redirect for chassis processing\r\n"
+                  : msForm ? ", Sorix Rep NMM Table, redirect for chassis processing\r\n"
+                           : ", Alvor Rep NMM Table, redirect for chassis processing\r\n");
+    HWND w = th.window;
+    chassis.classes = &agents;
+    chassis.filter = filter;
+    chassis.post = [this, w](std::uint16_t service, int size, const NETADDRESS& agent,
+                             std::uint16_t slot, std::uint16_t port) {
+        Handler* h = handler(w);
+        if (!h) return false;
+        std::uint16_t timeout = 0;
+        auto community = communityFor(h->representative, &timeout);
+        return postXltrMessage(*h, service, size, timeout, agent, community, slot, port) == 1 ||
+               line.mode == ServerMode::Playback;
+    };
+    int found = chassis.processRepTable(entries, th.representative, hubForm, msForm);
+    if (found > 0) {
+        trace().at(2, "Getting chassis info ...\r\n");
+        th.net.fn.retries = 0;
+        reschedule(th, TH_STEP_GET_ALL_NMM_TABLE, kRoundTicks);
+        return true;
+    }
+    trace().at(2, "No Bexil chassis found ...\r\n");
+    return false;
+}
+
+void Server::procChassisReply(Handler&, HGLOBAL reply, std::uint16_t service) {
+    bool resent = false;
+    std::optional<Bytes> bytes;
+    {
+        BlockLock lock(reply);
+        if (lock) {
+            auto* r = MutableByteView(lock.span()).record<xltr::stXLTR_REQUEST>(0);
+            if (r && r->xr_status == xltr::XS_TIMEOUT && ChassisState::resends(service) &&
+                r->xr_userData < 3 && chassis.hasLists()) {
+                r->xr_userData = static_cast<std::uint16_t>(r->xr_userData + 1);
+                r->xr_status = 0;
+                resent = true;
+            } else {
+                bytes = Bytes(lock.data(), lock.data() + lock.size());
+            }
+        }
+    }
+    if (resent) {
+        bool sent = line.mode == ServerMode::Playback
+                        ? PostMessage(playbackSender, xltr::WM_XLTR_REQUEST, 0, raw(reply))
+                        : iSendXltrRequest(reply) == 0;
+        if (sent) return;
+        bytes = Bytes{};
+    }
+    GlobalFree(reply);
+    if (!bytes) {
+        trace().at(1, "==> Failed to lock response HPD !!!\r\n");
+        if (chassis.hasLists()) chassis.completeIfAllAnswered();
+        return;
+    }
+    if (!chassis.hasLists()) return;  // replies after the lists went are freed unread
+    chassis.onReply(service, ByteView(bytes->data(), bytes->size()));
+}
+
+}  // namespace veltrx::topo

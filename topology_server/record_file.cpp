@@ -1,0 +1,60 @@
+#include "topology_server/record_file.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "topology_server/records.h"
+
+namespace veltrx::topo {
+
+bool RecordFile::create(const std::filesystem::path& path) {
+    close();
+    file_ = std::fopen(path.c_str(), "wb");
+    return file_ != nullptr;
+}
+
+bool RecordFile::append(std::span<const std::uint8_t> block) {
+    if (!file_) return false;
+    if (block.size() > 0xFFFF) {
+        close();
+        return false;
+    }
+    std::vector<std::uint8_t> copy(block.begin(), block.end());
+    constexpr std::size_t kCommunityAt = offsetof(stAPPREQUEST, community);
+    if (copy.size() >= kCommunityAt + kCommunitySize)
+        std::memset(copy.data() + kCommunityAt, 0, kCommunitySize);
+    LeUint16 length = static_cast<std::uint16_t>(copy.size());
+    bool ok = std::fwrite(&length, sizeof length, 1, file_) == 1 &&
+              std::fwrite(copy.data(), 1, copy.size(), file_) == copy.size() &&
+              std::fflush(file_) == 0;
+    if (!ok) close();
+    return ok;
+}
+
+void RecordFile::close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+std::optional<std::vector<std::vector<std::uint8_t>>> readRecordFile(
+    const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> all((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+    std::vector<std::vector<std::uint8_t>> records;
+    std::size_t at = 0;
+    while (at < all.size()) {
+        if (all.size() - at < 2) return std::nullopt;
+        std::size_t n = all[at] | std::size_t(all[at + 1]) << 8;
+        at += 2;
+        if (n > all.size() - at) return std::nullopt;
+        records.emplace_back(all.begin() + static_cast<long>(at),
+                             all.begin() + static_cast<long>(at + n));
+        at += n;
+    }
+    return records;
+}
+
+}  // namespace veltrx::topo

@@ -1,0 +1,33 @@
+// The segment map: the NMMs of one segment as a tree of hub levels, every group of NMMs
+// on one parent port placed under a made-up box, levels relative to the segment's top.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/core/bytes.h"
+#include "topology_server/flat_network.h"
+
+namespace veltrx::topo {
+
+// bCreateOrvikMap for segment (0: all): the entries, boxes included, in their final
+// order. boxCounter is the program's box counter (starts at 2).
+std::vector<stSEGMAPENTRY> buildSegmentMap(FlatNetwork& net, std::uint8_t segment,
+                                           std::uint8_t& boxCounter);
+// The steps, exposed for tests.
+void modifyLevels(std::vector<stSEGMAPENTRY>& entries);
+void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, std::size_t nmms,
+                  std::size_t boxes, std::uint8_t& boxCounter);
+void sortByChildCount(std::vector<stSEGMAPENTRY>& entries);
+
+// The entries of a segment map response; the count is checked against the block.
+std::optional<std::vector<stSEGMAPENTRY>> readSegmentMap(ByteView response);
+// vFillSegmentMapOidTypes: the object identifier of each entry's device type. chassisOid
+// gives a chassis agent's chassis identifier (null: not known).
+void fillSegmentMapOids(
+    MutableByteView response,
+    const std::function<bool(const NETADDRESS&, std::uint8_t* oid80)>& chassisOid);
+
+}  // namespace veltrx::topo

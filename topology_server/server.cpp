@@ -1,0 +1,532 @@
+// The server window: the client's one request, the representatives, the reply.
+#include "topology_server/server.h"
+
+#include <cstring>
+#include <set>
+
+#include "platform/core/diagnostics.h"
+#include "platform/core/launch.h"
+#include "platform/core/text.h"
+#include "platform/messaging/blocks.h"
+#include "platform/messaging/loop.h"
+#include "platform/messaging/windows.h"
+#include "topology_server/fn_map.h"
+#include "topology_server/seg_map.h"
+#include "topology_server/trace.h"
+#include "topology_server/work_file.h"
+#include "translator/translator.h"
+
+namespace veltrx::topo {
+
+Server& server() {
+    static Server s;
+    return s;
+}
+
+namespace {
+
+constexpr unsigned kStepTimerMs = 100;
+
+void box(HWND owner, const char* text) {
+    messageBox(raw(owner), text, kCaption, MB_ICONSTOP);
+}
+
+RequestKey keyOf(const NETADDRESS& rep) {
+    RequestKey k;
+    k.a1 = rep;
+    return k;
+}
+
+}  // namespace
+
+void Server::postReply(HGLOBAL list) {
+    if (replied) return;
+    HWND client = toWindow(line.clientWindow);
+    if (!IsWindow(client)) {
+        freeReplyList();
+        return;
+    }
+    replied = PostMessage(client, line.clientMessage, static_cast<WPARAM>(line.clientId),
+                          MAKELPARAM(raw(list), raw(window)));
+}
+
+void Server::onClientMessage(WPARAM sender) {
+    if (line.mode == ServerMode::Playback) {
+        if (sender != 0) playbackSender = toWindow(sender);
+        if (!IsWindow(playbackSender)) {
+            DestroyWindow(window);
+            return;
+        }
+    }
+    // A fresh request table and step timer for every representative.
+    requests.forEachWindow([&](HWND h) {
+        if (IsWindow(h)) PostMessage(h, WM_CLOSE, raw(window), 0);
+    });
+    requests = RequestTable{};
+    iTimerControl(window, 0, {}, 16, 3);
+    while (iTimerControl(
+               window, kStepTimerMs, [this](HWND, UINT, UINT, std::uint32_t) { timerTick(); }, 0,
+               1) == 0) {
+        if (messageBox(raw(window), "No Timer", "Error", MB_ICONEXCLAMATION | MB_RETRYCANCEL) !=
+            IDRETRY) {
+            if (xltrWindow != kNoWindow) iDeInitTranslator();
+            DestroyWindow(window);
+            return;
+        }
+    }
+    if (line.mode == ServerMode::Playback && !candroseStarted) {
+        // The player answers the translator requests; it announces its window with a
+        // start message of its own.
+        auto started = startProgram("candrose", {strprintf("-m%u", line.clientMessage),
+                                                 strprintf("-c%u", raw(window)), "-y" + line.file});
+        if (!started) {
+            DestroyWindow(window);
+            return;
+        }
+        candroseStarted = true;
+        return;
+    }
+    if (!discoveryStarted) {
+        auto started = startProgram(
+            "kelmira2", {"-n" + formatAddress(representative()), strprintf("-m%u", WM_REP_LIST),
+                         strprintf("-c%u", raw(window))});
+        if (started) {
+            discoveryStarted = waitingForList = true;
+            return;
+        }
+        waitingForList = false;
+        discoveryStarted = true;
+        if (!getFNMapData()) nextRepNMM();
+        return;
+    }
+    if (waitingForList) return;
+    if (!getFNMapData()) nextRepNMM();
+}
+
+void Server::onRepList(HWND sender, HGLOBAL list) {
+    if (!waitingForList) {
+        PostMessage(sender, WM_CLOSE, 0, 0);
+        return;
+    }
+    {
+        BlockLock lock(list);
+        if (lock) {
+            ByteView v(lock.data(), lock.size());
+            for (std::size_t i = 0; i < kHandleListSize; ++i) {
+                auto a = v.read<NETADDRESS>(i * sizeof(NETADDRESS));
+                if (!a || isNull(*a)) break;
+                reps[i] = *a;
+                trace().at(4, "Rep Ip " + formatAddress(*a) + " \r\n");
+                reps[i + 1] = {};
+                auto next = v.read<NETADDRESS>((i + 1) * sizeof(NETADDRESS));
+                if (i < kHandleListSize - 1 && next && sameAddress(*next, reps[i])) break;
+            }
+        }
+    }
+    PostMessage(sender, WM_CLOSE, 0, 0);
+    waitingForList = false;
+    if (!getFNMapData()) nextRepNMM();
+}
+
+namespace {
+
+HGLOBAL buildRequest(const Server& s, std::uint16_t code, const NETADDRESS& target) {
+    HGLOBAL h = GlobalAlloc(kShareableFlags, sizeof(stAPPREQUEST));
+    BlockLock lock(h);
+    if (!lock) {
+        if (h != kNoBlock) GlobalFree(h);
+        return kNoBlock;
+    }
+    auto* r = MutableByteView(lock.span()).record<stAPPREQUEST>(0);
+    r->hwndServer = raw(s.window);
+    r->clientId = static_cast<std::uint16_t>(s.line.clientId);
+    r->requestCode = code;
+    r->word17 = 1;
+    r->word19 = 1;
+    r->word21 = 0;
+    r->timeout = s.line.timeoutMs;
+    std::memcpy(r->community, s.line.community.data(),
+                std::min(s.line.community.size(), kMaxCommunityText));
+    r->repNMM = s.representative();
+    r->target = target;
+    return h;
+}
+
+}  // namespace
+
+bool Server::getFNMapData() {
+    if (isNull(representative())) return false;
+    HGLOBAL request = buildRequest(*this, TH_REQ_FNMAP, representative());
+    if (request == kNoBlock) {
+        box(window, "GlobalAlloc() failed");
+        return false;
+    }
+    if (!requests.saveRequest(request, keyOf(representative()))) {
+        box(window, "bSaveAPPRequestInAPITable() failed");
+        GlobalFree(request);
+        return false;
+    }
+    HWND h = createHandlerWindow(representative());
+    if (h == kNoWindow) {
+        box(window, "hCreateETHWindow() failed");
+        requests.removeEntry(keyOf(representative()));
+        GlobalFree(request);
+        return false;
+    }
+    if (!PostMessage(h, WM_TH_REQUEST, 0, raw(request))) {
+        box(window, "PostMessage() failed");
+        requests.releaseWindow(keyOf(representative()));
+        GlobalFree(request);
+        return false;
+    }
+    return true;
+}
+
+int Server::getSegmentData(const NETADDRESS& segment) {
+    HGLOBAL request = buildRequest(*this, TH_REQ_SEGMAP, segment);
+    if (request == kNoBlock) {
+        box(window, "GlobalAlloc() failed in iGetSegmentData()");
+        return -1;
+    }
+    const char* failure = nullptr;
+    HWND h = kNoWindow;
+    if (!requests.saveRequest(request, keyOf(representative())))
+        failure = "bSaveAPPRequestInAPITable() failed";
+    else if ((h = createHandlerWindow(representative())) == kNoWindow)
+        failure = "hCreateETHWindow() failed";
+    else if (!std::filesystem::exists(workFilePath(representative()))) {
+        messageBox(0, "Failed to open work file", kCaption, MB_ICONSTOP);
+        failure = "bCheckETHDiskData() failed";
+    } else if (!PostMessage(h, WM_TH_REQUEST, 0, raw(request)))
+        failure = "PostMessage() failed";
+    if (!failure) return 1;
+    box(window, failure);
+    requests.releaseWindow(keyOf(representative()));
+    GlobalFree(request);
+    return -1;
+}
+
+void Server::processTHReply(HGLOBAL h) {
+    trace().at(1, strprintf("++ vProcessTHReply(), ETH handle %u\n\r", raw(h)));
+    std::uint8_t status = 0;
+    {
+        BlockLock lock(h);
+        if (!lock) return;
+        status = lock.size() > offsetof(stAPPREQUEST, status)
+                     ? lock.data()[offsetof(stAPPREQUEST, status)]
+                     : 0;
+    }
+    auto startNextSegment = [&]() {
+        // The next segment with a name; one that cannot be asked counts as served with
+        // the error in the list's status.
+        while (segmentsLeft > 0) {
+            std::optional<FNMap> map;
+            {
+                BlockLock fn(fnResponse);
+                if (fn) map = readFNMap(ByteView(fn.data(), fn.size()));
+            }
+            if (!map || segmentCursor >= map->segments.size()) {
+                segmentsLeft = 0;
+                break;
+            }
+            NETADDRESS name = map->segments[segmentCursor].name;
+            if (!isNull(name)) {
+                if (getSegmentData(name) == 1) return true;
+                BlockLock list(replyList);
+                if (auto* head = MutableByteView(list.span()).record<stTOPOREPLYHEAD>(0))
+                    head->status = TOPO_ERR_INIT;
+            }
+            --segmentsLeft;
+            ++segmentCursor;
+        }
+        return false;
+    };
+    auto finishRepresentative = [&]() {
+        {
+            BlockLock list(replyList);
+            ByteView v(list.data(), list.size());
+            if (auto head = v.read<stTOPOREPLYHEAD>(0)) {
+                trace().at(1, strprintf("++ vProcessTHReply(), all done, handle to client=%u,\n",
+                                        raw(replyList)));
+                trace().at(1, strprintf("++   status=%d, %u handles inside,\n",
+                                        int(head->status.get()), head->count.get()));
+                for (std::size_t i = 0; i < head->count; ++i)
+                    trace().at(1, strprintf("++   %u\n", v.le16(4 + 2 * i).value_or(0)));
+            }
+        }
+        std::error_code ignored;
+        std::filesystem::remove(workFilePath(representative()), ignored);
+        nextRepNMM();
+    };
+
+    if (replyList == kNoBlock) {
+        record.close();  // recording covers the FN phase only
+        if (status != 0) {
+            GlobalFree(h);
+            fnHandles[static_cast<std::size_t>(current)] = kNoBlock;
+            nextRepNMM();
+            return;
+        }
+        std::optional<FNMap> map;
+        {
+            BlockLock lock(h);
+            map = readFNMap(ByteView(lock.data(), lock.size()));
+            if (trace().level >= 1)
+                trace().write(dumpFNMapResponse(ByteView(lock.data(), lock.size())));
+        }
+        if (trace().level > 0) {
+            trace().close();
+            auto name = traceFileName(representative(), ".ESG", traceByInstance, instance);
+            if (!trace().open(name)) {
+                box(kNoWindow, "Failed to create SEG log file");
+                trace().level = 0;
+            }
+        }
+        std::size_t segments = map ? map->segments.size() : 0;
+        replyList = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(2 * (segments + 3)));
+        if (replyList == kNoBlock) {
+            box(kNoWindow, "GlobalAlloc() failed for FN response buffer");
+            {
+                BlockLock lock(h);
+                if (auto* head = MutableByteView(lock.span()).record<stTOPOREPLYHEAD>(0)) {
+                    head->status = -1;
+                    head->count = 0;
+                }
+            }
+            fnHandles[static_cast<std::size_t>(current)] = h;
+            postReply(h);
+            return;
+        }
+        {
+            BlockLock list(replyList);
+            auto v = MutableByteView(list.span());
+            v.record<stTOPOREPLYHEAD>(0)->count = 1;
+            *v.record<LeUint16>(4) = raw(h);
+        }
+        fnHandles[static_cast<std::size_t>(current)] = h;
+        fnResponse = h;
+        segmentsLeft = static_cast<int>(segments);
+        segmentCursor = 0;
+        if (!startNextSegment()) finishRepresentative();
+        return;
+    }
+
+    {
+        BlockLock lock(h);
+        if (lock) {
+            std::function<bool(const NETADDRESS&, std::uint8_t*)> oids;
+            if (chassis.hasLists())
+                oids = [this](const NETADDRESS& a, std::uint8_t* oid) {
+                    return chassis.chassisOid(a, oid);
+                };
+            fillSegmentMapOids(MutableByteView(lock.span()), oids);
+            if (trace().level >= 2)
+                trace().write(dumpSegMapResponse(ByteView(lock.data(), lock.size())));
+        }
+    }
+    {
+        BlockLock list(replyList);
+        if (!list) {
+            box(kNoWindow, "Can't unlock handle of topology client response");
+            postReply(kNoBlock);
+            return;
+        }
+        auto v = MutableByteView(list.span());
+        auto* head = v.record<stTOPOREPLYHEAD>(0);
+        if (status == 0) {
+            std::size_t at = sizeof(stTOPOREPLYHEAD) + 2u * head->count;
+            if (auto* slot = v.record<LeUint16>(at)) {
+                *slot = raw(h);
+                head->count = static_cast<std::uint16_t>(head->count + 1);
+                segmentHandles.push_back(h);
+            } else {
+                GlobalFree(h);
+            }
+        } else {
+            head->status = status;
+            GlobalFree(h);
+        }
+    }
+    --segmentsLeft;
+    ++segmentCursor;
+    if (!startNextSegment()) finishRepresentative();
+}
+
+void Server::nextRepNMM() {
+    int count = 0;
+    for (const auto& r : reps) count += !isNull(r);
+    ++current;
+    if (current < int(kHandleListSize) && !isNull(representative())) {
+        if (replyList != kNoBlock) GlobalFree(replyList);  // its handles stay in the lists
+        replyList = kNoBlock;
+        fnResponse = kNoBlock;
+        segmentsLeft = 0;
+        segmentCursor = 0;
+        chassis.freeLists();
+        SetWindowText(window, formatAddress(representative()));
+        PostMessage(window, line.clientMessage, 0, 0);
+        return;
+    }
+    if (count <= 1) {
+        postReply(replyList);
+        return;
+    }
+    if (!mergeFNMapResponses()) {
+        // The client always gets its reply: list handle 0 when no map was made.
+        postReply(kNoBlock);
+        return;
+    }
+    postReply(replyList);
+}
+
+bool Server::mergeFNMapResponses() {
+    std::int16_t status = 0;
+    if (replyList != kNoBlock) {
+        BlockLock list(replyList);
+        if (auto* head = MutableByteView(list.span()).record<stTOPOREPLYHEAD>(0))
+            status = head->status;
+    }
+    HGLOBAL accumulated = kNoBlock;
+    for (auto& h : fnHandles) {
+        if (h == kNoBlock) continue;
+        if (accumulated == kNoBlock) {
+            accumulated = h;
+            h = kNoBlock;
+            continue;
+        }
+        std::optional<Bytes> merged;
+        {
+            BlockLock a(accumulated), b(h);
+            if (a && b)
+                merged = mergeFNMaps(ByteView(a.data(), a.size()), ByteView(b.data(), b.size()));
+        }
+        if (!merged) {
+            status = TOPO_ERR_TABLE_OVERFLOW;
+            continue;  // the map that does not fit stays out of the merge
+        }
+        HGLOBAL next =
+            GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(merged->size() + 83));
+        bool copied = false;
+        {
+            BlockLock lock(next);
+            if (lock) std::memcpy(lock.data(), merged->data(), merged->size());
+            copied = bool(lock);
+        }
+        if (!copied) {
+            if (next != kNoBlock) GlobalFree(next);
+            status = TOPO_ERR_TABLE_OVERFLOW;
+            continue;
+        }
+        GlobalFree(accumulated);
+        GlobalFree(h);
+        h = kNoBlock;
+        accumulated = next;
+    }
+    if (accumulated == kNoBlock) {
+        if (replyList != kNoBlock) GlobalFree(replyList);
+        replyList = kNoBlock;
+        return false;
+    }
+    fnHandles[0] = accumulated;
+    if (trace().level > 0) {
+        std::size_t last = 0;
+        while (last < kRepListSize && !isNull(reps[last])) ++last;
+        auto name = traceFileName(reps[std::min(last, kRepListSize - 1)], ".EFN", traceByInstance,
+                                  instance);
+        if (!trace().open(name)) {
+            box(kNoWindow, "Failed to create log file");
+            return false;
+        }
+        BlockLock a(accumulated);
+        trace().write(dumpFNMapResponse(ByteView(a.data(), a.size())));
+        trace().close();
+    }
+    if (replyList != kNoBlock) GlobalFree(replyList);
+    replyList =
+        GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(2 * (segmentHandles.size() + 3)));
+    BlockLock list(replyList);
+    if (!list) return false;
+    auto v = MutableByteView(list.span());
+    auto* head = v.record<stTOPOREPLYHEAD>(0);
+    head->status = status;
+    head->count = static_cast<std::uint16_t>(segmentHandles.size() + 1);
+    *v.record<LeUint16>(4) = raw(accumulated);
+    for (std::size_t i = 0; i < segmentHandles.size(); ++i)
+        *v.record<LeUint16>(6 + 2 * i) = raw(segmentHandles[i]);
+    return true;
+}
+
+void Server::freeReplyList() {
+    std::set<std::uint16_t> blocks;
+    if (replyList != kNoBlock) {
+        BlockLock list(replyList);
+        ByteView v(list.data(), list.size());
+        auto count = v.le16(2);
+        for (std::size_t i = 0; count && i < *count; ++i)
+            if (auto h = v.le16(4 + 2 * i); h && *h) blocks.insert(*h);
+    }
+    for (auto h : fnHandles)
+        if (h != kNoBlock) blocks.insert(raw(h));
+    for (auto h : segmentHandles) blocks.insert(raw(h));
+    blocks.erase(raw(replyList));
+    for (auto b : blocks)
+        if (IsBlock(toBlock(b))) GlobalFree(toBlock(b));
+    if (replyList != kNoBlock) GlobalFree(replyList);
+    replyList = kNoBlock;
+    fnHandles.fill(kNoBlock);
+    segmentHandles.clear();
+}
+
+LRESULT Server::serverProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == shutdownMessage && shutdownMessage != 0) {
+        DestroyWindow(h);
+        return 0;
+    }
+    if (message == line.clientMessage) {
+        onClientMessage(wParam);
+        return 0;
+    }
+    switch (message) {
+        case WM_DESTROY:
+            iTimerControl(h, 0, {}, 16, 3);
+            if (xltrWindow != kNoWindow) iDeInitTranslator();
+            xltrWindow = kNoWindow;
+            if (line.mode == ServerMode::Playback && IsWindow(playbackSender))
+                PostMessage(playbackSender, WM_CLOSE, 0, 0);
+            for (auto& [w, th] : handlers)
+                if (IsWindow(w)) DestroyWindow(w);
+            handlers.clear();
+            freeReplyList();
+            trace().close();
+            record.close();
+            PostQuitMessage(0);
+            return 0;
+        case WM_CLOSE:
+            DestroyWindow(h);
+            return 0;
+        case WM_QUERYOPEN:
+            return 0;
+        case WM_REP_LIST:
+            onRepList(toWindow(wParam), toBlock(LOWORD(lParam)));
+            return 0;
+        case WM_TH_REPLY:
+            processTHReply(toBlock(LOWORD(lParam)));
+            return 0;
+        default:
+            return DefWindowProc(h, message, wParam, lParam);
+    }
+}
+
+void Server::timerTick() {
+    std::vector<HWND> windows;
+    requests.forEachWindow([&](HWND w) { windows.push_back(w); });
+    for (HWND w : windows) {
+        Handler* th = handler(w);
+        if (!th) return;
+        th->slots.tick([&](std::uint16_t step) {
+            if (!PostMessage(w, WM_TH_STEP, step, 0)) error = TOPO_ERR_POST_MESSAGE;
+        });
+    }
+}
+
+}  // namespace veltrx::topo

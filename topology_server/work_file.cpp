@@ -1,0 +1,57 @@
+#include "topology_server/work_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/core/text.h"
+
+namespace veltrx::topo {
+
+namespace {
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+}  // namespace
+
+std::string workFileName(const NETADDRESS& a, const char* extension) {
+    return strprintf("%x%x%x%x%s", a.value[0], a.value[1], a.value[2], a.value[3], extension);
+}
+
+std::filesystem::path workFilePath(const NETADDRESS& representative) {
+    return std::filesystem::current_path() / workFileName(representative);
+}
+
+bool writeWorkFile(const std::filesystem::path& path, std::uint32_t creationTime,
+                   const std::vector<stTH_NMM_TOPDATA>& records) {
+    std::FILE* raw = std::fopen(path.c_str(), "wb");
+    if (!raw) return false;
+    LeUint32 time = creationTime;
+    bool ok = std::fwrite(&time, sizeof time, 1, raw) == 1;
+    if (!records.empty())
+        ok = ok && std::fwrite(records.data(), sizeof(stTH_NMM_TOPDATA), records.size(), raw) ==
+                       records.size();
+    stTH_NMM_TOPDATA end{};
+    ok = ok && std::fwrite(&end, sizeof end, 1, raw) == 1;
+    ok = std::fclose(raw) == 0 && ok;
+    return ok;
+}
+
+std::optional<WorkFile> readWorkFile(const std::filesystem::path& path, std::size_t capacity) {
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f) return std::nullopt;
+    LeUint32 time;
+    if (std::fread(&time, sizeof time, 1, f.get()) != 1) return std::nullopt;
+    WorkFile w;
+    w.creationTime = time;
+    stTH_NMM_TOPDATA r;
+    while (std::fread(&r, sizeof r, 1, f.get()) == 1) {
+        if (bIsNetAddressNull(&r.lpIPAddress)) break;
+        if (w.records.size() >= capacity) return std::nullopt;
+        w.records.push_back(r);
+    }
+    return w;
+}
+
+}  // namespace veltrx::topo
