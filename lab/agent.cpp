@@ -52,12 +52,15 @@ std::optional<snmp::Message> answer(Device& d, const snmp::Message& request) {
             continue;
         }
         auto it = d.objects.find(vb.name);
-        if (it == d.objects.end())
+        std::optional<Entry> open;
+        if (it == d.objects.end() && set && d.state) open = d.state->settable(d, vb.name);
+        if (it == d.objects.end() && !open)
             return response(request, pdu.varbinds, ErrorStatus::NoSuchName, index);
         if (set) {
-            if (!it->second.writable)
+            const Entry& entry = open ? *open : it->second;
+            if (!entry.writable)
                 return response(request, pdu.varbinds, ErrorStatus::NoSuchName, index);
-            if (!sameKind(it->second.value, vb.value))
+            if (!sameKind(entry.value, vb.value))
                 return response(request, pdu.varbinds, ErrorStatus::BadValue, index);
             if (d.state)
                 if (auto e = d.state->check(d, vb); e != ErrorStatus::NoError)
@@ -68,7 +71,10 @@ std::optional<snmp::Message> answer(Device& d, const snmp::Message& request) {
         }
     }
     if (set) {
-        for (const auto& vb : pdu.varbinds) d.objects[vb.name].value = vb.value;
+        // What a state takes at any instance is its own to keep.
+        for (const auto& vb : pdu.varbinds)
+            if (auto it = d.objects.find(vb.name); it != d.objects.end())
+                it->second.value = vb.value;
         if (d.state) d.state->applied(d, pdu.varbinds);
     }
     auto m = response(request, std::move(out));

@@ -34,7 +34,8 @@ class Device;
 
 // The ports of the lab's services besides SNMP, shared by every device that serves them.
 struct ServicePorts {
-    std::uint16_t tftp = 0;  // 0: a free one
+    std::uint16_t tftp = 0;       // 0: a free one
+    std::uint16_t hostTftp = 69;  // the TFTP servers of the hosts that devices send files to
 };
 
 // A device with a life of its own (actions that take time, a TFTP service): its kind
@@ -51,6 +52,19 @@ class DeviceState {
         return snmp::ErrorStatus::NoError;
     }
     virtual void applied(Device&, const std::vector<snmp::VarBind>&) {}
+    // An object that takes a set at an instance that it does not hold (a host's address):
+    // the entry that the set is checked against, nullopt for none.
+    virtual std::optional<Entry> settable(Device&, const ObjectId&) { return std::nullopt; }
+    // The response to the request just answered: true when the state keeps it, to send it
+    // later through send (or never, while the device is silent).
+    using Send = std::function<void(const snmp::Message&)>;
+    virtual bool holdReply(Device&, const snmp::Message&, const Send&) { return false; }
+    // A command of the lab's input that the lab itself does not know ("config DEVICE ..."):
+    // its one-line answer, nullopt when the state does not know it either.
+    virtual std::optional<std::string> command(Device&, const std::string& /*verb*/,
+                                               const std::vector<std::string>&) {
+        return std::nullopt;
+    }
     // Services besides SNMP: opened on the lab's ports (an error text), then polled.
     virtual std::string start(Device&, ServicePorts&) { return {}; }
     virtual void descriptors(std::vector<int>&) const {}

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "lab/agent.h"
+#include "lab/host_root.h"
 #include "lab/network.h"
 #include "platform/core/home.h"
 #include "platform/core/program.h"
@@ -32,14 +33,19 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const char* const kHelp =
-    "Usage: lab [--network FILE] [--port N] [--tftp-port N] [--list]\n"
+    "Usage: lab [--network FILE] [--port N] [--tftp-port N] [--host-tftp-port N]\n"
+    "           [--tftp-root DIR] [--list]\n"
     "Simulated SNMP devices on loopback, one 127.x.y.z address each.\n"
     "  --network FILE  the network description (default: LAB.INI in the home)\n"
     "  --port N        the UDP port of every device (default 0: a free one)\n"
     "  --tftp-port N   the TFTP port of the devices that serve it (default 0: a free one)\n"
+    "  --host-tftp-port N  the port of the hosts' TFTP servers that devices send files\n"
+    "                  to and fetch them from (default 69; with --tftp-root 0: a free one)\n"
+    "  --tftp-root DIR serve DIR as this host's TFTP server on 127.0.0.1\n"
     "  --list          print the devices and end\n"
     "Commands on standard input: fault DEVICE drop|delay|repeat|garble N, fault DEVICE none,\n"
     "set DEVICE OBJECT[.INSTANCE] VALUE, get DEVICE OBJECT[.INSTANCE],\n"
+    "config DEVICE running|saved FILE (a router's configuration into FILE),\n"
     "trap DEVICE HOST:PORT GENERIC SPECIFIC,\n"
     "count DEVICE, list, quit.\n";
 
@@ -123,12 +129,20 @@ class Lab {
 
     std::uint16_t port() const { return port_; }
     std::uint16_t tftpPort() const { return services_.tftp; }
+    std::uint16_t hostTftpPort() const { return services_.hostTftp; }
+
+    // The host's TFTP server over a folder, on 127.0.0.1; an error text on failure.
+    std::string serveRoot(const std::filesystem::path& root, std::uint16_t port) {
+        hostRoot_ = std::make_unique<HostRoot>(root);
+        return hostRoot_->start(port);
+    }
+    std::uint16_t rootPort() const { return hostRoot_ ? hostRoot_->port() : 0; }
 
     // The devices' own services, all on one port each; an error text on failure.
-    std::string startServices(std::uint16_t tftp) {
+    std::string startServices(std::uint16_t tftp, std::uint16_t hostTftp) {
         std::string why;
         for (int attempt = 0; attempt < 20; ++attempt) {
-            services_ = ServicePorts{tftp};
+            services_ = ServicePorts{tftp, hostTftp};
             why.clear();
             for (auto& d : net_.devices) {
                 if (d->state) why = d->state->start(*d, services_);
@@ -168,6 +182,15 @@ class Lab {
                 }
                 if (auto at = st->due(); at && (!due || *at < *due)) due = at;
             }
+            if (hostRoot_) {
+                std::vector<int> fds;
+                hostRoot_->endpoint().descriptors(fds);
+                for (int fd : fds) {
+                    polls.push_back({fd, POLLIN, 0});
+                    owners.push_back(kHostRoot);
+                }
+                if (auto at = hostRoot_->endpoint().due(); at && (!due || *at < *due)) due = at;
+            }
             int timeout = -1;
             if (due) {
                 auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*due - Clock::now())
@@ -178,12 +201,17 @@ class Lab {
             if (n < 0 && errno != EINTR) return 1;
             flushDue();
             for (std::size_t i = 0; n > 0 && i < polls.size(); ++i) {
-                if (owners[i] >= net_.devices.size() || !(polls[i].revents & POLLIN)) continue;
+                if (owners[i] >= net_.devices.size() && owners[i] != kHostRoot) continue;
+                if (!(polls[i].revents & POLLIN)) continue;
                 polls[i].revents = 0;
-                net_.devices[owners[i]]->state->ready(polls[i].fd);
+                if (owners[i] == kHostRoot)
+                    hostRoot_->endpoint().ready(polls[i].fd);
+                else
+                    net_.devices[owners[i]]->state->ready(polls[i].fd);
             }
             for (auto& d : net_.devices)
                 if (d->state) d->state->tick(Clock::now());
+            if (hostRoot_) hostRoot_->endpoint().tick(Clock::now());
             for (std::size_t i = 0; n > 0 && i < polls.size(); ++i) {
                 if (!(polls[i].revents & (POLLIN | POLLHUP))) continue;
                 if (polls[i].fd == 0) {
@@ -224,7 +252,17 @@ class Lab {
         if (!request) return;  // not a message the agent reads: no answer, as an agent does
         auto reply = answer(d, *request);
         if (!reply) return;
-        auto encoded = snmp::encode(*reply);
+        DeviceState::Send send = [this, index, from](const snmp::Message& m) {
+            deliver(index, from, m);
+        };
+        if (d.state && d.state->holdReply(d, *reply, send)) return;
+        deliver(index, from, *reply);
+    }
+
+    // A response on its way, with the device's faults.
+    void deliver(std::size_t index, const sockaddr_in& from, const snmp::Message& reply) {
+        Device& d = *net_.devices[index];
+        auto encoded = snmp::encode(reply);
         if (!encoded) return;
         Faults& f = d.faults;
         if (f.drop != 0) {
@@ -339,7 +377,10 @@ class Lab {
             in >> dest >> generic >> specific;
             reply(sendTrap(*d, dest, generic, specific) ? "ok" : "error bad destination");
         } else {
-            reply("error unknown command " + verb);
+            std::vector<std::string> words;
+            for (std::string w; in >> w;) words.push_back(w);
+            auto answer = d->state ? d->state->command(*d, verb, words) : std::nullopt;
+            reply(answer ? *answer : "error unknown command " + verb);
         }
         return true;
     }
@@ -376,6 +417,8 @@ class Lab {
     std::uint16_t port_ = 0;
     ServicePorts services_;
     std::deque<Pending> pending_;
+    std::unique_ptr<HostRoot> hostRoot_;
+    static constexpr std::size_t kHostRoot = static_cast<std::size_t>(-1);
 };
 
 }  // namespace
@@ -383,7 +426,8 @@ class Lab {
 int main(int argc, char** argv) {
     if (auto rc = answerHelpOrVersion(argc, argv, "lab", kHelp)) return *rc;
     std::string networkFile;
-    long port = 0, tftpPort = 0;
+    long port = 0, tftpPort = 0, hostTftpPort = -1;
+    std::string tftpRoot;
     bool listOnly = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -393,6 +437,10 @@ int main(int argc, char** argv) {
             port = std::strtol(argv[++i], nullptr, 10);
         else if (a == "--tftp-port" && i + 1 < argc)
             tftpPort = std::strtol(argv[++i], nullptr, 10);
+        else if (a == "--host-tftp-port" && i + 1 < argc)
+            hostTftpPort = std::strtol(argv[++i], nullptr, 10);
+        else if (a == "--tftp-root" && i + 1 < argc)
+            tftpRoot = argv[++i];
         else if (a == "--list")
             listOnly = true;
         else {
@@ -400,8 +448,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (port < 0 || port > 65535 || tftpPort < 0 || tftpPort > 65535) {
-        std::fprintf(stderr, "lab: the port must be 0 to 65535\n");
+    if (hostTftpPort < 0) hostTftpPort = tftpRoot.empty() ? 69 : 0;
+    if (port < 0 || port > 65535 || tftpPort < 0 || tftpPort > 65535 || hostTftpPort > 65535 ||
+        (hostTftpPort == 0 && tftpRoot.empty())) {
+        std::fprintf(
+            stderr,
+            "lab: the ports must be 0 to 65535 (--host-tftp-port 0 only with --tftp-root)\n");
         return 2;
     }
     if (auto error = prepareHome()) {
@@ -431,7 +483,22 @@ int main(int argc, char** argv) {
     }
     lab.list(std::cout);
     if (listOnly) return 0;
-    if (std::string why = lab.startServices(static_cast<std::uint16_t>(tftpPort)); !why.empty()) {
+    if (!tftpRoot.empty()) {
+        if (!std::filesystem::is_directory(tftpRoot)) {
+            std::fprintf(stderr, "lab: %s is not a folder\n", tftpRoot.c_str());
+            return 1;
+        }
+        if (std::string why = lab.serveRoot(tftpRoot, static_cast<std::uint16_t>(hostTftpPort));
+            !why.empty()) {
+            std::fprintf(stderr, "lab: %s\n", why.c_str());
+            return 1;
+        }
+        hostTftpPort = lab.rootPort();
+        std::cout << "host-tftp " << hostTftpPort << "\n";
+    }
+    if (std::string why = lab.startServices(static_cast<std::uint16_t>(tftpPort),
+                                            static_cast<std::uint16_t>(hostTftpPort));
+        !why.empty()) {
         std::fprintf(stderr, "lab: %s\n", why.c_str());
         return 1;
     }

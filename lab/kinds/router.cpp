@@ -10,6 +10,7 @@
 #include <set>
 
 #include "lab/device.h"
+#include "lab/kinds/router_config.h"
 #include "lab/kinds/router_flash.h"
 #include "lab/tftp.h"
 #include "platform/core/text.h"
@@ -32,8 +33,12 @@ struct Activity {
 
 class RouterState : public DeviceState {
   public:
-    RouterState(const mib::Catalogue& c, Flash flash, int actionMs)
-        : catalogue_(c), flash_(std::move(flash)), actionMs_(actionMs) {}
+    RouterState(const mib::Catalogue& c, Flash flash, int actionMs,
+                std::unique_ptr<router::RouterConfig> config)
+        : catalogue_(c),
+          flash_(std::move(flash)),
+          actionMs_(actionMs),
+          config_(std::move(config)) {}
 
     std::int32_t tftpDisable = kEnabled;
 
@@ -58,6 +63,7 @@ class RouterState : public DeviceState {
     }
 
     ErrorStatus check(Device&, const snmp::VarBind& vb) override {
+        if (auto e = config_->check(vb)) return *e;
         if (is(vb, "kxTiRuiAction")) {
             if (rui_) return ErrorStatus::GenErr;
             std::string command(vb.value.bytes.begin(), vb.value.bytes.end());
@@ -79,7 +85,19 @@ class RouterState : public DeviceState {
         return ErrorStatus::NoError;
     }
 
+    std::optional<Entry> settable(Device&, const ObjectId& oid) override {
+        return config_->settable(oid);
+    }
+    bool holdReply(Device&, const snmp::Message& response, const Send& send) override {
+        return config_->holdReply(response, send);
+    }
+    std::optional<std::string> command(Device&, const std::string& verb,
+                                       const std::vector<std::string>& words) override {
+        return config_->command(verb, words);
+    }
+
     void applied(Device& d, const std::vector<snmp::VarBind>& set) override {
+        config_->applied(set);
         auto now = Clock::now();
         auto ms = [&](int n) { return now + std::chrono::milliseconds(n); };
         for (const auto& vb : set) {
@@ -105,6 +123,7 @@ class RouterState : public DeviceState {
     }
 
     std::string start(Device& d, ServicePorts& ports) override {
+        config_->start(ports);
         tftp_ = std::make_unique<tftp::Endpoint>(d.address);
         tftp::Store store;
         store.open = [this] { return tftpDisable == kEnabled; };
@@ -132,15 +151,26 @@ class RouterState : public DeviceState {
     }
     void descriptors(std::vector<int>& out) const override {
         if (tftp_) tftp_->descriptors(out);
+        config_->endpoint().descriptors(out);
     }
     void ready(int fd) override {
-        if (tftp_) tftp_->ready(fd);
+        // Each endpoint reads only its own sockets: a read takes the datagram.
+        std::vector<int> served;
+        if (tftp_) tftp_->descriptors(served);
+        if (std::find(served.begin(), served.end(), fd) != served.end())
+            tftp_->ready(fd);
+        else
+            config_->endpoint().ready(fd);
     }
     std::optional<Clock::time_point> due() const override {
-        return tftp_ ? tftp_->due() : std::nullopt;
+        auto a = tftp_ ? tftp_->due() : std::nullopt;
+        auto b = config_->endpoint().due();
+        if (!a || (b && *b < *a)) return b;
+        return a;
     }
     void tick(Clock::time_point now) override {
         if (tftp_) tftp_->tick(now);
+        config_->endpoint().tick(now);
     }
 
     void takeSnapshots() {
@@ -245,6 +275,7 @@ class RouterState : public DeviceState {
     std::optional<std::string> rui_;
     Clock::time_point ruiEnd_;
     std::unique_ptr<tftp::Endpoint> tftp_;
+    std::unique_ptr<router::RouterConfig> config_;
 };
 
 std::string buildRouter(Device& d, const IniFile& ini, const std::string& section,
@@ -282,7 +313,11 @@ std::string buildRouter(Device& d, const IniFile& ini, const std::string& sectio
     }
     long ms = ini.getInt(section, "ActionMs", 1500);
     if (ms < 1 || ms > 600000) return "ActionMs must be 1 to 600000";
-    auto state = std::make_unique<RouterState>(c, std::move(flash), static_cast<int>(ms));
+    std::string why;
+    auto config = router::RouterConfig::fromSection(d, ini, section, c, why);
+    if (!config) return why;
+    auto state =
+        std::make_unique<RouterState>(c, std::move(flash), static_cast<int>(ms), std::move(config));
     state->tftpDisable =
         equalsNoCase(ini.getString(section, "TftpDisable", "disabled"), "enabled") ? kEnabled : 2;
     state->takeSnapshots();

@@ -87,8 +87,13 @@ LRESULT MessageFrame::procedure(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool MessageFrame::raiseEarlierInstance(const std::string& className) {
+    return raiseEarlierInstance(className, [](HWND) { return true; });
+}
+
+bool MessageFrame::raiseEarlierInstance(const std::string& className,
+                                        const std::function<bool(HWND)>& match) {
     for (HWND h : FindWindows(className))
-        if (GetWindowProcess(h) != 0) {
+        if (GetWindowProcess(h) != 0 && match(h)) {
             PostMessage(h, RegisterWindowMessage(kRestoreMessage), 0, 0);
             return true;
         }

@@ -34,6 +34,9 @@ class MessageFrame : public QMainWindow {
     // When a frame of className runs in the home, asks it to come up (restored, raised,
     // focused) and returns true.
     static bool raiseEarlierInstance(const std::string& className);
+    // The same for the first frame of className that match accepts (by its window words).
+    static bool raiseEarlierInstance(const std::string& className,
+                                     const std::function<bool(HWND)>& match);
 
   private:
     LRESULT procedure(UINT message, WPARAM wParam, LPARAM lParam);

@@ -12,13 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace veltrx::testing {
 
 class LabProcess {
   public:
     // description: the text of the network file; the home is VELTRX_HOME's.
-    bool start(const std::filesystem::path& folder, const std::string& description) {
+    // extra: more of the lab's switches ("--tftp-root", DIR).
+    bool start(const std::filesystem::path& folder, const std::string& description,
+               std::vector<std::string> extra = {}) {
         std::filesystem::create_directories(folder);
         auto file = folder / "LAB.INI";
         std::ofstream(file) << description;
@@ -32,7 +35,12 @@ class LabProcess {
             ::dup2(out[1], 1);
             ::close(in[1]);
             ::close(out[0]);
-            ::execl(lab.c_str(), lab.c_str(), "--network", file.c_str(), "--port", "0", nullptr);
+            std::vector<std::string> args{lab, "--network", file.string(), "--port", "0"};
+            args.insert(args.end(), extra.begin(), extra.end());
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(lab.c_str(), argv.data());
             ::_exit(127);
         }
         ::close(in[0]);
@@ -42,6 +50,7 @@ class LabProcess {
         char line[256];
         while (output_ && std::fgets(line, sizeof line, output_)) {
             std::sscanf(line, "tftp %hu", &tftpPort_);
+            std::sscanf(line, "host-tftp %hu", &hostTftpPort_);
             if (std::sscanf(line, "listening %hu", &port_) == 1) return true;
         }
         return false;
@@ -59,6 +68,8 @@ class LabProcess {
     std::uint16_t port() const { return port_; }
     // The TFTP port of the devices that serve it; 0 when none does.
     std::uint16_t tftpPort() const { return tftpPort_; }
+    // The host's TFTP server of --tftp-root; 0 without one.
+    std::uint16_t hostTftpPort() const { return hostTftpPort_; }
     ~LabProcess() {
         if (input_) {
             std::fprintf(input_, "quit\n");
@@ -77,6 +88,7 @@ class LabProcess {
     std::FILE* output_ = nullptr;
     std::uint16_t port_ = 0;
     std::uint16_t tftpPort_ = 0;
+    std::uint16_t hostTftpPort_ = 0;
 };
 
 }  // namespace veltrx::testing

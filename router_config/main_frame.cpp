@@ -1,0 +1,243 @@
+#include "router_config/main_frame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPrinter>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/core/diagnostics.h"
+#include "platform/core/home.h"
+#include "platform/ui/icons.h"
+#include "platform/ui/key_indicators.h"
+#include "platform/ui/tips_toolbar.h"
+#include "router_config/local_address.h"
+#include "router_config/text_views.h"
+
+namespace veltrx::tolv {
+namespace {
+
+constexpr int kWindowWordBytes = 4;
+constexpr std::int16_t kAgentTimeout = 60;  // seconds: writeNet is answered after the transfer
+constexpr int kTipSlots = 9;
+
+}  // namespace
+
+std::uint16_t addressWord(const NETADDRESS& a, int offset) {
+    std::size_t i = offset == 0 ? 0 : 2;
+    return static_cast<std::uint16_t>(a.value[i] | a.value[i + 1] << 8);
+}
+
+bool sameRouter(HWND frame, const NETADDRESS& router) {
+    return GetClassName(frame) == kFrameClass &&
+           GetWindowWord(frame, 0) == addressWord(router, 0) &&
+           GetWindowWord(frame, 2) == addressWord(router, 2);
+}
+
+CTolvFrame::CTolvFrame(TolvStart start)
+    : ui::MessageFrame(kFrameClass, "Router Configuration", kWindowWordBytes),
+      start_(std::move(start)),
+      profile_(IniFile::load(homeFile("TOLV.INI"))),
+      paths_(configPaths(start_.root, start_.args.router)),
+      localPath_(paths_.local) {
+    setObjectName("tolvFrame");
+    setFrameTitle("Router Configuration - " + start_.args.nodeText);
+    SetWindowWord(hwnd(), 0, addressWord(start_.args.router, 0));
+    SetWindowWord(hwnd(), 2, addressWord(start_.args.router, 2));
+    resize(550, 350);
+
+    // The panes: the router's copy two thirds of the width, at least one third.
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    top_ = new QStatusBar(client);
+    top_->setObjectName("paneTitles");
+    top_->setSizeGripEnabled(false);
+    auto* titles = new QLabel(kPaneTitles, top_);
+    titles->setObjectName("paneTitlesText");
+    top_->addWidget(titles, 1);
+    column->addWidget(top_);
+    splitter_ = new QSplitter(Qt::Horizontal, client);
+    splitter_->setObjectName("panes");
+    remote_ = new CRView(splitter_);
+    local_ = new CLView(splitter_);
+    splitter_->setChildrenCollapsible(false);
+    column->addWidget(splitter_, 1);
+    setCentralWidget(client);
+    remote_->setFocus();
+
+    buildToolbar();
+    buildStatusBars();
+    buildMenus();
+    closeOnSuiteShutdown();
+    onMessage(WM_COMMAND, [this](WPARAM w, LPARAM) -> LRESULT {
+        int id = LOWORD(w);
+        QMetaObject::invokeMethod(
+            this,
+            [this, id] {
+                if (id == kLoadToRouter || id == kLoadToRouterWriteMem)
+                    OnLoadToRouter(id == kLoadToRouterWriteMem);
+                else if (id == kOpenLocalFile)
+                    OnOpenLocalFile();
+            },
+            Qt::QueuedConnection);
+        return 0;
+    });
+}
+
+CTolvFrame::~CTolvFrame() {
+    // OnDestroy: the exchange, the agent and the translator go before the frame.
+    transfer_.reset();
+    agent_.reset();
+    if (translator_ != kNoWindow) vCloseXltrWindow();
+}
+
+bool CTolvFrame::OnCreate() {
+    translator_ =
+        hOpenXltrWindow(0, hwnd(), "TolvixXltr", 0, xltr::TranslatorOptions::routerConfig());
+    if (translator_ == kNoWindow) {
+        messageBox(0, "Unable to open the SNMP translator", kTitle, MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    const TolvArgs& a = start_.args;
+    agent_ = std::make_unique<CAgentSrv>(
+        hwnd(), &a.router, a.readCommunity.c_str(), a.writeCommunity.c_str(),
+        a.timeout > 0 ? a.timeout : kAgentTimeout, static_cast<std::uint32_t>(a.profile[0]),
+        static_cast<std::uint32_t>(a.profile[1]), static_cast<std::uint32_t>(a.profile[2]),
+        static_cast<std::uint16_t>(a.agentType), nullptr);
+    NETADDRESS host = addressToward(a.router, *agent_);
+    TransferHooks hooks;
+    hooks.message = [this](const std::string& text, bool problem) {
+        messageBox(raw(hwnd()), text, kTitle,
+                   MB_OK | (problem ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
+    };
+    hooks.remoteArrived = [this] { onRemoteArrived(); };
+    transfer_ = std::make_unique<CConfigTransfer>(*agent_, hwnd(), host, paths_, std::move(hooks));
+    onMessage(CConfigTransfer::writeNetMessage(),
+              [this](WPARAM w, LPARAM l) { return transfer_->OnWriteNetReply(w, l); });
+    onMessage(CConfigTransfer::hostConfigSetMessage(),
+              [this](WPARAM w, LPARAM l) { return transfer_->OnHostConfigSetReply(w, l); });
+    onMessage(CConfigTransfer::writeMemMessage(),
+              [this](WPARAM w, LPARAM l) { return transfer_->OnWriteMemReply(w, l); });
+    debugOutput("TOLV: files " + paths_.base + ".* for " + formatAddress(host) + "\n");
+    // At creation the right pane shows the local file at once.
+    local_->vLoadLocalFile(localPath_);
+    if (!transfer_->bSendWriteNet(WriteNetState::Fetch)) return false;
+    // The whole screen, with the window manager's frame still on it.
+    setWindowState(windowState() | Qt::WindowMaximized);
+    int full = QGuiApplication::primaryScreen()
+                   ? QGuiApplication::primaryScreen()->availableGeometry().width()
+                   : width();
+    splitter_->setSizes({full * 2 / 3, full / 3});
+    remote_->setMinimumWidth(full / 3);
+    return true;
+}
+
+void CTolvFrame::buildToolbar() {
+    struct Slot {
+        const char* icon;  // null: a separator
+        const char* name;
+        const char* prompt;
+    };
+    constexpr Slot kSlots[kTipSlots] = {
+        {"open-file", "openLocal", "Open a local file"},
+        {"save", "save", "Save the remote file"},
+        {nullptr, nullptr, nullptr},
+        {"cut", "cut", "Cut the selection"},
+        {"copy", "copy", "Copy the selection"},
+        {"paste", "paste", "Insert the clipboard"},
+        {nullptr, nullptr, nullptr},
+        {"print", "print", "Print the configuration file"},
+        {"about", "about", "About Tolvane"},
+    };
+    toolbar_ = new ui::TipsToolBar(this);
+    toolbar_->setObjectName("toolbar");
+    toolbar_->setIconSize(QSize(20, 20));
+    for (const Slot& s : kSlots) {
+        if (!s.icon) {
+            toolbar_->addSeparator();
+            continue;
+        }
+        QAction* a = toolbar_->addAction(ui::suiteIcon(s.icon), s.prompt);
+        a->setObjectName(QString(s.name) + "Button");
+        a->setStatusTip(s.prompt);
+        a->setToolTip({});
+        std::string name = s.name;
+        connect(a, &QAction::triggered, this, [this, name] {
+            if (name == "openLocal") OnOpenLocalFile();
+            if (name == "save") save(false);
+            if (name == "cut") activePane()->cut();
+            if (name == "copy") activePane()->copy();
+            if (name == "paste") remote_->paste();
+            if (name == "print") print();
+            if (name == "about") about();
+        });
+    }
+    for (QToolButton* b : toolbar_->findChildren<QToolButton*>()) b->setFixedSize(26, 26);
+    ui::TipSettings tips;
+    for (int i = 0; i < kTipSlots; ++i)
+        tips.texts.push_back(
+            QString::fromStdString(profile_.getString("ToolbarTips", std::to_string(i))));
+    tips.background = ui::colorFromText(
+        QString::fromStdString(profile_.getString("Defaults", "ToolTipsBkClr", "255 255 0")),
+        QColor(255, 255, 0));
+    toolbar_->setTips(std::move(tips));
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+}
+
+void CTolvFrame::buildStatusBars() {
+    statusBar()->setObjectName("status");
+    new ui::KeyIndicators(statusBar());
+}
+
+void CTolvFrame::onRemoteArrived() {
+    updateViews(0);
+}
+
+void CTolvFrame::updateViews(int hint) {
+    if (hint == 0 || hint == 10) {
+        // Text that the user typed is not replaced unasked.
+        bool replace = !remote_->edited() ||
+                       messageBox(raw(hwnd()),
+                                  "The router's configuration file has arrived. Replace the "
+                                  "text that you edited with it?",
+                                  kTitle, MB_YESNO | MB_ICONQUESTION) == IDYES;
+        if (replace) remote_->bLoadRemote(paths_.remote);
+    }
+    if (hint == 11 || (hint == 0 && transfer_ && transfer_->remotePresent()))
+        local_->vLoadLocalFile(localPath_);
+}
+
+void CTolvFrame::OnLoadToRouter(bool writeMem) {
+    if (!transfer_) return;
+    // Nothing is sent when the local file could not be written: the router would load an
+    // old or partial file.
+    if (!remote_->bSaveToLocalFile(paths_.local)) return;
+    if (localPath_ == paths_.local) local_->vLoadLocalFile(localPath_);
+    transfer_->bLoad(writeMem);
+}
+
+CTextPane* CTolvFrame::activePane() const {
+    if (local_->hasFocus()) return local_;
+    return remote_;
+}
+
+void CTolvFrame::closeWithoutAsking() {
+    closing_ = true;
+    close();
+}
+
+void CTolvFrame::closeEvent(QCloseEvent* event) {
+    if (!closing_ && !askToSave()) {
+        event->ignore();
+        return;
+    }
+    if (find_) find_->close();
+    event->accept();
+}
+
+}  // namespace veltrx::tolv

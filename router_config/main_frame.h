@@ -1,0 +1,112 @@
+// CTolvFrame: the editor's main window for one router. Its message window (class
+// "TolvPref") holds the router's address in its window words, so that a second start for
+// the same router finds it. The router's copy and the local file side by side, the
+// toolbar with drawn tips, a status bar above the panes and one below, and the exchange
+// with the router behind the Load menu.
+#pragma once
+
+#include <QMenu>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+
+#include "agent_server/agent_srv.h"
+#include "platform/core/ini.h"
+#include "platform/ui/find_dialog.h"
+#include "platform/ui/message_frame.h"
+#include "router_config/command_line.h"
+#include "router_config/config_transfer.h"
+
+class QLabel;
+class QPrinter;
+class QSplitter;
+class QStatusBar;
+
+namespace veltrx::ui {
+class TipsToolBar;
+}
+
+namespace veltrx::tolv {
+
+class CRView;
+class CLView;
+class CTextPane;
+
+constexpr const char* kFrameClass = "TolvPref";
+constexpr const char* kTitle = "Tolvane";
+constexpr const char* kPaneTitles = "LEFT: remote file          RIGHT: local file";
+
+enum TolvCommand : int {
+    kLoadToRouter = 200,
+    kLoadToRouterWriteMem = 201,
+    kOpenLocalFile = 9,
+};
+
+// The router's address in window words 0 and 2, as the record holds its bytes.
+std::uint16_t addressWord(const NETADDRESS& a, int offset);
+bool sameRouter(HWND frame, const NETADDRESS& router);
+
+struct TolvStart {
+    TolvArgs args;
+    std::string root;  // the TFTP root
+};
+
+class CTolvFrame : public ui::MessageFrame {
+  public:
+    explicit CTolvFrame(TolvStart start);
+    ~CTolvFrame() override;
+    // The translator, the agent and the first fetch (OnCreate's part after the windows):
+    // false when the program cannot go on (its message was shown).
+    bool OnCreate();
+
+    CRView* remoteView() const { return remote_; }
+    CLView* localView() const { return local_; }
+    CConfigTransfer* transfer() const { return transfer_.get(); }
+    const std::string& localPath() const { return localPath_; }
+
+    void OnLoadToRouter(bool writeMem);
+    void OnOpenLocalFile();
+    bool save(bool askName);
+    // The left pane into that file; false after its message.
+    bool saveTo(const std::string& path);
+    bool printText(QPrinter& printer);
+    void onFind(ui::FindAction action, const ui::FindRequest& r);
+    void closeWithoutAsking();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildToolbar();
+    void buildMenus();
+    void buildStatusBars();
+    QAction* command(QMenu* menu, const QString& text, const char* name, const QString& prompt,
+                     std::function<void()> run, QKeySequence key = {});
+    void onRemoteArrived();
+    void updateViews(int hint);
+    CTextPane* activePane() const;
+    void find(bool replace);
+    void print();
+    void about();
+    bool askToSave();
+
+    TolvStart start_;
+    IniFile profile_;
+    ConfigPaths paths_;
+    std::string localPath_;
+    std::string documentPath_;  // where Save writes; empty until Save As
+    QSplitter* splitter_ = nullptr;
+    CRView* remote_ = nullptr;
+    CLView* local_ = nullptr;
+    QStatusBar* top_ = nullptr;
+    ui::TipsToolBar* toolbar_ = nullptr;
+    QPointer<ui::FindDialog> find_;
+    std::unique_ptr<QPrinter> printer_;
+    HWND translator_ = kNoWindow;
+    std::unique_ptr<CAgentSrv> agent_;
+    std::unique_ptr<CConfigTransfer> transfer_;
+    bool closing_ = false;
+};
+
+}  // namespace veltrx::tolv

@@ -1,0 +1,279 @@
+// The editor's real window on a display of its own, against the lab's router, with the
+// real tftpd-hpa as this host's TFTP server: fetch, edit, To Router and WriteMem; the
+// messages of a silent router and of one without the objects; one window a router.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPrinter>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/core/home.h"
+#include "platform/core/ini.h"
+#include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
+#include "router_config/main_frame.h"
+#include "router_config/text_views.h"
+#include "tests/support/lab_fixture.h"
+#include "tests/support/messaging_fixture.h"
+#include "tests/support/snmp_peers.h"
+#include "tests/support/xvfb_fixture.h"
+
+extern char** environ;
+
+namespace veltrx::tolv {
+namespace {
+
+using testing::XvfbServer;
+
+constexpr std::uint64_t kWaitMs = 15'000;
+constexpr std::uint32_t kPollMs = 20;
+
+std::string fileText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A tolv process of the test's home; killed at the end unless it ended.
+struct Tolv {
+    explicit Tolv(const std::string& line) {
+        const char* bin = std::getenv("TRELLANOR_BIN");
+        std::string program = std::string(bin ? bin : "bin") + "/tolv";
+        std::vector<std::string> args{program};
+        std::istringstream words(line);
+        for (std::string w; words >> w;) args.push_back(w);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+            pid = 0;
+    }
+    ~Tolv() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    int exitCode(std::uint64_t ms) {
+        int status = 0;
+        bool ended = waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                               currentClock().nowMs() + ms, kPollMs);
+        if (!ended) return -1;
+        pid = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pid_t pid = 0;
+};
+
+class TolvWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!XvfbServer::ensure()) GTEST_SKIP() << "Xvfb is not installed";
+        auto daemon = testing::peerProgram("tftpd-hpa", "in.tftpd");
+        if (!std::filesystem::exists(daemon)) GTEST_SKIP() << "run scripts/fetch-peers first";
+        app_ = std::make_unique<ui::Application>(argc_, argv_, "Tolvane");
+        auto error = app_->open();
+        ASSERT_FALSE(error) << *error;
+        answers_ = home_.path() / "answers";
+        std::ofstream(answers_) << "";
+        setMessageBoxHandler(ui::scriptedMessageBoxes(answers_));
+        // This host's TFTP server is the real one, over a root of the test's own.
+        root_ = home_.path() / "tftproot";
+        std::filesystem::create_directories(root_);
+        std::uint16_t tftp = testing::freeUdpPort();
+        ASSERT_TRUE(tftpd_.start(
+            daemon,
+            {"--foreground", "--listen", "--address", "127.0.0.1:" + std::to_string(tftp),
+             "--create", "--user", "root", root_.string()},
+            home_.path() / "tftpd"));
+        ASSERT_TRUE(lab_.start(home_.path() / "lab",
+                               "[Device r]\nAddress=127.0.62.1\nKind=router\nReloadMs=1500\n"
+                               "[Device plain]\nAddress=127.0.62.2\nKind=generic\n",
+                               {"--host-tftp-port", std::to_string(tftp)}));
+        ASSERT_FALSE(IniFile::update(homeFile("VELTRX.INI"), [&](IniFile& ini) {
+            ini.set("Network", "SnmpPort", std::to_string(lab_.port()));
+        }));
+        ASSERT_FALSE(IniFile::update(homeFile("WIN.INI"), [&](IniFile& ini) {
+            ini.set("QLTFTP", "ROOTDIR", root_.string());  // without a final separator
+        }));
+    }
+    void TearDown() override {
+        frame_.reset();
+        app_.reset();
+    }
+    CTolvFrame& open(const std::string& line) {
+        TolvStart start;
+        EXPECT_TRUE(bGetCmdLineArgs(line, start.args));
+        start.root = vFindTftpRoot();
+        frame_ = std::make_unique<CTolvFrame>(std::move(start));
+        frame_->show();
+        EXPECT_TRUE(frame_->OnCreate());
+        return *frame_;
+    }
+    void answer(const std::string& lines) { std::ofstream(answers_, std::ios::app) << lines; }
+    std::string shown() { return fileText(answers_.string() + ".shown"); }
+    bool waitShown(const std::string& box) {
+        return waitUntil([&] { return shown().find(box) != std::string::npos; },
+                         currentClock().nowMs() + kWaitMs, kPollMs);
+    }
+    std::string routerConfig(const char* which) {
+        auto file = home_.path() / which;
+        EXPECT_EQ(
+            lab_.command("config r " + std::string(which) + " " + file.string()).rfind("ok", 0),
+            0u);
+        return fileText(file);
+    }
+    void trigger(const char* action) {
+        QAction* a = frame_->findChild<QAction*>(action);
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+    }
+    static void append(CTextPane* pane, const QString& text) {
+        QTextCursor c = pane->textCursor();
+        c.movePosition(QTextCursor::End);
+        c.insertText(text);
+        pane->setTextCursor(c);
+    }
+
+    testing::TempHome home_;
+    int argc_ = 1;
+    char name_[24] = "test_router_config";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<ui::Application> app_;
+    std::filesystem::path answers_, root_;
+    testing::PeerDaemon tftpd_;
+    testing::LabProcess lab_;
+    std::unique_ptr<CTolvFrame> frame_;
+};
+
+TEST_F(TolvWindowTest, FetchEditToRouterAndWriteMemChangeTheRoutersConfigurations) {
+    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate -t2");
+    std::string original = routerConfig("running");
+    EXPECT_EQ(f.remoteView()->placeholderText(), CRView::kWaiting);
+    ASSERT_TRUE(waitUntil([&] { return !f.remoteView()->toPlainText().isEmpty(); },
+                          currentClock().nowMs() + kWaitMs, kPollMs))
+        << shown() << tftpd_.log();
+    EXPECT_EQ(f.remoteView()->toPlainText().toStdString(), original);
+    EXPECT_EQ(f.localView()->toPlainText().toStdString(), original);
+    EXPECT_TRUE(f.localView()->isReadOnly());
+    EXPECT_FALSE(f.remoteView()->isReadOnly());
+    EXPECT_EQ(fileText(root_ / "7f003e01.cfg"), original);
+
+    // To Router and WriteMem: running and saved hold the edit.
+    append(f.remoteView(), "banner motd first edit\n");
+    trigger("loadToRouterWriteMem");
+    ASSERT_TRUE(waitShown("Tolvane: writeNet succeed")) << shown();
+    EXPECT_TRUE(
+        waitUntil([&] { return routerConfig("saved") == original + "banner motd first edit\n"; },
+                  currentClock().nowMs() + kWaitMs, kPollMs));
+    EXPECT_EQ(routerConfig("running"), original + "banner motd first edit\n");
+    EXPECT_EQ(f.localView()->toPlainText().toStdString(), original + "banner motd first edit\n");
+
+    // To Router leaves the saved one alone.
+    append(f.remoteView(), "banner motd second edit\n");
+    trigger("loadToRouter");
+    ASSERT_TRUE(
+        waitUntil([&] { return routerConfig("running").find("second edit") != std::string::npos; },
+                  currentClock().nowMs() + kWaitMs, kPollMs));
+    ASSERT_TRUE(waitUntil([&] { return f.transfer()->state() == WriteNetState::None; },
+                          currentClock().nowMs() + kWaitMs, kPollMs));
+    EXPECT_EQ(routerConfig("saved"), original + "banner motd first edit\n");
+    EXPECT_EQ(shown().find("Tolvane: Router"), std::string::npos) << shown();
+
+    // Closing with text that was not saved asks first: Cancel stays, No closes.
+    answer("Cancel\nNo\n");
+    f.close();
+    EXPECT_TRUE(f.isVisible());
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_NE(shown().find("Tolvane: Save changes to Remote?"), std::string::npos);
+}
+
+TEST_F(TolvWindowTest, ASilentRouterAndOneWithoutTheObjectsSaySoAndTheWaitingTextIsNeverSent) {
+    ASSERT_EQ(lab_.command("fault r drop"), "ok");
+    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate -t1");
+    ASSERT_TRUE(waitShown("Tolvane: Router doesn't respond to SNMP writeNet request.")) << shown();
+    EXPECT_TRUE(f.remoteView()->toPlainText().isEmpty());  // the waiting text is a hint only
+    trigger("loadToRouter");
+    EXPECT_NE(shown().find("Tolvane: No text in the edit control"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "7f003e01.cfg"));
+    EXPECT_EQ(lab_.command("count r"), "count 1");  // the fetch, and nothing after it
+    frame_.reset();
+
+    CTolvFrame& plain = open("-n127.0.62.2 -rpublic -wprivate -t1");
+    ASSERT_TRUE(waitShown("Tolvane: Router doesn't support SNMP writeNet request")) << shown();
+    (void)plain;
+}
+
+TEST_F(TolvWindowTest, AnEditedPaneIsNotReplacedUnaskedByALateReply) {
+    ASSERT_EQ(lab_.command("fault r delay 700"), "ok");
+    answer("No\n");
+    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate -t3");
+    append(f.remoteView(), "hostname typed-while-waiting\n");
+    ASSERT_TRUE(waitShown("Tolvane: The router's configuration file has arrived.")) << shown();
+    EXPECT_EQ(f.remoteView()->toPlainText(), "hostname typed-while-waiting\n");
+    EXPECT_EQ(f.localView()->toPlainText().toStdString(), routerConfig("running"));
+}
+
+TEST_F(TolvWindowTest, SaveReplaceAndPrintWorkOnTheLeftPane) {
+    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate -t2");
+    ASSERT_TRUE(waitUntil([&] { return !f.remoteView()->toPlainText().isEmpty(); },
+                          currentClock().nowMs() + kWaitMs, kPollMs));
+    std::string original = routerConfig("running");
+    ui::FindRequest r;
+    r.text = "ETHERNET";
+    r.replacement = "serial";
+    f.onFind(ui::FindAction::ReplaceAll, r);
+    EXPECT_EQ(f.remoteView()->toPlainText().toStdString().find("ethernet"), std::string::npos);
+    r.matchCase = true;
+    r.text = "Serial";  // nothing of that case is left to find
+    f.onFind(ui::FindAction::FindNext, r);
+    EXPECT_FALSE(f.remoteView()->textCursor().hasSelection());
+    r.text = "serial";
+    f.onFind(ui::FindAction::FindNext, r);
+    EXPECT_EQ(f.remoteView()->textCursor().selectedText(), "serial");
+    EXPECT_TRUE(f.remoteView()->edited());
+    auto saved = home_.path() / "saved.cfg";
+    ASSERT_TRUE(f.saveTo(saved.string()));
+    EXPECT_FALSE(f.remoteView()->edited());
+    std::string expected = original;
+    expected.replace(expected.find("ethernet"), 8, "serial");
+    EXPECT_EQ(fileText(saved), expected);
+
+    std::string pdftotext = XvfbServer::onPath("pdftotext");
+    if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed";
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((home_.path() / "out.pdf").string()));
+    ASSERT_TRUE(f.printText(printer));
+    std::string text =
+        testing::commandOutput(pdftotext + " " + (home_.path() / "out.pdf").string() + " -");
+    EXPECT_NE(text.find("interface serial 0"), std::string::npos) << text;
+}
+
+TEST_F(TolvWindowTest, OneWindowARouter) {
+    // The programs' boxes take scripted answers too.
+    ::setenv("VELTRX_BOX_ANSWERS", answers_.c_str(), 1);
+    Tolv first("-n127.0.62.1 -rpublic -wprivate -t2");
+    ASSERT_TRUE(waitUntil([] { return FindWindows(kFrameClass).size() == 1; },
+                          currentClock().nowMs() + kWaitMs, kPollMs));
+    Tolv again("-n127.0.62.1 -rpublic -wprivate -t2");
+    EXPECT_EQ(again.exitCode(kWaitMs), 0);  // it brought the first one forward and ended
+    Tolv other("-n127.0.62.2 -rpublic -wprivate -t2");
+    EXPECT_TRUE(waitUntil([] { return FindWindows(kFrameClass).size() == 2; },
+                          currentClock().nowMs() + kWaitMs, kPollMs));
+    EXPECT_EQ(other.exitCode(300), -1);  // its own window, still open
+    Tolv wrong("-rpublic");
+    EXPECT_EQ(wrong.exitCode(kWaitMs), 1);
+    ::unsetenv("VELTRX_BOX_ANSWERS");
+    EXPECT_NE(shown().find("Tolvane: Invalid Command Line"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace veltrx::tolv
