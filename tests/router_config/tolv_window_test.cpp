@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "platform/core/home.h"
 #include "platform/core/ini.h"
@@ -76,7 +78,11 @@ class TolvWindowTest : public ::testing::Test {
     void SetUp() override {
         if (!XvfbServer::ensure()) GTEST_SKIP() << "Xvfb is not installed";
         auto daemon = testing::peerProgram("tftpd-hpa", "in.tftpd");
-        if (!std::filesystem::exists(daemon)) GTEST_SKIP() << "run scripts/fetch-peers first";
+        // tftpd-hpa always sets its groups, which only root may do: other users' runs take
+        // the lab's own server of the root as this host's.
+        bool realServer = ::geteuid() == 0;
+        if (realServer && !std::filesystem::exists(daemon))
+            GTEST_SKIP() << "run scripts/fetch-peers first";
         app_ = std::make_unique<ui::Application>(argc_, argv_, "Tolvane");
         auto error = app_->open();
         ASSERT_FALSE(error) << *error;
@@ -86,16 +92,20 @@ class TolvWindowTest : public ::testing::Test {
         // This host's TFTP server is the real one, over a root of the test's own.
         root_ = home_.path() / "tftproot";
         std::filesystem::create_directories(root_);
-        std::uint16_t tftp = testing::freeUdpPort();
-        ASSERT_TRUE(tftpd_.start(
-            daemon,
-            {"--foreground", "--listen", "--address", "127.0.0.1:" + std::to_string(tftp),
-             "--create", "--user", "root", root_.string()},
-            home_.path() / "tftpd"));
+        std::vector<std::string> labSwitches{"--tftp-root", root_.string()};
+        if (realServer) {
+            std::uint16_t tftp = testing::freeUdpPort();
+            ASSERT_TRUE(tftpd_.start(
+                daemon,
+                {"--foreground", "--listen", "--address", "127.0.0.1:" + std::to_string(tftp),
+                 "--create", "--user", "root", root_.string()},
+                home_.path() / "tftpd"));
+            labSwitches = {"--host-tftp-port", std::to_string(tftp)};
+        }
         ASSERT_TRUE(lab_.start(home_.path() / "lab",
                                "[Device r]\nAddress=127.0.62.1\nKind=router\nReloadMs=1500\n"
                                "[Device plain]\nAddress=127.0.62.2\nKind=generic\n",
-                               {"--host-tftp-port", std::to_string(tftp)}));
+                               labSwitches));
         ASSERT_FALSE(IniFile::update(homeFile("VELTRX.INI"), [&](IniFile& ini) {
             ini.set("Network", "SnmpPort", std::to_string(lab_.port()));
         }));
