@@ -6,18 +6,22 @@ function(trellanor_library name)
   add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  # Installed, the suite's libraries find each other in their own folder.
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
   install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/trellanor)
 endfunction()
 
 # A library loaded by name at run time (a transport, a service): no "lib" prefix,
-# so that GRENDAL.DLL is found as grendal.so.
+# so that GRENDAL.DLL is found as grendal.so. TEST: one that only tests load, not installed.
 function(trellanor_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "TEST" "" "SOURCES;LINK" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES PREFIX "")
+  set_target_properties(${name} PROPERTIES PREFIX "" INSTALL_RPATH "$ORIGIN")
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LINK})
-  install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/trellanor)
+  if(NOT ARG_TEST)
+    install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/trellanor)
+  endif()
 endfunction()
 
 function(trellanor_program name)
@@ -37,4 +41,24 @@ function(trellanor_test name)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
     PROPERTIES ENVIRONMENT "TRELLANOR_BIN=${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+# A desktop entry for a program that starts without arguments. Written at install time,
+# so that it names the program and its icon under whatever prefix the tree goes to.
+function(trellanor_desktop_entry program title comment)
+  set(entry "${CMAKE_INSTALL_DATADIR}/applications/trellanor-${program}.desktop")
+  install(CODE "
+    set(bin \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    set(icons \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/trellanor/icons\")
+    file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${entry}\"
+\"[Desktop Entry]
+Type=Application
+Name=${title}
+Comment=${comment}
+Exec=\\\"\${bin}/${program}\\\"
+Icon=\${icons}/${program}.svg
+Terminal=false
+Categories=Network;System;Monitor;
+\")
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${entry}\")")
 endfunction()
