@@ -38,7 +38,7 @@ const char* const kHelp =
     "  --list          print the devices and end\n"
     "Commands on standard input: fault DEVICE drop|delay|repeat|garble N, fault DEVICE none,\n"
     "set DEVICE OBJECT[.INSTANCE] VALUE, trap DEVICE HOST:PORT GENERIC SPECIFIC,\n"
-    "count DEVICE, list, quit.\n";
+    "count DEVICE, restart DEVICE, list, quit.\n";
 
 volatile sig_atomic_t stopping = 0;
 void onSignal(int) {
@@ -243,6 +243,10 @@ class Lab {
                 object.resize(dot);
             }
             reply(d->putText(catalogue_, object, instance, value) ? "ok" : "error bad value");
+        } else if (verb == "restart") {
+            // Up time and the counters that run with it start again from zero.
+            d->started = std::chrono::steady_clock::now();
+            reply("ok");
         } else if (verb == "count") {
             reply(strprintf("count %llu", static_cast<unsigned long long>(d->requests)));
         } else if (verb == "trap") {
