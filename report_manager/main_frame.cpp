@@ -208,6 +208,8 @@ void CMainFrame::layOutColumns() {
     QFont cell;
     cell.setPointSize(kCellPoints);
     QFontMetrics fm(cell);
+    cell.setBold(true);  // a selected row is bold
+    QFontMetrics selected(cell);
     QFontMetrics bold(view_->horizontalHeader()->font());
     int unit = fm.averageCharWidth() + 1;
     // Each column as wide as its units, its header and the longest text it can hold ask.

@@ -31,7 +31,7 @@ RatePoint RateBuilder::add(const Sample& s) {
         p.kind = PointKind::NoAnswer;
         return p;
     }
-    if (!previous_) {
+    if (!previous_ || (maxSpanMs_ > 0 && s.timeMs - previous_->timeMs > maxSpanMs_)) {
         previous_ = s;
         p.kind = PointKind::First;
         return p;

@@ -28,9 +28,16 @@ struct RatePoint {
 
 class RateBuilder {
   public:
+    // With interval (seconds), answers further apart than kSilentIntervals intervals (the
+    // collection was paused or stopped in between) start a new run.
+    explicit RateBuilder(std::int32_t intervalSeconds = 0)
+        : maxSpanMs_(intervalSeconds > 0 ? kSilentIntervals * 1000LL * intervalSeconds : 0) {}
     RatePoint add(const Sample& sample);
 
+    static constexpr std::int64_t kSilentIntervals = 3;
+
   private:
+    std::int64_t maxSpanMs_;
     std::optional<Sample> previous_;
 };
 

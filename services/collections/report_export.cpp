@@ -129,7 +129,7 @@ std::optional<std::string> exportText(const Report& report, const std::string& d
         }
     header.emplace_back("Note");
     w.row(header, true);
-    RateBuilder rates;
+    RateBuilder rates(report.interval);
     bool ok = samples([&](const Sample& s) {
         RatePoint p = rates.add(s);
         std::vector<std::string> cells{localTimeText(s.timeMs / 1000)};

@@ -57,5 +57,14 @@ TEST(Rates, WrapsGapsAndRestartsGiveNoSpikes) {
     }
 }
 
+TEST(Rates, AnswersFarApartStartANewRun) {
+    RateBuilder b(10);  // polls every 10 s
+    EXPECT_EQ(b.add(polled(0, 0, 0)).kind, PointKind::First);
+    EXPECT_EQ(b.add(polled(10'000, 1000, 100)).kind, PointKind::Rate);
+    // Paused for five minutes: the counter moved on meanwhile, but no rate spans the pause.
+    EXPECT_EQ(b.add(polled(310'000, 31000, 90000)).kind, PointKind::First);
+    EXPECT_EQ(b.add(polled(320'000, 32000, 90100)).kind, PointKind::Rate);
+}
+
 }  // namespace
 }  // namespace veltrx::collections
