@@ -1,6 +1,5 @@
 // reports: the report display. Plots the samples of one report of the home's report
 // store as rates over time.
-#include <QMainWindow>
 #include <QStatusBar>
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/icons.h"
+#include "platform/ui/message_frame.h"
 #include "services/collections/report_export.h"
 #include "tools/reports/report_plot.h"
 
@@ -22,6 +22,7 @@ constexpr const char* kHelp =
     "Plots the samples of report REPORT of the home's report store as rates per second\n"
     "over time, one line a counter; above 400 samples, as a trend.\n";
 constexpr const char* kTitle = "Report Display";
+constexpr const char* kDisplayClass = "ReportDisplay";
 
 int fail(const std::string& text) {
     messageBox(0, text, kTitle, MB_OK | MB_ICONSTOP);
@@ -54,7 +55,9 @@ int main(int argc, char** argv) {
         ok);
     if (!ok) return fail("The samples of the report cannot be read: " + store.error());
 
-    QMainWindow window;
+    // A window of the suite: its shutdown closes the display too.
+    ui::MessageFrame window(kDisplayClass, kTitle);
+    window.closeOnSuiteShutdown();
     window.setObjectName("reportDisplay");
     std::string description =
         report->description.empty() ? strprintf("Report %u", id) : printable(report->description);
@@ -71,6 +74,6 @@ int main(int argc, char** argv) {
                   plot.trend ? "; a trend of them is shown" : "")));
     window.resize(760, 460);
     window.show();
-    app.onTerminate([&window] { window.close(); });
+    app.onTerminate([&window] { window.closeForShutdown(); });
     return app.exec();
 }
