@@ -229,30 +229,30 @@ bool ReportStore::append(std::span<const PendingSample> samples) {
     if (!count || !insert || !counted) return fail("Cannot store samples");
     // Samples of a report that was deleted meanwhile are dropped.
     std::uint32_t current = 0;
-    std::optional<std::int64_t> next;
+    bool started = false, known = false;
+    std::int64_t next = 0;  // the report's sample count so far
     auto finishReport = [&]() -> bool {
-        if (!next) return true;
-        sqlite3_bind_int64(counted.stmt, 1, *next);
+        if (!known) return true;
+        sqlite3_bind_int64(counted.stmt, 1, next);
         sqlite3_bind_int64(counted.stmt, 2, current);
         bool done = sqlite3_step(counted.stmt) == SQLITE_DONE;
         sqlite3_reset(counted.stmt);
         return done;
     };
-    bool known = false;
     for (const PendingSample& p : samples) {
-        if (p.report != current || !next) {
+        if (!started || p.report != current) {
             if (!finishReport()) return fail("Cannot store samples");
+            started = true;
             current = p.report;
-            next.reset();
             sqlite3_bind_int64(count.stmt, 1, current);
             known = sqlite3_step(count.stmt) == SQLITE_ROW;
-            if (known) next = sqlite3_column_int64(count.stmt, 0);
+            next = known ? sqlite3_column_int64(count.stmt, 0) : 0;
             sqlite3_reset(count.stmt);
-            if (!known) continue;
         }
+        if (!known) continue;
         const Sample& s = p.sample;
         sqlite3_bind_int64(insert.stmt, 1, p.report);
-        sqlite3_bind_int64(insert.stmt, 2, *next + 1);
+        sqlite3_bind_int64(insert.stmt, 2, next + 1);
         sqlite3_bind_int64(insert.stmt, 3, s.timeMs);
         sqlite3_bind_int64(insert.stmt, 4, s.upTicks);
         sqlite3_bind_int(insert.stmt, 5, static_cast<int>(s.kind));
@@ -264,7 +264,7 @@ bool ReportStore::append(std::span<const PendingSample> samples) {
         }
         if (sqlite3_step(insert.stmt) != SQLITE_DONE) return fail("Cannot store samples");
         sqlite3_reset(insert.stmt);
-        *next += 1;
+        ++next;
     }
     if (!finishReport()) return fail("Cannot store samples");
     return exec("COMMIT");
