@@ -59,6 +59,9 @@ std::optional<std::string> SharedFile::open(const std::string& path, SharedFile&
         ::close(fd);
         return error;
     }
+    // Slots are touched here and there, never in order: read-ahead would fill whole runs
+    // of pages (zeros, mostly) at each first touch of a fresh block.
+    ::madvise(base, kFileBytes, MADV_RANDOM);
     out.base_ = static_cast<std::uint8_t*>(base);
     out.fd_ = fd;
     std::optional<std::string> error;

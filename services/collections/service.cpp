@@ -1,6 +1,7 @@
 #include "services/collections/service.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "agent_server/agent_srv.h"
 #include "agent_server/mib_query.h"
@@ -44,6 +45,11 @@ Service* Service::get() {
             debugOutput("ZORVAT: " + s->store_.error() + "\n");
             s.reset();
         }
+        // A program that ends without closing the service closes it at its exit, before
+        // the translator it opened is torn down (handlers run before the destructors of
+        // what was made before them).
+        static const bool closesAtExit = std::atexit([] { Service::close(); }) == 0;
+        (void)closesAtExit;
     }
     return s.get();
 }
