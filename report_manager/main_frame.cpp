@@ -213,9 +213,12 @@ void CMainFrame::layOutColumns() {
     QFontMetrics bold(view_->horizontalHeader()->font());
     int unit = fm.averageCharWidth() + 1;
     // Each column as wide as its units, its header and the longest text it can hold ask.
-    const char* widest[] = {
-        nullptr,      nullptr, "Interface 65535", "00/00/00 00:00:00", "00/00/00 00:00:00",
-        "In Progress"};
+    const char* widest[] = {nullptr,
+                            "device-name (255.255.255.255)",
+                            "Interface 65535",
+                            "00/00/00 00:00:00",
+                            "00/00/00 00:00:00",
+                            "In Progress"};
     int total = 0;
     for (int c = 0; c < kIdColumn; ++c) {
         int wanted = std::max(static_cast<int>(kColumnUnits[c] * unit),
