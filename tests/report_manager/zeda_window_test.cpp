@@ -311,6 +311,39 @@ TEST_F(ZedaLabTest, AfterASortEachCommandActsOnTheSelectedReport) {
     EXPECT_FALSE(f.list().selectedReport());
 }
 
+TEST_F(ZedaLabTest, StartAndEndSortByTimeNotByTheirText) {
+    // December's reports before January's, though "12/..." sorts after "01/..." as text.
+    const std::pair<const char*, std::int64_t> stored[] = {
+        {"new year", 1'798'848'000},   // 2027-01-02
+        {"december", 1'798'502'400},   // 2026-12-29
+        {"late year", 1'830'384'000},  // 2028-01-02
+    };
+    for (auto [description, start] : stored) {
+        Report r;
+        r.description = description;
+        r.device = ipAddress(127, 0, 50, 1);
+        r.deviceText = "127.0.50.1";
+        r.ifIndex = 1;
+        r.counters = 1;
+        r.interval = 1;
+        r.start = start;
+        r.duration = 60;
+        r.ended = start + 3600;
+        r.status = kStopped;
+        ASSERT_TRUE(Service::get()->store().create(r));
+    }
+    CMainFrame& f = open();
+    for (int column : {kStartColumn, kEndColumn}) {
+        emit f.view()->headerDoubleClicked(column);
+        EXPECT_EQ(cell(0, kDescriptionColumn), "december") << column;
+        EXPECT_EQ(cell(1, kDescriptionColumn), "new year") << column;
+        EXPECT_EQ(cell(2, kDescriptionColumn), "late year") << column;
+        emit f.view()->headerDoubleClicked(kDescriptionColumn);  // another sort column first
+    }
+    ASSERT_EQ(cell(0, kDescriptionColumn), "december");
+    EXPECT_EQ(cell(0, kStartColumn).mid(6, 3), "26 ") << "the year in two digits";
+}
+
 TEST_F(ZedaLabTest, AFullDiskOnExportGivesGavo004AndKeepsTheFile) {
     submit("full", 1);
     CMainFrame& f = open();
