@@ -13,12 +13,15 @@ namespace {
 
 using namespace collections;
 
-// ifInOctets of interface 2 counts 194 a tick (19,400 a second) from just below 2^32.
+// ifInOctets of interface 2 counts 194 a tick (19,400 a second) from just below 2^32: it
+// wraps 5 s after the lab started.
+constexpr std::uint32_t kWrapTicks = 500;
 const char* const kNetwork =
-    "[Device edge]\nAddress=127.0.40.1\nKind=traffic\nInterfaces=4\nCounterStart=4294960000\n"
+    "[Device edge]\nAddress=127.0.40.1\nKind=traffic\nInterfaces=4\nCounterStart=4294870296\n"
     "[Device mute]\nAddress=127.0.40.2\nKind=traffic\nInterfaces=1\n";
 
 constexpr std::uint16_t kOctets = 0b11;  // In and Out Octets
+constexpr double kTickSlack = 0.02;      // one tick in a second of ticks, and some
 
 class CollectionLab : public CollectionTest {
   protected:
@@ -44,17 +47,25 @@ TEST_F(CollectionLab, ACollectionRunsPausesResumesStopsAndIsSubmittedAgain) {
     auto report = static_cast<std::uint32_t>(id);
     EXPECT_EQ(p.dwReportId, report);
     EXPECT_EQ(iGetJobState(0, report, 0), kInProgress);
-    ASSERT_TRUE(waitForSamples(report, 4));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::vector<Sample> s = samplesOf(report);
+            return s.size() >= 4 && s.back().upTicks > kWrapTicks + 100;
+        },
+        in(20000), 50));
 
     std::vector<Sample> samples = samplesOf(report);
     bool wrapped = false;
     for (std::size_t i = 1; i < samples.size(); ++i)
         wrapped |= samples[i].values[0] < samples[i - 1].values[0];
-    EXPECT_TRUE(wrapped) << "the counter started close enough to 2^32 to wrap";
+    if (samples.front().upTicks < kWrapTicks) {
+        EXPECT_TRUE(wrapped) << "the counter passed 2^32 while it was collected";
+    }
     for (const RatePoint& r : ratesOf(samples)) {
         if (r.kind != PointKind::Rate) continue;
-        EXPECT_NEAR(r.rates[0], 19400, 1) << "a wrap gives no spike";
-        EXPECT_NEAR(r.rates[1], 12200, 1);
+        // The lab reads its clock for each value of an answer: they may differ by a tick.
+        EXPECT_NEAR(r.rates[0], 19400, 19400 * kTickSlack) << "a wrap gives no spike";
+        EXPECT_NEAR(r.rates[1], 12200, 12200 * kTickSlack);
     }
 
     EXPECT_EQ(iJobOperationB(0, report, 0), 0);
@@ -150,7 +161,7 @@ TEST_F(CollectionLab, ARestartAndPollsWithoutAnswerAreGaps) {
         gaps += r.kind == PointKind::NoAnswer;
         restarts += r.kind == PointKind::Restarted;
         if (r.kind == PointKind::Rate) {
-            EXPECT_NEAR(r.rates[0], 9700, 1);
+            EXPECT_NEAR(r.rates[0], 9700, 9700 * kTickSlack);
         }
     }
     EXPECT_GE(gaps, 1);
