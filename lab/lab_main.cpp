@@ -47,7 +47,7 @@ const char* const kHelp =
     "set DEVICE OBJECT[.INSTANCE] VALUE, get DEVICE OBJECT[.INSTANCE],\n"
     "config DEVICE running|saved FILE (a router's configuration into FILE),\n"
     "trap DEVICE HOST:PORT GENERIC SPECIFIC,\n"
-    "count DEVICE, list, quit.\n";
+    "count DEVICE, restart DEVICE, list, quit.\n";
 
 // A value as the network description writes it: labels for enumerations, text for
 // strings, dotted identifiers and addresses, hex digits for other octets.
@@ -369,6 +369,10 @@ class Lab {
             auto it = d->objects.find(oid);
             if (it == d->objects.end()) return reply("error no such instance"), true;
             reply(valueText(*o, it->second.value));
+        } else if (verb == "restart") {
+            // Up time and the counters that run with it start again from zero.
+            d->started = std::chrono::steady_clock::now();
+            reply("ok");
         } else if (verb == "count") {
             reply(strprintf("count %llu", static_cast<unsigned long long>(d->requests)));
         } else if (verb == "trap") {

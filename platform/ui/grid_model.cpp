@@ -16,6 +16,7 @@ void GridModel::setColumns(const std::vector<QString>& headers, int hiddenFrom) 
     selected_ = 0;
     headers_ = headers;
     headerBold_.assign(headers.size(), false);
+    headerUnderline_.assign(headers.size(), false);
     hiddenFrom_ = std::clamp(hiddenFrom, 0, static_cast<int>(headers.size()));
     shift_ = 0;
     dirty_ = false;
@@ -30,6 +31,22 @@ void GridModel::setHeaderBold(int column, bool bold) {
 
 bool GridModel::headerBold(int column) const {
     return column >= 0 && column < columns() && headerBold_[static_cast<std::size_t>(column)];
+}
+
+void GridModel::setHeaderUnderline(int column, bool underline) {
+    if (column < 0 || column >= columns()) return;
+    headerUnderline_[static_cast<std::size_t>(column)] = underline;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+bool GridModel::headerUnderline(int column) const {
+    return column >= 0 && column < columns() && headerUnderline_[static_cast<std::size_t>(column)];
+}
+
+void GridModel::setSelectionLook(QColor text, QColor background, bool bold) {
+    selectedText_ = text;
+    selectedBackground_ = background;
+    selectedBold_ = bold;
 }
 
 QString GridModel::headerText(int column) const {
@@ -208,12 +225,23 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return cell.text;
         case Qt::ForegroundRole:
-            if (r.selected) return QGuiApplication::palette().color(QPalette::HighlightedText);
+            if (r.selected)
+                return selectedText_.isValid()
+                           ? selectedText_
+                           : QGuiApplication::palette().color(QPalette::HighlightedText);
             return cell.color.isValid() ? cell.color : r.textColor;
         case Qt::BackgroundRole:
-            if (r.selected) return QGuiApplication::palette().color(QPalette::Highlight);
+            if (r.selected)
+                return selectedBackground_.isValid()
+                           ? selectedBackground_
+                           : QGuiApplication::palette().color(QPalette::Highlight);
             return cell.background.isValid() ? cell.background : r.background;
         case Qt::FontRole:
+            if (r.selected && selectedBold_) {
+                QFont bold = r.font;
+                bold.setBold(true);
+                return bold;
+            }
             return r.font;
         case Qt::TextAlignmentRole:
             return static_cast<int>((cell.integer ? Qt::AlignRight : Qt::AlignLeft) |
@@ -229,9 +257,10 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     }
     if (role == Qt::DisplayRole) return headerText(section);
-    if (role == Qt::FontRole && headerBold(section)) {
+    if (role == Qt::FontRole && (headerBold(section) || headerUnderline(section))) {
         QFont f;
-        f.setBold(true);
+        f.setBold(headerBold(section));
+        f.setUnderline(headerUnderline(section));
         return f;
     }
     return {};

@@ -86,6 +86,12 @@ class GridModel : public QAbstractTableModel {
     // A stable sort of all rows by the keys in order.
     void sortRows(const std::vector<SortKey>& keys);
 
+    // How a selected row looks; by default the palette's highlight.
+    void setSelectionLook(QColor text, QColor background, bool bold);
+    // An underlined header marks a column (a program's sort column).
+    void setHeaderUnderline(int column, bool underline);
+    bool headerUnderline(int column) const;
+
     void setGridColor(QColor c) { gridColor_ = c; }
     QColor gridColor() const { return gridColor_; }
 
@@ -100,6 +106,9 @@ class GridModel : public QAbstractTableModel {
     std::deque<std::unique_ptr<GridRow>> rows_;
     std::vector<QString> headers_;
     std::vector<bool> headerBold_;
+    std::vector<bool> headerUnderline_;
+    QColor selectedText_, selectedBackground_;  // invalid: the palette's
+    bool selectedBold_ = false;
     int hiddenFrom_ = 0;
     int selected_ = 0;
     QColor gridColor_{Qt::gray};

@@ -39,7 +39,7 @@ void GridView::applyColumns() {
 }
 
 void GridView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton && clickToggles_) {
         QModelIndex index = indexAt(event->position().toPoint());
         if (index.isValid()) model_->toggleSelected(index.row());
     }

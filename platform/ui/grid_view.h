@@ -16,6 +16,9 @@ class GridView : public QTableView {
     // Hides the model's hidden columns; call after the model's columns change.
     void applyColumns();
     void setColumnWidthPixels(int column, int pixels) { setColumnWidth(column, pixels); }
+    // Whether a click toggles the row's selection (the default); a program that keeps a
+    // selection of its own turns it off and acts on clicked().
+    void setClickToggles(bool on) { clickToggles_ = on; }
 
   signals:
     void headerDoubleClicked(int column);
@@ -29,6 +32,7 @@ class GridView : public QTableView {
 
   private:
     GridModel* model_;
+    bool clickToggles_ = true;
 };
 
 }  // namespace veltrx::ui

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QDialog>
 
-#include <set>
-
 namespace veltrx::ui {
 namespace {
 
@@ -21,15 +19,16 @@ std::map<HWND, MessageFrame*>& frames() {
 MessageFrame::MessageFrame(const std::string& className, const std::string& title,
                            int windowWordBytes, QWidget* parent)
     : QMainWindow(parent) {
-    static std::set<std::string> registered;
-    if (registered.insert(className).second)
-        RegisterClass({className,
-                       [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                           auto it = frames().find(h);
-                           if (it == frames().end()) return DefWindowProc(h, m, w, l);
-                           return it->second->procedure(m, w, l);
-                       },
-                       windowWordBytes});
+    // Registered with each frame: a class lives as long as the messaging it was
+    // registered in (a test opens messaging anew), and a second registration is refused
+    // harmlessly.
+    RegisterClass({className,
+                   [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                       auto it = frames().find(h);
+                       if (it == frames().end()) return DefWindowProc(h, m, w, l);
+                       return it->second->procedure(m, w, l);
+                   },
+                   windowWordBytes});
     hwnd_ = CreateWindow(className, title);
     if (hwnd_ != kNoWindow) frames()[hwnd_] = this;
     setWindowTitle(QString::fromStdString(title));

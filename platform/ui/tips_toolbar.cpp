@@ -88,9 +88,9 @@ void TipsToolBar::pointerAt(QPoint p) {
     }
     if (slot == slot_ && (tip_ && tip_->isVisible())) return;
     slot_ = slot;
-    if (settings_.delayMs > 0 && !visited_) {
+    if ((settings_.delayMs > 0 && !visited_) || (settings_.followDelayMs > 0 && visited_)) {
         if (tip_) tip_->hide();
-        delay_.start(settings_.delayMs);
+        delay_.start(visited_ ? settings_.followDelayMs : settings_.delayMs);
     } else {
         showTip(slot);
     }

@@ -18,7 +18,8 @@ struct TipSettings {
     std::vector<QString> texts;  // by slot; an empty text shows no tip
     QColor text{0, 0, 0};        // text and frame
     QColor background{255, 255, 0};
-    int delayMs = 0;  // before the first tip of a visit shows
+    int delayMs = 0;        // before the first tip of a visit shows
+    int followDelayMs = 0;  // before each later tip of the visit shows
     bool hideOnKey = false;
 };
 

@@ -1,0 +1,78 @@
+// The report manager's window: the report list, its menus, toolbar with bubble help,
+// accelerators and two-pane status bar, the Find dialog, help by command, the about box,
+// and the close question that stops the collections.
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/grid_view.h"
+#include "platform/ui/message_frame.h"
+#include "platform/ui/tips_toolbar.h"
+#include "report_manager/find_dialog.h"
+#include "report_manager/report_commands.h"
+#include "report_manager/report_list.h"
+
+class QMenu;
+
+namespace veltrx::zeda {
+
+constexpr const char* kFrameClass = "CorvaneZedaMain";
+constexpr int kFrameWidth = 620;
+constexpr int kFrameHeight = 370;
+
+class CMainFrame : public ui::MessageFrame {
+  public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // A command of the menus, the toolbar, an accelerator or another process.
+    void run(int command);
+    ReportList& list() { return list_; }
+    ui::GridView* view() const { return view_; }
+    QAction* action(int command) const;
+    QString statusPane(int pane) const;
+    // The save dialog's answer in tests: a path, or empty for Cancel.
+    void setSavePathForTests(std::optional<std::string> path) { testSavePath_ = std::move(path); }
+    // Ends without the question (a signal): the collections stop first.
+    void closeWithoutQuestion();
+    void closeForShutdown() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildActions();
+    void buildMenus();
+    void buildToolbar();
+    void layOutColumns();
+    void updateCommands();
+    void showHelp(int context, unsigned command);
+    void openFind();
+    void about();
+    void setPane(int pane, const QString& text);
+    std::optional<std::string> askSavePath();
+
+    ui::GridModel grid_;
+    ReportList list_;
+    std::unique_ptr<ReportCommands> commands_;
+    ui::GridView* view_ = nullptr;
+    ui::TipsToolBar* toolbar_ = nullptr;
+    QLabel* panes_[2] = {};
+    std::map<int, QAction*> actions_;
+    QPointer<FindDialog> find_;
+    std::optional<std::string> testSavePath_;
+    int minimumListWidth_ = 0;
+    bool helpMode_ = false;
+    bool shutdownAsked_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace veltrx::zeda

@@ -1,0 +1,327 @@
+#include "report_manager/report_list.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <cstring>
+#include <ctime>
+
+#include "platform/core/text.h"
+#include "platform/messaging/blocks.h"
+#include "services/collections/nevska.h"
+#include "services/collections/zorvat.h"
+
+namespace veltrx::zeda {
+namespace {
+
+using collections::stJOBENTRY;
+
+constexpr const char* kSource = "util";
+constexpr std::size_t kEntrySize = sizeof(stJOBENTRY);
+constexpr std::size_t kFieldsOffset = offsetof(stJOBENTRY, byKind);
+constexpr std::size_t kStatusOffset = offsetof(stJOBENTRY, wStatus);
+constexpr int kDeviceTextSize = 60;
+constexpr int kTargetTextSize = 40;
+constexpr int kCellPoints = 9;
+const QColor kCellBackground(0xC0, 0xC0, 0xC0);
+const QColor kSelectedBackground(0xA0, 0xA0, 0xA0);
+const QColor kGridLines(0xFF, 0xFF, 0xFF);
+
+const char* const kHeaders[] = {"Description", "Device", "Target", "Start", "End", "Status"};
+
+// The waits of a long list read show the busy cursor.
+struct WaitCursor {
+    WaitCursor() {
+        if (qGuiApp) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor() {
+        if (qGuiApp) QGuiApplication::restoreOverrideCursor();
+    }
+};
+
+}  // namespace
+
+std::string vFormatDateTime(std::int64_t seconds) {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    if (seconds < 0 || !::localtime_r(&t, &tm)) return {};
+    return strprintf("%02d/%02d/%02d %02d:%02d:%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100,
+                     tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+const char* statusText(std::uint16_t status) {
+    switch (status) {
+        case collections::kInProgress:
+            return "In Progress";
+        case collections::kPaused:
+            return "Paused";
+        case collections::kStopped:
+            return "Stopped";
+        case collections::kExpired:
+            return "Expired";
+        default:
+            return "Completed";
+    }
+}
+
+ReportList::ReportList(ui::GridModel& grid) : grid_(grid) {
+    grid_.setSelectionLook(Qt::white, kSelectedBackground, true);
+    grid_.setGridColor(kGridLines);
+}
+
+ReportList::~ReportList() {
+    freeList();
+}
+
+void ReportList::status(int pane, const QString& text) {
+    if (onStatus) onStatus(pane, text);
+}
+
+int ReportList::entryCount() const {
+    if (!data_ || size_ < 2) return 0;
+    std::uint16_t n = ByteView(data_, size_).le16(0).value_or(0);
+    return static_cast<int>(std::min<std::size_t>(n, size_ / kEntrySize));
+}
+
+std::optional<stJOBENTRY> ReportList::entry(int i) const {
+    if (i < 0 || i >= entryCount()) return std::nullopt;
+    return ByteView(data_, size_).read<stJOBENTRY>(static_cast<std::size_t>(i) * kEntrySize);
+}
+
+std::optional<int> ReportList::entryOfId(std::uint32_t id) const {
+    for (int i = 0; i < entryCount(); ++i)
+        if (entry(i)->dwReportId == id) return i;
+    return std::nullopt;
+}
+
+std::vector<stJOBENTRY> ReportList::reports() const {
+    std::vector<stJOBENTRY> out;
+    for (int i = 0; i < entryCount(); ++i) out.push_back(*entry(i));
+    return out;
+}
+
+void ReportList::takeBlock(HGLOBAL block) {
+    block_ = block;
+    data_ = static_cast<std::uint8_t*>(lpTrackedGlobalLock(block, kSource, 36));
+    size_ = data_ ? GlobalSize(block) : 0;
+    if (!data_) {
+        vTrackedGlobalFree(block, kSource, 52);
+        block_ = kNoBlock;
+    }
+}
+
+void ReportList::freeList() {
+    if (block_ == kNoBlock) return;
+    vTrackedGlobalUnlock(block_, kSource, 62);
+    vTrackedGlobalFree(block_, kSource, 52);
+    block_ = kNoBlock;
+    data_ = nullptr;
+    size_ = 0;
+}
+
+void ReportList::refreshStates() {
+    for (int i = 0; i < entryCount(); ++i) {
+        stJOBENTRY e = *entry(i);
+        if (e.wStatus == collections::kCompleted || e.wStatus == collections::kExpired) continue;
+        int live = iGetJobState(0, e.dwReportId, 0);
+        if (live <= 0) continue;
+        LeUint16 value(static_cast<std::uint16_t>(live));
+        std::memcpy(data_ + static_cast<std::size_t>(i) * kEntrySize + kStatusOffset, &value,
+                    sizeof value);
+    }
+}
+
+void ReportList::vSetGridHeader() {
+    std::vector<QString> headers(std::begin(kHeaders), std::end(kHeaders));
+    headers.insert(headers.end(), {"DBID", "StartTime", "EndTime"});
+    grid_.setColumns(headers, kIdColumn);
+    for (int c = 0; c < kIdColumn; ++c) grid_.setHeaderBold(c, true);
+}
+
+void ReportList::vFillGridRow(int i) {
+    stJOBENTRY e = *entry(i);
+    char device[kDeviceTextSize] = {}, target[kTargetTextSize] = {};
+    vFormatJobField(data_ + static_cast<std::size_t>(i) * kEntrySize + kFieldsOffset, device,
+                    kDeviceTextSize, target, kTargetTextSize);
+    ui::GridRow row;
+    row.background = kCellBackground;
+    row.textColor = Qt::black;
+    row.font.setPointSize(kCellPoints);
+    row.key = std::to_string(e.dwReportId.get());
+    auto text = [](std::string_view s) { return QString::fromStdString(printable(s)); };
+    row.cells.resize(kColumnCount);
+    row.cells[kDescriptionColumn].text = text(e.szDescription.view());
+    row.cells[kDeviceColumn].text = text(device);
+    row.cells[kTargetColumn].text = text(target);
+    row.cells[kStartColumn].text = QString::fromStdString(vFormatDateTime(e.lStart));
+    row.cells[kEndColumn].text = QString::fromStdString(vFormatDateTime(e.lEnd));
+    row.cells[kStatusColumn].text = statusText(e.wStatus);
+    row.cells[kIdColumn].text =
+        QString::fromStdString(strprintf("%lu", static_cast<unsigned long>(e.dwReportId.get())));
+    row.cells[kStartTimeColumn] = {QString::number(e.lStart.get()), {}, true};
+    row.cells[kEndTimeColumn] = {QString::number(e.lEnd.get()), {}, true};
+    grid_.insertRow(grid_.rows(), std::move(row));
+}
+
+void ReportList::vFillReportGrid() {
+    WaitCursor wait;
+    if (block_ == kNoBlock) {
+        HGLOBAL h = kNoBlock;
+        if (iGetJobList(0, 0, &h) == 0 && h != kNoBlock) {
+            takeBlock(h);
+            refreshStates();
+        }
+    }
+    vSetGridHeader();
+    for (int i = 0; i < entryCount(); ++i) vFillGridRow(i);
+    status(1, QString::fromStdString(strprintf("Entries = %d", entryCount())));
+}
+
+void ReportList::vRedrawGrid() {
+    if (sortColumn_ >= 0) grid_.setHeaderUnderline(sortColumn_, false);
+    if (grid_.rows() > 0) grid_.removeRows(0, grid_.rows());
+    selected_ = -1;
+    findPos_ = -1;
+    sortColumn_ = -1;
+    current_ = 0;
+}
+
+bool ReportList::reread() {
+    HGLOBAL h = kNoBlock;
+    if (iGetJobList(0, 0, &h) != 0 || h == kNoBlock) return false;
+    freeList();
+    takeBlock(h);
+    refreshStates();
+    vRedrawGrid();
+    vFillReportGrid();
+    return true;
+}
+
+void ReportList::vHighlightRow(int row) {
+    if (row >= 0 && row < grid_.rows()) grid_.setSelected(row, true);
+}
+
+void ReportList::vUnhighlightRow(int row) {
+    if (row >= 0 && row < grid_.rows()) grid_.setSelected(row, false);
+}
+
+void ReportList::select(int row) {
+    if (selected_ >= 0) vUnhighlightRow(selected_);
+    selected_ = row;
+    if (row >= 0) vHighlightRow(row);
+}
+
+void ReportList::OnGridClick(int row) {
+    if (row < 0 || row >= grid_.rows()) return;
+    current_ = row;
+    select(row == selected_ ? -1 : row);
+}
+
+void ReportList::OnGridDblClick(int column, int row) {
+    if (column == kRowHeaderColumn || column == kDeviceColumn) {
+        status(0, "GAVO-011: Sort: Unable to sort this column");
+        return;
+    }
+    status(0, {});
+    if (row != kHeaderRow || column == sortColumn_ || column < 0 || column >= kIdColumn) return;
+    select(-1);
+    if (sortColumn_ >= 0) grid_.setHeaderUnderline(sortColumn_, false);
+    grid_.setHeaderUnderline(column, true);
+    sortColumn_ = column;
+    bSortGridByColumn(column);
+}
+
+bool ReportList::bSortGridByColumn(int column) {
+    if (column < 0 || column >= kIdColumn) return false;
+    int key = column == kStartColumn ? kStartTimeColumn
+              : column == kEndColumn ? kEndTimeColumn
+                                     : column;
+    grid_.sortRows({{key, false}});
+    return true;
+}
+
+bool ReportList::bFindNextReport(bool down, bool wholeWord, bool matchCase, const QString& text) {
+    int n = grid_.rows();
+    int start, last, step;
+    if (down) {
+        start = findPos_ >= 0 ? findPos_ + 1 : current_;
+        last = n - 1;
+        step = 1;
+    } else {
+        if (findPos_ >= 0) --findPos_;
+        start = findPos_ >= 0 ? findPos_ : n - 1;
+        last = 0;
+        step = -1;
+    }
+    QString wanted = matchCase ? text : text.toUpper();
+    for (int r = start; n > 0 && r >= 0 && r < n && (down ? r <= last : r >= last); r += step) {
+        QString description = grid_.cellText(r, kDescriptionColumn);
+        if (!matchCase) description = description.toUpper();
+        if (wholeWord ? description == wanted : description.contains(wanted)) {
+            current_ = r;
+            findPos_ = r;
+            select(r);
+            if (onCurrentRow) onCurrentRow(r);
+            status(0, "Find: Successful");
+            return true;
+        }
+    }
+    select(-1);
+    findPos_ = -1;
+    current_ = 0;
+    if (onCurrentRow && n > 0) onCurrentRow(0);
+    status(0, "GAVO-012: Find: Unable to match string with Description");
+    return false;
+}
+
+std::optional<stJOBENTRY> ReportList::selectedReport() const {
+    if (selected_ < 0 || selected_ >= grid_.rows() || block_ == kNoBlock) return std::nullopt;
+    bool ok = false;
+    unsigned long id = grid_.cellText(selected_, kIdColumn).toULong(&ok);
+    if (!ok) return std::nullopt;
+    auto i = entryOfId(static_cast<std::uint32_t>(id));
+    if (!i) return std::nullopt;
+    return entry(*i);
+}
+
+bool ReportList::isEnabled(int command) const {
+    switch (command) {
+        case kDeleteAll:
+        case kFindReport:
+        case kUpdateStatus:
+            return grid_.rows() > 0;
+        case kDisplayReport:
+        case kDeleteReport:
+        case kSaveAs:
+        case kViewParams:
+        case kCreateFromCopy:
+            return selectedReport().has_value();
+        case kStopCollection:
+        case kPauseCollection: {
+            auto r = selectedReport();
+            return r && r->wStatus == collections::kInProgress;
+        }
+        case kResumeCollection: {
+            auto r = selectedReport();
+            return r && (r->wStatus == collections::kPaused || r->wStatus == collections::kStopped);
+        }
+        default:
+            return true;
+    }
+}
+
+void ReportList::setStatus(std::uint32_t id, std::uint16_t status) {
+    auto i = entryOfId(id);
+    if (!i) return;
+    LeUint16 value(status);
+    std::memcpy(data_ + static_cast<std::size_t>(*i) * kEntrySize + kStatusOffset, &value,
+                sizeof value);
+    QString key = QString::number(id);
+    for (int r = 0; r < grid_.rows(); ++r)
+        if (grid_.cellText(r, kIdColumn) == key) {
+            grid_.setCellText(r, kStatusColumn, statusText(status));
+            grid_.rowChanged(r);
+        }
+}
+
+}  // namespace veltrx::zeda

@@ -1,0 +1,472 @@
+// The report manager's window in this process, on a display of its own, with its
+// collections polling a real snmpd or the lab: a collection through its whole life, the
+// commands after a sort, a full disk on export, the suite's shutdown answered No, and a
+// collecting process killed with SIGKILL.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/diagnostics.h"
+#include "platform/core/home.h"
+#include "platform/core/ini.h"
+#include "platform/messaging/windows.h"
+#include "platform/ui/application.h"
+#include "report_manager/main_frame.h"
+#include "services/collections/dialog/params_dialog.h"
+#include "services/collections/nevska.h"
+#include "services/collections/service.h"
+#include "services/collections/zorvat.h"
+#include "tests/support/lab_fixture.h"
+#include "tests/support/messaging_fixture.h"
+#include "tests/support/snmp_peers.h"
+#include "tests/support/xvfb_fixture.h"
+
+extern char** environ;
+
+namespace veltrx::zeda {
+namespace {
+
+using testing::XvfbServer;
+using namespace collections;
+
+constexpr std::uint64_t kWaitMs = 30'000;
+constexpr std::uint32_t kPollMs = 20;
+
+std::string fileText(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::uint64_t in(std::uint64_t ms) {
+    return currentClock().nowMs() + ms;
+}
+
+class ZedaWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!XvfbServer::ensure()) GTEST_SKIP() << "Xvfb is not installed";
+        app_ = std::make_unique<ui::Application>(argc_, argv_, "Report Manager");
+        auto error = app_->open();
+        ASSERT_FALSE(error) << *error;
+        old_ = setMessageBoxHandler([this](const MessageBoxRequest& r) {
+            shown_.push_back(r.text);
+            if (answers_.empty()) return cautiousAnswer(r.flags);
+            int a = answers_.front();
+            answers_.erase(answers_.begin());
+            return a;
+        });
+    }
+    void TearDown() override {
+        frame_.reset();
+        if (!app_) return;
+        Service::close();
+        setMessageBoxHandler(old_);
+        // A report display that a test started ends with the suite.
+        PostMessage(HWND_BROADCAST, RegisterWindowMessage("WM_QVRX_SYSTEM_SHUTDOWN"), 0, 0);
+        waitUntil([] { return FindWindows("ReportDisplay").empty(); }, in(kWaitMs), kPollMs);
+        app_.reset();
+    }
+    void useAgentPort(std::uint16_t port) {
+        IniFile::update(homeFile("VELTRX.INI"), [port](IniFile& ini) {
+            ini.set("Network", "SnmpPort", std::to_string(port));
+            ini.set("Devices", "Timeout", "1");
+        });
+    }
+    CMainFrame& open() {
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->show();
+        return *frame_;
+    }
+    // Clicks a cell of the grid as the mouse would.
+    void click(int row, int column = kDescriptionColumn) {
+        ui::GridView* v = frame_->view();
+        QPoint at = v->visualRect(v->model()->index(row, column)).center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, at, v->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(v->viewport(), &e);
+        }
+    }
+    QString cell(int row, int column) {
+        return frame_->list().rows() > row ? gridText(row, column) : "";
+    }
+    QString gridText(int row, int column) {
+        return frame_->view()->model()->index(row, column).data().toString();
+    }
+    int rows() { return frame_->list().rows(); }
+    std::uint32_t idOf(int row) { return gridText(row, kIdColumn).toUInt(); }
+    // Fills the collection dialog when it opens, and presses OK.
+    void fillDialogWith(const std::string& description, const std::string& device, int ifIndex,
+                        int interval) {
+        auto* timer = new QTimer(frame_.get());
+        QObject::connect(timer, &QTimer::timeout, timer, [=] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* d = qobject_cast<QDialog*>(w);
+                if (!d || d->objectName() != "collectionDialog" || !d->isVisible()) continue;
+                d->findChild<QLineEdit*>("description")
+                    ->setText(QString::fromStdString(description));
+                d->findChild<QLineEdit*>("device")->setText(QString::fromStdString(device));
+                d->findChild<QSpinBox*>("interface")->setValue(ifIndex);
+                d->findChild<QSpinBox*>("interval")->setValue(interval);
+                d->findChild<QSpinBox*>("duration")->setValue(10);
+                d->accept();
+                timer->deleteLater();
+                return;
+            }
+        });
+        timer->start(20);
+    }
+
+    testing::TempHome home_;
+    int argc_ = 1;
+    char name_[16] = "test_zeda";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<ui::Application> app_;
+    std::unique_ptr<CMainFrame> frame_;
+    std::vector<int> answers_;
+    std::vector<std::string> shown_;
+    MessageBoxHandler old_;
+};
+
+// ifInOctets.1 of the agent, read with snmpget.
+std::uint64_t loopbackOctets(const testing::Snmpd& snmpd) {
+    std::string out = testing::commandOutput("snmpget -v1 -c public -Oqv " + snmpd.endpoint() +
+                                             " 1.3.6.1.2.1.2.2.1.10.1 2>/dev/null");
+    return std::strtoull(out.c_str(), nullptr, 10);
+}
+
+TEST_F(ZedaWindowTest, ACollectionFromSnmpdLivesThroughTheWindow) {
+    testing::Snmpd snmpd(home_.path() / "snmpd");
+    if (!snmpd.available()) GTEST_SKIP() << "snmpd is not unpacked (scripts/fetch-peers)";
+    useAgentPort(snmpd.port());
+    CMainFrame& f = open();
+    EXPECT_EQ(f.statusPane(1), "Entries = 0");
+    EXPECT_FALSE(f.action(kDeleteAll)->isEnabled());
+    std::uint64_t before = loopbackOctets(snmpd);
+
+    fillDialogWith("loopback", "127.0.0.1", 1, 1);
+    f.run(kCreateNew);
+    ASSERT_TRUE(waitUntil([&] { return rows() == 1; }, in(kWaitMs), kPollMs)) << shown_.size();
+    EXPECT_EQ(cell(0, kStatusColumn), "In Progress");
+    EXPECT_EQ(cell(0, kTargetColumn), "Interface 1");
+    EXPECT_EQ(f.statusPane(1), "Entries = 1");
+    std::uint32_t id = idOf(0);
+    EXPECT_FALSE(f.action(kPauseCollection)->isEnabled()) << "nothing is selected yet";
+    click(0);
+    ASSERT_TRUE(f.action(kPauseCollection)->isEnabled());
+
+    f.run(kPauseCollection);
+    EXPECT_EQ(cell(0, kStatusColumn), "Paused");
+    EXPECT_EQ(iGetJobState(0, id, 0), kPaused);
+    EXPECT_FALSE(f.action(kPauseCollection)->isEnabled());
+    f.run(kResumeCollection);
+    EXPECT_EQ(cell(0, kStatusColumn), "In Progress");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            HGLOBAL h = kNoBlock;
+            if (iOpenReportData(0, id, &h) != 0) return false;
+            std::uint32_t n = 0;
+            {
+                BlockLock b(h);
+                n = ByteView(b.span()).le32(2172).value_or(0);
+            }
+            vTrackedGlobalFree(h, "test", __LINE__);
+            return n >= 4;
+        },
+        in(kWaitMs), kPollMs));
+    f.run(kStopCollection);
+    EXPECT_EQ(cell(0, kStatusColumn), "Stopped");
+    std::uint64_t after = loopbackOctets(snmpd);
+
+    f.run(kDisplayReport);
+    EXPECT_TRUE(shown_.empty()) << shown_.front();
+    EXPECT_TRUE(
+        waitUntil([] { return !FindWindows("ReportDisplay").empty(); }, in(kWaitMs), kPollMs))
+        << "the report display opened";
+
+    auto path = home_.path() / "loopback.tab";
+    f.setSavePathForTests(path.string());
+    f.run(kSaveAs);
+    EXPECT_TRUE(shown_.empty());
+    std::stringstream lines(fileText(path));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "Time\tIn Octets\tIn Octets/s\tOut Octets\tOut Octets/s\tNote\r");
+    int exported = 0;
+    std::uint64_t last = 0;
+    while (std::getline(lines, line)) {
+        std::stringstream cells(line);
+        std::string time, in;
+        std::getline(cells, time, '\t');
+        std::getline(cells, in, '\t');
+        if (in.empty()) continue;  // a poll without an answer
+        std::uint64_t v = std::stoull(in);
+        EXPECT_GE(v, before) << "the agent's counter as snmpget read it before";
+        EXPECT_LE(v, after) << "and after";
+        EXPECT_GE(v, last);
+        last = v;
+        ++exported;
+    }
+    EXPECT_GE(exported, 4);
+
+    answers_ = {IDYES};
+    f.run(kDeleteReport);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0],
+              "GAVO-005: All report samples will be permanently deleted from the database. Do "
+              "you really want to delete Report - loopback?");
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(iGetJobState(0, id, 0), -1);
+}
+
+class ZedaLabTest : public ZedaWindowTest {
+  protected:
+    void SetUp() override {
+        ZedaWindowTest::SetUp();
+        if (!app_) return;
+        ASSERT_TRUE(lab_.start(home_.path() / "lab",
+                               "[Device edge]\nAddress=127.0.50.1\nKind=traffic\nInterfaces=4\n"));
+        useAgentPort(lab_.port());
+    }
+    std::uint32_t submit(const std::string& description, int ifIndex) {
+        stCOLLECT_PARAMS p{};
+        p.szDevice.assign("127.0.50.1");
+        p.szDescription.assign(description);
+        p.dwIfIndex = static_cast<std::uint32_t>(ifIndex);
+        p.wCounters = 1;
+        p.lInterval = 1;
+        p.lDuration = 10;
+        int id = iSubmitJob(&p);
+        EXPECT_GT(id, 0) << description;
+        return static_cast<std::uint32_t>(id);
+    }
+    int rowOf(const QString& description) {
+        for (int r = 0; r < rows(); ++r)
+            if (cell(r, kDescriptionColumn) == description) return r;
+        return -1;
+    }
+    testing::LabProcess lab_;
+};
+
+TEST_F(ZedaLabTest, AfterASortEachCommandActsOnTheSelectedReport) {
+    std::uint32_t c = submit("charlie", 1), a = submit("alpha", 2), b = submit("bravo", 3);
+    CMainFrame& f = open();
+    ASSERT_EQ(rows(), 3);
+    EXPECT_EQ(cell(0, kDescriptionColumn), "charlie");
+    // The Device column does not sort; the Description header does.
+    emit f.view()->headerDoubleClicked(kDeviceColumn);
+    EXPECT_EQ(f.statusPane(0), "GAVO-011: Sort: Unable to sort this column");
+    emit f.view()->headerDoubleClicked(kDescriptionColumn);
+    EXPECT_EQ(f.statusPane(0), "");
+    EXPECT_TRUE(f.view()
+                    ->model()
+                    ->headerData(kDescriptionColumn, Qt::Horizontal, Qt::FontRole)
+                    .value<QFont>()
+                    .underline());
+    ASSERT_EQ(cell(0, kDescriptionColumn), "alpha");
+    ASSERT_EQ(cell(2, kDescriptionColumn), "charlie");
+
+    click(rowOf("bravo"));
+    f.run(kPauseCollection);
+    click(rowOf("charlie"));
+    f.run(kStopCollection);
+    EXPECT_EQ(iGetJobState(0, a, 0), kInProgress);
+    EXPECT_EQ(iGetJobState(0, b, 0), kPaused);
+    EXPECT_EQ(iGetJobState(0, c, 0), kStopped);
+    EXPECT_EQ(cell(rowOf("bravo"), kStatusColumn), "Paused");
+    EXPECT_EQ(cell(rowOf("charlie"), kStatusColumn), "Stopped");
+    EXPECT_EQ(cell(rowOf("alpha"), kStatusColumn), "In Progress");
+
+    // A second click clears the selection, and with it the commands that need one.
+    click(rowOf("charlie"));
+    EXPECT_FALSE(f.action(kDeleteReport)->isEnabled());
+    click(rowOf("alpha"));
+    answers_ = {IDYES};
+    f.run(kDeleteReport);
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(rowOf("alpha"), -1);
+    EXPECT_EQ(iGetJobState(0, a, 0), -1);
+
+    // Find by description: whole word, any case, downwards and no further than the end.
+    EXPECT_TRUE(f.list().bFindNextReport(true, true, false, "CHARLIE"));
+    EXPECT_EQ(f.list().selectedReport()->dwReportId, c);
+    EXPECT_FALSE(f.list().bFindNextReport(true, true, false, "CHARLIE"));
+    EXPECT_EQ(f.statusPane(0), "GAVO-012: Find: Unable to match string with Description");
+    EXPECT_FALSE(f.list().selectedReport());
+}
+
+TEST_F(ZedaLabTest, StartAndEndSortByTimeNotByTheirText) {
+    // December's reports before January's, though "12/..." sorts after "01/..." as text.
+    const std::pair<const char*, std::int64_t> stored[] = {
+        {"new year", 1'798'848'000},   // 2027-01-02
+        {"december", 1'798'502'400},   // 2026-12-29
+        {"late year", 1'830'384'000},  // 2028-01-02
+    };
+    for (auto [description, start] : stored) {
+        Report r;
+        r.description = description;
+        r.device = ipAddress(127, 0, 50, 1);
+        r.deviceText = "127.0.50.1";
+        r.ifIndex = 1;
+        r.counters = 1;
+        r.interval = 1;
+        r.start = start;
+        r.duration = 60;
+        r.ended = start + 3600;
+        r.status = kStopped;
+        ASSERT_TRUE(Service::get()->store().create(r));
+    }
+    CMainFrame& f = open();
+    for (int column : {kStartColumn, kEndColumn}) {
+        emit f.view()->headerDoubleClicked(column);
+        EXPECT_EQ(cell(0, kDescriptionColumn), "december") << column;
+        EXPECT_EQ(cell(1, kDescriptionColumn), "new year") << column;
+        EXPECT_EQ(cell(2, kDescriptionColumn), "late year") << column;
+        emit f.view()->headerDoubleClicked(kDescriptionColumn);  // another sort column first
+    }
+    ASSERT_EQ(cell(0, kDescriptionColumn), "december");
+    EXPECT_EQ(cell(0, kStartColumn).mid(6, 3), "26 ") << "the year in two digits";
+}
+
+TEST_F(ZedaLabTest, AFullDiskOnExportGivesGavo004AndKeepsTheFile) {
+    submit("full", 1);
+    CMainFrame& f = open();
+    ASSERT_EQ(rows(), 1);
+    click(0);
+    auto path = home_.path() / "kept.htm";
+    std::ofstream(path) << "an earlier export\n";
+    f.setSavePathForTests(path.string());
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    f.run(kSaveAs);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &old, nullptr);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0],
+              "GAVO-004: Failed to save data to file. Please check disk space, filename and "
+              "try again.");
+    EXPECT_EQ(fileText(path), "an earlier export\n");
+}
+
+TEST_F(ZedaLabTest, NoToTheShutdownQuestionLeavesAListThatTellsTheTruth) {
+    std::uint32_t id = submit("running", 1);
+    CMainFrame& f = open();
+    ASSERT_EQ(cell(0, kStatusColumn), "In Progress");
+    answers_ = {IDNO};
+    PostMessage(f.hwnd(), RegisterWindowMessage("WM_QVRX_SYSTEM_SHUTDOWN"), 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return !shown_.empty(); }, in(kWaitMs), kPollMs));
+    EXPECT_EQ(shown_[0],
+              "GAVO-009: Closing Report Manager will stop all report collections. Do you want "
+              "to proceed ?");
+    waitUntil([] { return false; }, in(100));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(cell(0, kStatusColumn), "Stopped") << "the shutdown stopped the collection";
+    // The service works again: the collection resumes.
+    click(0);
+    f.run(kResumeCollection);
+    EXPECT_EQ(cell(0, kStatusColumn), "In Progress");
+    EXPECT_EQ(iGetJobState(0, id, 0), kInProgress);
+}
+
+// The collecting process of the next test: runs a collection and says how many samples
+// are committed, until it is killed.
+TEST(ZedaCollectingChild, RunsUntilKilled) {
+    const char* port = std::getenv("ZEDA_TEST_CHILD_PORT");
+    if (!port) GTEST_SKIP() << "run by KillNineLosesNoCommittedSample";
+    ASSERT_FALSE(openMessaging());
+    stCOLLECT_PARAMS p{};
+    p.szDevice.assign("127.0.50.1");
+    p.szDescription.assign("killed");
+    p.dwIfIndex = 1;
+    p.wCounters = 1;
+    p.lInterval = 1;
+    p.lDuration = 10;
+    int id = iSubmitJob(&p);
+    std::printf("report %d\n", id);
+    std::fflush(stdout);
+    for (;;) {
+        waitUntil([] { return false; }, in(300));
+        Service::get()->collector().flush();
+        std::printf("committed %u\n",
+                    Service::get()->store().find(static_cast<std::uint32_t>(id))->samples);
+        std::fflush(stdout);
+    }
+}
+
+TEST_F(ZedaLabTest, KillNineLosesNoCommittedSample) {
+    // This test binary again, as the process that collects.
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=ZedaCollectingChild.*";
+    std::vector<char*> argv{self.data(), filter.data(), nullptr};
+    std::vector<std::string> env{"ZEDA_TEST_CHILD_PORT=1"};
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::FILE* lines = ::fdopen(out[0], "r");
+    unsigned committed = 0;
+    int report = 0;
+    char line[128];
+    while (committed < 5 && std::fgets(line, sizeof line, lines)) {
+        std::sscanf(line, "report %d", &report);
+        std::sscanf(line, "committed %u", &committed);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    std::fclose(lines);
+    ASSERT_GT(report, 0);
+    ASSERT_GE(committed, 5u);
+
+    CMainFrame& f = open();
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(cell(0, kStatusColumn), "Stopped") << "a report left running shows as stopped";
+    auto stored = Service::get()->store().find(static_cast<std::uint32_t>(report));
+    ASSERT_TRUE(stored);
+    EXPECT_GE(stored->samples, committed) << "every committed sample is kept";
+    click(0);
+    f.run(kResumeCollection);
+    EXPECT_EQ(cell(0, kStatusColumn), "In Progress");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            Service::get()->collector().flush();
+            return Service::get()->store().find(static_cast<std::uint32_t>(report))->samples >
+                   stored->samples;
+        },
+        in(kWaitMs), kPollMs))
+        << "it collects again";
+}
+
+}  // namespace
+}  // namespace veltrx::zeda
