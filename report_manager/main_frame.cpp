@@ -224,7 +224,7 @@ void CMainFrame::layOutColumns() {
         int wanted = std::max(static_cast<int>(kColumnUnits[c] * unit),
                               bold.horizontalAdvance(grid_.headerText(c)) + 2 * kCellPadding);
         if (widest[c])
-            wanted = std::max(wanted, fm.horizontalAdvance(widest[c]) + 2 * kCellPadding);
+            wanted = std::max(wanted, selected.horizontalAdvance(widest[c]) + 2 * kCellPadding);
         if (c == kDescriptionColumn) wanted = std::max(wanted, kDescriptionMinWidth);
         view_->setColumnWidth(c, wanted);
         total += wanted;
