@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "services/nodes/salvekt.h"
 #include "services/statistics/jaspile.h"
@@ -12,10 +13,6 @@ namespace {
 
 constexpr std::size_t kTopoOffset = offsetof(stNODE_RECORD, topo);
 
-const stTOPO_RECORD& topoOf(const stNODE_RECORD& r) {
-    return r.topo;
-}
-
 bool sameMac(const std::uint8_t* a, const std::uint8_t* b) {
     return std::memcmp(a, b, 6) == 0;
 }
@@ -23,7 +20,7 @@ bool sameMac(const std::uint8_t* a, const std::uint8_t* b) {
 }  // namespace
 
 void vEmptyStatBlock(stSTAT_BLOCK& s) {
-    std::memset(&s, 0, sizeof s);
+    s = stSTAT_BLOCK{};
     vDisownStatBlock(s);
 }
 

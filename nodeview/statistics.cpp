@@ -366,10 +366,9 @@ void vResetCounters(CMvNodeTable& t) {
     for (int i = -1; i < t.count(); ++i) {
         stSTAT_BLOCK s;
         if (t.iReadStat(i, s) != 0) continue;
-        if (s.color.collectionId != -1) std::memset(&s.color.counters, 0, sizeof s.color.counters);
-        if (s.traffic.collectionId != -1)
-            std::memset(&s.traffic.counters, 0, sizeof s.traffic.counters);
-        if (s.rmon.collectionId != -1) std::memset(&s.rmon.counters, 0, sizeof s.rmon.counters);
+        if (s.color.collectionId != -1) s.color.counters = {};
+        if (s.traffic.collectionId != -1) s.traffic.counters = {};
+        if (s.rmon.collectionId != -1) s.rmon.counters = {};
         t.iPutStatBlock(i, s);
     }
     vStartAllCollections(t);

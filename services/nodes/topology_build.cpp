@@ -184,6 +184,8 @@ Topology makeTopology(const NETADDRESS& address, const DeviceReading& d,
     if (d.rmon) vRecordRmonAgent(address, t.slotByte, t.interfaceByte);
 
     t.nodes.push_back(boxOf(address, d, names, t.interfaceByte));
+    // The device's box hangs on itself: its commands and statistics go to its own agent.
+    if (t.nodes.front().box) t.nodes.front().hubMac = own;
     std::vector<NodeInfo> stations;
     switch (shape) {
         case Shape::Ring:

@@ -29,7 +29,6 @@ constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 struct Agent {
     std::unique_ptr<CAgentSrv> server;
     std::unique_ptr<agent::MibQuery> query;
-    std::map<std::string, bool> lacks;  // objects found missing on this agent
 };
 
 struct Collection {
@@ -48,7 +47,8 @@ struct Collection {
     std::uint64_t lastReadMs = 0;
     std::vector<double> previous;  // NaN: no reading yet
     std::vector<stSAMPLE> samples;
-    std::vector<stSAMPLE> locked;  // what a lock hands out, stable until the unlock
+    std::vector<stSAMPLE> locked;       // what a lock hands out, stable until the unlock
+    std::map<std::string, bool> lacks;  // objects the agent does not have at this instance
 };
 
 struct Service {
@@ -172,13 +172,14 @@ void ask(const std::shared_ptr<Poll>& poll, Agent& a, const std::vector<std::str
 // object the device lacks costs only its own place.
 void answered(const std::shared_ptr<Poll>& poll, Agent* a, std::vector<std::string> names,
               INSTANCEBLOCK at, const agent::MibResult& r) {
+    auto c = service().collections.find(poll->id);
     if (r.status == 0) {
         if (!r.rows.empty())
             for (const auto& [name, v] : r.rows[0].values)
                 if (v.number) poll->readings[name] = static_cast<double>(*v.number);
     } else if (r.status == kNoSuchName) {
         if (names.size() == 1) {
-            a->lacks[names[0]] = true;
+            if (c != service().collections.end()) c->second.lacks[names[0]] = true;
         } else {
             for (const auto& n : names) ask(poll, *a, {n}, at);
         }
@@ -209,7 +210,7 @@ void startPoll(int id, Collection& c) {
     // The objects the agent has, grouped by their instance.
     std::map<InstanceFrom, std::vector<std::string>> groups;
     for (const auto& p : c.positions)
-        if (!p.object.empty() && !a->lacks.count(p.object)) {
+        if (!p.object.empty() && !c.lacks.count(p.object)) {
             auto& g = groups[p.instance];
             if (std::find(g.begin(), g.end(), p.object) == g.end()) g.push_back(p.object);
         }
