@@ -114,11 +114,16 @@ std::string fillPlaceholder(std::string_view token, long number) {
 Expanded expandTemplate(std::string_view line, const LaunchValues& v) {
     Expanded out;
     std::vector<std::string> shown;
-    for (const std::string& token : splitTokens(line, " \t")) {
+    for (std::string token : splitTokens(line, " \t")) {
+        // A bare switch takes its value glued to it, as the alarm manager's templates have it.
+        if (token.size() == 2 && token[0] == '-' && std::strchr("narwhtspImjdxq", token[1]))
+            token += "%s";
         std::string arg = token, show = token;
         bool keep = true;
         if (token.size() >= 2 && token[0] == '~' && token[1] == 'n') {
-            arg = show = fillPlaceholder(std::string_view(token).substr(2), addressText(v.second));
+            // "~n" alone is the bare address, as the alarm manager reads it too.
+            std::string_view format = token.size() == 2 ? "%s" : std::string_view(token).substr(2);
+            arg = show = fillPlaceholder(format, addressText(v.second));
         } else if (token.size() >= 2 && token[0] == '-') {
             switch (token[1]) {
                 case 'n':

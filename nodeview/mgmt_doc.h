@@ -94,6 +94,7 @@ class CMvMgmtDoc {
     bool bStartTopologyRequest(int kind);
 
     CMvNodeTable* table() { return table_.get(); }
+    const CMvNodeTable* table() const { return table_.get(); }
     const CMvToolMenu* toolMenus() const { return menus_.get(); }
     const ViewDevice& device() const { return device_; }
     std::uint16_t segmentType() const { return segmentType_; }

@@ -184,8 +184,15 @@ Topology makeTopology(const NETADDRESS& address, const DeviceReading& d,
     if (d.rmon) vRecordRmonAgent(address, t.slotByte, t.interfaceByte);
 
     t.nodes.push_back(boxOf(address, d, names, t.interfaceByte));
-    // The device's box hangs on itself: its commands and statistics go to its own agent.
-    if (t.nodes.front().box) t.nodes.front().hubMac = own;
+    // A box hangs on itself, at its first slot: its commands and statistics go to its own
+    // agent.
+    auto ownBox = [](NodeInfo& box) {
+        if (!box.box) return;
+        box.hubMac = box.mac;
+        box.slot = 1;
+        box.port = 0;
+    };
+    ownBox(t.nodes.front());
     std::vector<NodeInfo> stations;
     switch (shape) {
         case Shape::Ring:
@@ -211,11 +218,7 @@ Topology makeTopology(const NETADDRESS& address, const DeviceReading& d,
         auto arp = d.arp.find(n.mac);
         NodeInfo box =
             boxOf(arp != d.arp.end() ? arp->second : NETADDRESS{}, hub->second, names, 1);
-        box.hubMac = n.hubMac;
-        box.slot = n.slot;
-        box.port = n.port;
-        box.source = n.source;
-        box.interfaceByte = n.interfaceByte;
+        ownBox(box);
         n = box;
     }
     for (const auto& [hubMac, reading] : hubs) {

@@ -78,8 +78,8 @@ TEST_F(LabNodes, ASwitchShowsItsStationsAndTheHubOnItsUplinkWithTheHubsStations)
     ASSERT_TRUE(read(ipAddress(127, 0, 60, 1)));
     EXPECT_EQ(table().segmentType, 2);
     // The switch (a box on itself), in its forwarding table's order: hub-a's stations, which
-    // hang on hub-a at hub-a's ports, its own two, and hub-a on port 7; last the station
-    // that only hub-a knows (its port is down).
+    // hang on hub-a at hub-a's ports, its own two, and hub-a (a box on itself); last the
+    // station that only hub-a knows (its port is down).
     std::vector<std::string> rows;
     for (int i = 0; i < table().count(); ++i)
         rows.push_back(property(i, kPropBestLabel) + " | " + property(i, kPropLocation) + " | " +
@@ -87,13 +87,13 @@ TEST_F(LabNodes, ASwitchShowsItsStationsAndTheHubOnItsUplinkWithTheHubsStations)
                        (nodes::isBoxRecord(table().peek(i)->topo) ? " | box" : "") +
                        (table().peek(i)->topo.activity == nodes::kInactive ? " | inactive" : ""));
     EXPECT_EQ(rows, (std::vector<std::string>{
-                        "sw | Slot ? Port ? | sw | box",
+                        "sw | Unit 1 | sw | box",
                         "10.2.1.1 | Group 1 Port 1 | hub-a",
                         "10.2.1.2 | Group 1 Port 2 | hub-a",
                         "printer | Group 2 Port 1 | hub-a",
                         "10.1.100.1 | Unit 1 Port 1 | sw",
                         "10.1.100.2 | Unit 1 Port 2 | sw",
-                        "hub-a | Unit 1 Port 7 | sw | box",
+                        "hub-a | Group 1 | hub-a | box",
                         "10.2.2.2 | Group 2 Port 2 | hub-a | inactive",
                     }));
     EXPECT_EQ(table().nmmCount, 2);
