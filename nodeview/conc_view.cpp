@@ -62,6 +62,7 @@ void CMvConcView::vLoadViewSettings() {
 
 void CMvConcView::vFreeViewObjects() {
     boxes_.clear();
+    cells_.clear();
     totalW_ = totalH_ = 0;
 }
 
@@ -98,6 +99,7 @@ int CMvConcView::iRebuildView() {
     vFreeViewObjects();
     try {
         bBuildViewObjects(*t);
+        indexCells();
     } catch (const std::bad_alloc&) {
         vFreeViewObjects();
     }
@@ -123,15 +125,20 @@ std::vector<int> CMvConcView::column(int b) const {
     return out;
 }
 
-QRect CMvConcView::cellOf(int node) const {
+void CMvConcView::indexCells() {
+    cells_.clear();
     for (std::size_t b = 0; b < boxes_.size(); ++b) {
         int x = kCellWidth * static_cast<int>(b);
-        if (boxes_[b].node == node) return {x, 0, kCellWidth, kCellHeight};
+        cells_[boxes_[b].node] = {x, 0, kCellWidth, kCellHeight};
         for (std::size_t j = 0; j < boxes_[b].stations.size(); ++j)
-            if (boxes_[b].stations[j].node == node)
-                return {x, kCellHeight * static_cast<int>(j + 1), kCellWidth, kCellHeight};
+            cells_[boxes_[b].stations[j].node] = {x, kCellHeight * static_cast<int>(j + 1),
+                                                  kCellWidth, kCellHeight};
     }
-    return {};
+}
+
+QRect CMvConcView::cellOf(int node) const {
+    auto it = cells_.find(node);
+    return it == cells_.end() ? QRect() : it->second;
 }
 
 void CMvConcView::vInvalidateNodeStat(int node) {

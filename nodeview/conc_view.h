@@ -3,6 +3,7 @@
 // box. Cells are 130 by 42 pixels: the node's symbol in its state colour, and a label.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "nodeview/scroll_view.h"
@@ -61,8 +62,10 @@ class CMvConcView : public CMvScrollView {
     bool bHitTest(QPoint logicalPoint);
     void vDeselectAll();
     void saveSettings();
+    void indexCells();
 
     std::vector<Box> boxes_;
+    std::unordered_map<int, QRect> cells_;  // by node, after every build and sort
     int labelProperty_ = kPropBestLabel;
     int selectedStatistic_ = 0;
     int sortCommand_ = 0;

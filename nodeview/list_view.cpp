@@ -82,12 +82,14 @@ void CMvListView::vLoadViewSettings() {
 
 void CMvListView::vFreeViewObjects() {
     rows_.clear();
+    rowOfNode_.clear();
     totalW_ = totalH_ = 0;
 }
 
 bool CMvListView::bBuildViewObjects(CMvNodeTable& t) {
     for (int i = 0; i < t.count(); ++i)
         if (!(t.peek(i)->flags & kFlagHidden)) rows_.push_back({i, t.selected == i});
+    for (int r = 0; r < rowCount(); ++r) rowOfNode_[rowNode(r)] = r;
     return false;
 }
 
@@ -157,6 +159,21 @@ int CMvListView::iCompareObjects(int a, int b, int property) const {
                                            kindOf(*rb), property, sortSub_);
 }
 
+void CMvListView::sortRows(int property) {
+    auto compare = [this](const Row& a, const Row& b, int p) {
+        return iCompareObjects(a.node, b.node, p);
+    };
+    vQuickSortObjects(std::span<Row>(rows_), 0, static_cast<std::ptrdiff_t>(rows_.size()) - 1,
+                      property, compare);
+    rowOfNode_.clear();
+    for (int r = 0; r < rowCount(); ++r) rowOfNode_[rowNode(r)] = r;
+}
+
+int CMvListView::rowOf(int node) const {
+    auto it = rowOfNode_.find(node);
+    return it == rowOfNode_.end() ? -1 : it->second;
+}
+
 void CMvListView::vSortObjects() {
     if (sortColumn_ == kRingOrderColumn) {
         bOnListSort(kCmdSortRingOrder);
@@ -165,11 +182,7 @@ void CMvListView::vSortObjects() {
     if (rows_.empty() || !columns_) return;
     int property = columns_->iColumnProperty(sortColumn_);
     sortProperty_ = property;
-    auto compare = [this](const Row& a, const Row& b, int p) {
-        return iCompareObjects(a.node, b.node, p);
-    };
-    vQuickSortObjects(std::span<Row>(rows_), 0, static_cast<std::ptrdiff_t>(rows_.size()) - 1,
-                      property, compare);
+    sortRows(property);
     viewport()->update();
 }
 
@@ -196,11 +209,7 @@ bool CMvListView::bOnListSort(int command) {
         default:
             return true;
     }
-    auto compare = [this](const Row& a, const Row& b, int p) {
-        return iCompareObjects(a.node, b.node, p);
-    };
-    vQuickSortObjects(std::span<Row>(rows_), 0, static_cast<std::ptrdiff_t>(rows_.size()) - 1,
-                      property, compare);
+    sortRows(property);
     viewport()->update();
     return true;
 }
@@ -224,9 +233,7 @@ CMvObject CMvListView::vSetTarget(int which) {
     CMvMgmtDoc* d = doc();
     CMvNodeTable* t = table();
     int node = t ? (which == 0 ? t->selected : t->target) : -1;
-    if (d && t)
-        for (const Row& r : rows_)
-            if (r.node == node) return nodeTarget(*d, *t, node);
+    if (d && t && rowOf(node) >= 0) return nodeTarget(*d, *t, node);
     return d ? segmentTarget(*d) : CMvObject{};
 }
 
@@ -516,11 +523,7 @@ void CMvListView::mouseDoubleClickEvent(QMouseEvent* e) {
                 ++k;
             }
         }
-        auto compare = [this](const Row& a, const Row& b, int p) {
-            return iCompareObjects(a.node, b.node, p);
-        };
-        vQuickSortObjects(std::span<Row>(rows_), 0, static_cast<std::ptrdiff_t>(rows_.size()) - 1,
-                          sortProperty_, compare);
+        sortRows(sortProperty_);
         viewport()->update();
         return;
     }

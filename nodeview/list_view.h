@@ -4,6 +4,7 @@
 // A double click on a title sorts by it; statistics widen their sub-columns as they grow.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "nodeview/column_set.h"
@@ -73,10 +74,13 @@ class CMvListView : public CMvScrollView {
     int columnAt(int x, bool strict) const;
     void afterChoice();
     void saveSettings();
+    void sortRows(int property);
+    int rowOf(int node) const;
     RowKind kindOf(const stNODE_RECORD& r) const;
     int familyOf(const stNODE_RECORD& r) const;
 
     std::vector<Row> rows_;
+    std::unordered_map<int, int> rowOfNode_;  // after every build and sort
     std::unique_ptr<CMvColumnSet> columns_;
     int selectedStatistic_ = 7;
     int sortProperty_ = kPropRingOrder;

@@ -79,6 +79,9 @@ CMvNodeTable::~CMvNodeTable() {
 
 void CMvNodeTable::reset() {
     pages_.clear();
+    byColor_.clear();
+    byTraffic_.clear();
+    byRmon_.clear();
     n_ = 1;
     recordSize_ = nodeRecordSize(1);
     perPage_ = lastCount_ = count_ = 0;
@@ -167,7 +170,9 @@ int CMvNodeTable::iReadNode(int i, std::span<std::uint8_t> buffer) const {
 int CMvNodeTable::iWriteNode(int i, std::span<const std::uint8_t> buffer) {
     std::uint8_t* r = at(i);
     if (!r || buffer.size() < recordSize_) return -1;
+    stSTAT_BLOCK before = reinterpret_cast<stNODE_RECORD*>(r)->stat;
     std::memcpy(r, buffer.data(), recordSize_);
+    noteIds(i, before, reinterpret_cast<stNODE_RECORD*>(r)->stat);
     return 0;
 }
 
@@ -182,10 +187,12 @@ int CMvNodeTable::iPutTopoRecord(int i, std::span<const std::uint8_t> topo) {
 int CMvNodeTable::iClearNodeRecord(int i) {
     std::uint8_t* r = at(i);
     if (!r) return -1;
-    std::memset(r, 0, recordSize_);
     auto* rec = reinterpret_cast<stNODE_RECORD*>(r);
+    stSTAT_BLOCK before = rec->stat;
+    std::memset(r, 0, recordSize_);
     rec->hubIndex = -1;
     vDisownStatBlock(rec->stat);
+    noteIds(i, before, rec->stat);
     return 0;
 }
 
@@ -232,6 +239,24 @@ void CMvNodeTable::vSetViewState(int first, int last, std::uint8_t state) {
     for (int i = first; i <= last; ++i) reinterpret_cast<stNODE_RECORD*>(at(i))->viewState = state;
 }
 
+void CMvNodeTable::noteIds(int i, const stSTAT_BLOCK& before, const stSTAT_BLOCK& after) {
+    if (i < 0) return;
+    auto move = [i](std::unordered_map<int, int>& index, int was, int now) {
+        if (was == now) {
+            if (now != -1) index[now] = i;
+            return;
+        }
+        if (was != -1) {
+            auto it = index.find(was);
+            if (it != index.end() && it->second == i) index.erase(it);
+        }
+        if (now != -1) index[now] = i;
+    };
+    move(byColor_, before.color.collectionId, after.color.collectionId);
+    move(byTraffic_, before.traffic.collectionId, after.traffic.collectionId);
+    move(byRmon_, before.rmon.collectionId, after.rmon.collectionId);
+}
+
 const stSTAT_BLOCK* CMvNodeTable::statOf(int i) const {
     if (i == -1) return &segment;
     const stNODE_RECORD* r = peek(i);
@@ -248,6 +273,7 @@ int CMvNodeTable::iReadStat(int i, stSTAT_BLOCK& out) const {
 int CMvNodeTable::iPutStatBlock(int i, const stSTAT_BLOCK& s) {
     auto* target = const_cast<stSTAT_BLOCK*>(statOf(i));
     if (!target) return -1;
+    noteIds(i, *target, s);
     *target = s;
     return 0;
 }
@@ -255,6 +281,9 @@ int CMvNodeTable::iPutStatBlock(int i, const stSTAT_BLOCK& s) {
 int CMvNodeTable::iPutColorPart(int i, const stCOLOR_PART& p) {
     auto* s = const_cast<stSTAT_BLOCK*>(statOf(i));
     if (!s) return -1;
+    stSTAT_BLOCK after = *s;
+    after.color = p;
+    noteIds(i, *s, after);
     s->color = p;
     return 0;
 }
@@ -269,6 +298,9 @@ int CMvNodeTable::iPutSummaryPart(int i, const stSUMMARY_PART& p) {
 int CMvNodeTable::iPutTrafficPart(int i, const stTRAFFIC_PART& p) {
     auto* s = const_cast<stSTAT_BLOCK*>(statOf(i));
     if (!s) return -1;
+    stSTAT_BLOCK after = *s;
+    after.traffic = p;
+    noteIds(i, *s, after);
     s->traffic = p;
     return 0;
 }
@@ -276,6 +308,9 @@ int CMvNodeTable::iPutTrafficPart(int i, const stTRAFFIC_PART& p) {
 int CMvNodeTable::iPutRmonPart(int i, const stRMON_PART& p) {
     auto* s = const_cast<stSTAT_BLOCK*>(statOf(i));
     if (!s) return -1;
+    stSTAT_BLOCK after = *s;
+    after.rmon = p;
+    noteIds(i, *s, after);
     s->rmon = p;
     return 0;
 }
@@ -352,32 +387,26 @@ int CMvNodeTable::lFindNodeByRecordKey(std::uint32_t key) const {
 
 int CMvNodeTable::iFindNodeByColorId(int id) const {
     if (id == -1) return -1;
-    return find(
-        0,
-        [](const CMvNodeTable& t, int i, const void* k) {
-            return t.peek(i)->stat.color.collectionId == *static_cast<const int*>(k);
-        },
-        &id);
+    auto it = byColor_.find(id);
+    if (it == byColor_.end()) return -1;
+    const stNODE_RECORD* r = peek(it->second);
+    return r && r->stat.color.collectionId == id && !(r->flags & kFlagHidden) ? it->second : -1;
 }
 
 int CMvNodeTable::iFindNodeByTrafficId(int id) const {
     if (id == -1) return -1;
-    return find(
-        0,
-        [](const CMvNodeTable& t, int i, const void* k) {
-            return t.peek(i)->stat.traffic.collectionId == *static_cast<const int*>(k);
-        },
-        &id);
+    auto it = byTraffic_.find(id);
+    if (it == byTraffic_.end()) return -1;
+    const stNODE_RECORD* r = peek(it->second);
+    return r && r->stat.traffic.collectionId == id && !(r->flags & kFlagHidden) ? it->second : -1;
 }
 
 int CMvNodeTable::iFindNodeByRmonId(int id) const {
     if (id == -1) return -1;
-    return find(
-        0,
-        [](const CMvNodeTable& t, int i, const void* k) {
-            return t.peek(i)->stat.rmon.collectionId == *static_cast<const int*>(k);
-        },
-        &id);
+    auto it = byRmon_.find(id);
+    if (it == byRmon_.end()) return -1;
+    const stNODE_RECORD* r = peek(it->second);
+    return r && r->stat.rmon.collectionId == id && !(r->flags & kFlagHidden) ? it->second : -1;
 }
 
 int CMvNodeTable::iFindNodeInState(int start, std::uint8_t state) const {
@@ -473,8 +502,11 @@ void CMvNodeTable::vTakeOverState(CMvNodeTable& old, CMvNodeTable& fresh, bool p
         if (!sameMac(was->topo.hubMac, r->topo.hubMac) || was->topo.slot != r->topo.slot ||
             was->topo.port != r->topo.port)
             continue;
+        fresh.noteIds(i, r->stat, was->stat);
         r->stat = was->stat;
+        stSTAT_BLOCK kept = was->stat;
         vDisownStatBlock(was->stat);
+        old.noteIds(o, kept, was->stat);
     }
     fresh.segment = old.segment;
     vDisownStatBlock(old.segment);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "nodeview/node_record.h"
@@ -129,6 +130,10 @@ class CMvNodeTable {
     const std::uint8_t* at(int i) const;
     int find(int start, bool (*match)(const CMvNodeTable&, int, const void*),
              const void* key) const;
+
+    // The records of each running collection, so that a sample finds its node at once.
+    void noteIds(int i, const stSTAT_BLOCK& before, const stSTAT_BLOCK& after);
+    std::unordered_map<int, int> byColor_, byTraffic_, byRmon_;
 
     std::vector<std::vector<std::uint8_t>> pages_;
     int n_ = 1;

@@ -311,14 +311,11 @@ namespace {
 template <std::size_t N>
 std::optional<int> onPart(int id, std::uint16_t event, CMvNodeTable& t,
                           stSAMPLED_PART<N> stSTAT_BLOCK::*part, bool releaseOnEnd) {
-    int owner = -2;
-    if (id == (t.segment.*part).collectionId)
-        owner = -1;
-    else
-        for (int i = 0; i < t.count() && owner == -2; ++i)
-            if ((t.peek(i)->stat.*part).collectionId == id && !(t.peek(i)->flags & kFlagHidden))
-                owner = i;
-    if (owner == -2 || id == -1) return std::nullopt;
+    if (id == -1) return std::nullopt;
+    int owner = id == (t.segment.*part).collectionId ? -1
+                : N == kTrafficValues                ? t.iFindNodeByTrafficId(id)
+                                                     : t.iFindNodeByRmonId(id);
+    if (owner == -1 && id != (t.segment.*part).collectionId) return std::nullopt;
     stSTAT_BLOCK s;
     if (t.iReadStat(owner, s) != 0) return std::nullopt;
     stSAMPLED_PART<N>& p = s.*part;

@@ -323,6 +323,12 @@ const stSAMPLE* lpLockSamples(int id, int* count) {
 
 void vUnlockSamples(int) {}
 
+void vStoreSamples(int id, const stSAMPLE* samples, int count) {
+    auto it = service().collections.find(id);
+    if (it == service().collections.end() || !samples || count < 0) return;
+    it->second.samples.assign(samples, samples + count);
+}
+
 void vStartCollections(std::initializer_list<int> ids) {
     Service& s = service();
     std::uint64_t now = currentClock().nowMs();

@@ -33,6 +33,8 @@ int iStartCollection(long collectionSet, std::int32_t key, veltrx::HWND window,
 // The samples of the last batch, locked until vUnlockSamples; null when there are none.
 const veltrx::stats::stSAMPLE* lpLockSamples(int collectionId, int* count);
 void vUnlockSamples(int collectionId);
+// Stores a batch as a poll of the collection would have (for tests and the benchmark).
+void vStoreSamples(int collectionId, const veltrx::stats::stSAMPLE* samples, int count);
 void vStartCollections(std::initializer_list<int> collectionIds);
 void vStopCollections(std::initializer_list<int> collectionIds);
 void vSetPollInterval(int collectionId, int seconds);
