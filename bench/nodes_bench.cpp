@@ -16,7 +16,9 @@
 #include "nodeview/mgmt_doc.h"
 #include "nodeview/node_commands.h"
 #include "platform/messaging/loop.h"
+#include "platform/messaging/windows.h"
 #include "services/nodes/wernold.h"
+#include "services/statistics/jaspile.h"
 #include "services/statistics/rundel.h"
 
 using namespace veltrx;
@@ -25,7 +27,8 @@ using namespace veltrx::nodeview;
 namespace {
 
 constexpr int kStationsPerHub = 37;
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;
+const int kRepeat = std::getenv("NODES_REPEAT") ? std::atoi(std::getenv("NODES_REPEAT")) : 1;
 
 class Host : public DocumentHost, public ViewHost {
   public:
@@ -95,7 +98,7 @@ nodes::Topology segment(int count, bool equalNames) {
 
 long micros(const std::function<void()>& f) {
     long best = -1;
-    for (int r = 0; r < kRounds; ++r) {
+    for (int r = 0; r < kRounds * kRepeat; ++r) {
         auto start = std::chrono::steady_clock::now();
         f();
         long us = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -151,14 +154,19 @@ int main(int argc, char** argv) {
                 if (int id = doc.table()->peek(i)->stat.color.collectionId; id != -1)
                     ids.push_back(id);
             double v = 1000;
+            // Ten rounds a measure, so that the small table's few hundred microseconds
+            // are not lost in the machine's noise.
             us = micros([&] {
-                v += 100;
-                for (auto& s : batch) s.threshold = v - 100, s.value = v;
-                for (int id : ids) {
-                    vStoreSamples(id, batch.data(), 16);
-                    doc.onSamples(m.color, id, stats::kEventSamples);
-                }
-            });
+                     for (int round = 0; round < 10; ++round) {
+                         v += 100;
+                         for (auto& s : batch) s.threshold = v - 100, s.value = v;
+                         for (int id : ids) {
+                             vStoreSamples(id, batch.data(), 16);
+                             doc.onSamples(m.color, id, stats::kEventSamples);
+                         }
+                     }
+                 }) /
+                 10;
             vCloseFamilySet(c.families);
         }
     }

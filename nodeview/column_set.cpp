@@ -311,7 +311,15 @@ void CMvColumnSet::vResetStatWidths(const FontMeasure& m) {
 bool CMvColumnSet::bWidenSubColumns(int property, const CounterView& v, RowKind kind, int family) {
     bool grew = false;
     for (SubColumn& s : subColumns(property)) {
-        int need = static_cast<int>(subColumnText(s, v, kind, family).size()) + 1;
+        // The length of the text, without making it.
+        std::string mark;
+        auto sum = rangeSum(v, s.range(kind, family), &mark);
+        int length = static_cast<int>(mark.size());
+        if (sum) {
+            length = 1;
+            for (std::uint32_t x = *sum; x >= 10; x /= 10) ++length;
+        }
+        int need = length + 1;
         if (need > s.chars) {
             s.chars = need;
             s.pixels = 0;

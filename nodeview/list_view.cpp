@@ -238,14 +238,12 @@ CMvObject CMvListView::vSetTarget(int which) {
 }
 
 void CMvListView::vInvalidateNodeStat(int node) {
-    for (int r = 0; r < rowCount(); ++r)
-        if (rowNode(r) == node) invalidateLogical(cellRect(r, 2));
+    if (int r = rowOf(node); r >= 0) invalidateLogical(cellRect(r, 2));
 }
 
 void CMvListView::vInvalidateNodeSymbol(int node) {
-    for (int r = 0; r < rowCount(); ++r)
-        if (rowNode(r) == node)
-            invalidateLogical(QRect(0, r * kRowHeight, kSymbolColumn, kRowHeight));
+    if (int r = rowOf(node); r >= 0)
+        invalidateLogical(QRect(0, r * kRowHeight, kSymbolColumn, kRowHeight));
 }
 
 void CMvListView::vInvalidateNode(int node) {
@@ -283,10 +281,9 @@ void CMvListView::vInvalidateNode(int node) {
         viewport()->update(QRect(0, kHeaderHeight, viewport()->width(), kRowHeight));
         return;
     }
-    for (int r = 0; r < rowCount(); ++r)
-        if (rowNode(r) == node)
-            invalidateLogical(
-                QRect(0, r * kRowHeight, std::max(totalW_, viewport()->width()), kRowHeight));
+    if (int r = rowOf(node); r >= 0)
+        invalidateLogical(
+            QRect(0, r * kRowHeight, std::max(totalW_, viewport()->width()), kRowHeight));
 }
 
 void CMvListView::drawSubColumns(QPainter& dc, const QRect& cell, int property,

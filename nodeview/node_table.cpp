@@ -13,6 +13,14 @@ namespace {
 
 constexpr std::size_t kTopoOffset = offsetof(stNODE_RECORD, topo);
 
+std::uint64_t macKey(const std::uint8_t* m) {
+    std::uint64_t k = 0;
+    for (int i = 0; i < 6; ++i) k = k << 8 | m[i];
+    return k;
+}
+
+const std::vector<int> kNoRecords;
+
 bool sameMac(const std::uint8_t* a, const std::uint8_t* b) {
     return std::memcmp(a, b, 6) == 0;
 }
@@ -79,6 +87,7 @@ CMvNodeTable::~CMvNodeTable() {
 
 void CMvNodeTable::reset() {
     pages_.clear();
+    macs_ = {};
     byColor_.clear();
     byTraffic_.clear();
     byRmon_.clear();
@@ -171,12 +180,27 @@ int CMvNodeTable::iWriteNode(int i, std::span<const std::uint8_t> buffer) {
     std::uint8_t* r = at(i);
     if (!r || buffer.size() < recordSize_) return -1;
     stSTAT_BLOCK before = reinterpret_cast<stNODE_RECORD*>(r)->stat;
+    macs_.valid = false;
     std::memcpy(r, buffer.data(), recordSize_);
     noteIds(i, before, reinterpret_cast<stNODE_RECORD*>(r)->stat);
     return 0;
 }
 
+const CMvNodeTable::MacIndex& CMvNodeTable::macIndex() const {
+    if (macs_.valid) return macs_;
+    macs_ = {};
+    for (int i = 0; i < count_; ++i) {
+        const stNODE_RECORD* r = peek(i);
+        if (!r) continue;
+        macs_.byNode[macKey(r->topo.nodeMac)].push_back(i);
+        macs_.byHub[macKey(r->topo.hubMac)].push_back(i);
+    }
+    macs_.valid = true;
+    return macs_;
+}
+
 int CMvNodeTable::iPutTopoRecord(int i, std::span<const std::uint8_t> topo) {
+    macs_.valid = false;
     std::uint8_t* r = at(i);
     std::size_t size = nodes::topoRecordSize(static_cast<std::size_t>(n_));
     if (!r || topo.size() < size) return -1;
@@ -189,6 +213,7 @@ int CMvNodeTable::iClearNodeRecord(int i) {
     if (!r) return -1;
     auto* rec = reinterpret_cast<stNODE_RECORD*>(r);
     stSTAT_BLOCK before = rec->stat;
+    macs_.valid = false;
     std::memset(r, 0, recordSize_);
     rec->hubIndex = -1;
     vDisownStatBlock(rec->stat);
@@ -242,10 +267,7 @@ void CMvNodeTable::vSetViewState(int first, int last, std::uint8_t state) {
 void CMvNodeTable::noteIds(int i, const stSTAT_BLOCK& before, const stSTAT_BLOCK& after) {
     if (i < 0) return;
     auto move = [i](std::unordered_map<int, int>& index, int was, int now) {
-        if (was == now) {
-            if (now != -1) index[now] = i;
-            return;
-        }
+        if (was == now) return;
         if (was != -1) {
             auto it = index.find(was);
             if (it != index.end() && it->second == i) index.erase(it);
@@ -281,9 +303,11 @@ int CMvNodeTable::iPutStatBlock(int i, const stSTAT_BLOCK& s) {
 int CMvNodeTable::iPutColorPart(int i, const stCOLOR_PART& p) {
     auto* s = const_cast<stSTAT_BLOCK*>(statOf(i));
     if (!s) return -1;
-    stSTAT_BLOCK after = *s;
-    after.color = p;
-    noteIds(i, *s, after);
+    if (s->color.collectionId != p.collectionId) {
+        stSTAT_BLOCK after = *s;
+        after.color = p;
+        noteIds(i, *s, after);
+    }
     s->color = p;
     return 0;
 }
@@ -298,9 +322,11 @@ int CMvNodeTable::iPutSummaryPart(int i, const stSUMMARY_PART& p) {
 int CMvNodeTable::iPutTrafficPart(int i, const stTRAFFIC_PART& p) {
     auto* s = const_cast<stSTAT_BLOCK*>(statOf(i));
     if (!s) return -1;
-    stSTAT_BLOCK after = *s;
-    after.traffic = p;
-    noteIds(i, *s, after);
+    if (s->traffic.collectionId != p.collectionId) {
+        stSTAT_BLOCK after = *s;
+        after.traffic = p;
+        noteIds(i, *s, after);
+    }
     s->traffic = p;
     return 0;
 }
@@ -308,9 +334,11 @@ int CMvNodeTable::iPutTrafficPart(int i, const stTRAFFIC_PART& p) {
 int CMvNodeTable::iPutRmonPart(int i, const stRMON_PART& p) {
     auto* s = const_cast<stSTAT_BLOCK*>(statOf(i));
     if (!s) return -1;
-    stSTAT_BLOCK after = *s;
-    after.rmon = p;
-    noteIds(i, *s, after);
+    if (s->rmon.collectionId != p.collectionId) {
+        stSTAT_BLOCK after = *s;
+        after.rmon = p;
+        noteIds(i, *s, after);
+    }
     s->rmon = p;
     return 0;
 }
@@ -326,40 +354,35 @@ int CMvNodeTable::find(int start, bool (*match)(const CMvNodeTable&, int, const 
 
 int CMvNodeTable::iFindNodeByMac(const std::uint8_t* mac) const {
     if (bIsNullMac(mac)) return -1;
-    return find(
-        0,
-        [](const CMvNodeTable& t, int i, const void* k) {
-            return sameMac(t.peek(i)->topo.nodeMac, static_cast<const std::uint8_t*>(k));
-        },
-        mac);
+    const auto& index = macIndex().byNode;
+    auto it = index.find(macKey(mac));
+    if (it == index.end()) return -1;
+    for (int i : it->second)
+        if (!(peek(i)->flags & kFlagHidden)) return i;
+    return -1;
 }
 
 int CMvNodeTable::iFindNodeAtPort(const std::uint8_t* hubMac, std::uint8_t slot,
                                   std::uint8_t port) const {
     if (bIsNullMac(hubMac)) return -1;
-    struct Key {
-        const std::uint8_t* mac;
-        std::uint8_t slot, port;
-    } key{hubMac, slot, port};
-    return find(
-        0,
-        [](const CMvNodeTable& t, int i, const void* k) {
-            const auto& want = *static_cast<const Key*>(k);
-            const stNODE_RECORD* r = t.peek(i);
-            return r->viewState != kPlaced && sameMac(r->topo.hubMac, want.mac) &&
-                   r->topo.slot == want.slot && r->topo.port == want.port;
-        },
-        &key);
+    const auto& index = macIndex().byHub;
+    auto it = index.find(macKey(hubMac));
+    if (it == index.end()) return -1;
+    for (int i : it->second) {
+        const stNODE_RECORD* r = peek(i);
+        if (!(r->flags & kFlagHidden) && r->viewState != kPlaced && r->topo.slot == slot &&
+            r->topo.port == port)
+            return i;
+    }
+    return -1;
 }
 
 int CMvNodeTable::iFirstNodeOnHub(int h) const {
     const stNODE_RECORD* hub = peek(h);
     if (!hub) return -1;
-    for (int i = 0; i < count_; ++i) {
+    for (int i : nodesOnHub(hub->topo.nodeMac)) {
         const stNODE_RECORD* r = peek(i);
-        if (i != h && !(r->flags & kFlagHidden) && r->viewState != kPlaced &&
-            sameMac(r->topo.hubMac, hub->topo.nodeMac))
-            return i;
+        if (i != h && !(r->flags & kFlagHidden) && r->viewState != kPlaced) return i;
     }
     return -1;
 }
@@ -367,13 +390,18 @@ int CMvNodeTable::iFirstNodeOnHub(int h) const {
 int CMvNodeTable::iNextNodeOnHub(int i) const {
     const stNODE_RECORD* from = peek(i);
     if (!from) return -1;
-    for (int k = i + 1; k < count_; ++k) {
-        const stNODE_RECORD* r = peek(k);
-        if (!(r->flags & kFlagHidden) && r->viewState != kPlaced &&
-            sameMac(r->topo.hubMac, from->topo.hubMac))
-            return k;
+    const std::vector<int>& on = nodesOnHub(from->topo.hubMac);
+    for (auto it = std::upper_bound(on.begin(), on.end(), i); it != on.end(); ++it) {
+        const stNODE_RECORD* r = peek(*it);
+        if (!(r->flags & kFlagHidden) && r->viewState != kPlaced) return *it;
     }
     return -1;
+}
+
+const std::vector<int>& CMvNodeTable::nodesOnHub(const std::uint8_t* hubMac) const {
+    const auto& index = macIndex().byHub;
+    auto it = index.find(macKey(hubMac));
+    return it == index.end() ? kNoRecords : it->second;
 }
 
 int CMvNodeTable::lFindNodeByRecordKey(std::uint32_t key) const {

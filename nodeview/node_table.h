@@ -92,6 +92,8 @@ class CMvNodeTable {
     int iFindNodeAtPort(const std::uint8_t* hubMac, std::uint8_t slot, std::uint8_t port) const;
     int iFirstNodeOnHub(int h) const;
     int iNextNodeOnHub(int i) const;
+    // The records whose hub MAC is hubMac, in table order.
+    const std::vector<int>& nodesOnHub(const std::uint8_t* hubMac) const;
     int lFindNodeByRecordKey(std::uint32_t key) const;
     int iFindNodeByColorId(int id) const;
     int iFindNodeByTrafficId(int id) const;
@@ -134,6 +136,14 @@ class CMvNodeTable {
     // The records of each running collection, so that a sample finds its node at once.
     void noteIds(int i, const stSTAT_BLOCK& before, const stSTAT_BLOCK& after);
     std::unordered_map<int, int> byColor_, byTraffic_, byRmon_;
+    // Records by their node MAC and by the MAC of their hub, in table order; made when
+    // first asked after the records changed.
+    struct MacIndex {
+        bool valid = false;
+        std::unordered_map<std::uint64_t, std::vector<int>> byNode, byHub;
+    };
+    const MacIndex& macIndex() const;
+    mutable MacIndex macs_;
 
     std::vector<std::vector<std::uint8_t>> pages_;
     int n_ = 1;

@@ -82,7 +82,10 @@ QPoint CMvScrollView::logical(QPoint p) const {
 }
 
 void CMvScrollView::invalidateLogical(const QRect& r) {
-    viewport()->update(r.translated(QPoint(sizes_.left, sizes_.top) - scrollPosition()));
+    // Only what can be seen: a thousand off-screen cells cost nothing.
+    QRect shown = r.translated(QPoint(sizes_.left, sizes_.top) - scrollPosition())
+                      .intersected(viewport()->rect());
+    if (!shown.isEmpty()) viewport()->update(shown);
 }
 
 void CMvScrollView::paintBackground(QPainter& dc, const QRect& clip) {

@@ -276,33 +276,35 @@ void vStopAllCollections(const CMvNodeTable& t) {
 std::optional<int> iOnColorSamples(int id, std::uint16_t event, CMvNodeTable& t) {
     int owner = id == t.segment.color.collectionId ? -1 : t.iFindNodeByColorId(id);
     if (owner == -1 && id != t.segment.color.collectionId) return std::nullopt;
-    stSTAT_BLOCK s;
-    if (t.iReadStat(owner, s) != 0) return std::nullopt;
+    const stSTAT_BLOCK* block = t.statOf(owner);
+    if (!block) return std::nullopt;
+    stCOLOR_PART color = block->color;
+    stSUMMARY_PART summary = block->summary;
     if (event == stats::kEventEnded) {
-        if (s.color.collectionId != -1) vReleaseCollection(1, s.color.collectionId);
-        s.color.collectionId = -1;
+        if (color.collectionId != -1) vReleaseCollection(1, color.collectionId);
+        color.collectionId = -1;
     } else if (event == stats::kEventNoAnswer) {
-        s.color.state = missedState(s.color.state, true);
+        color.state = missedState(color.state, true);
     } else if (event == stats::kEventSamples) {
         int count = 0;
         const stSAMPLE* samples = lpLockSamples(id, &count);
         if (!samples) return std::nullopt;
         std::span<const stSAMPLE> batch(samples, static_cast<std::size_t>(std::max(count, 0)));
-        bool first = s.color.state == kNoData || s.color.state == kNeverAnswered;
-        vApplySamples(s.color.counters, first, batch);
-        s.color.state = kData;
-        if (s.summary.familyId != -1) {
-            double percent = s.summary.percent;
-            iFamilyQueryB(s.summary.familyId, std::min(count, static_cast<int>(kColorValues)),
+        bool first = color.state == kNoData || color.state == kNeverAnswered;
+        vApplySamples(color.counters, first, batch);
+        color.state = kData;
+        if (summary.familyId != -1) {
+            double percent = summary.percent;
+            iFamilyQueryB(summary.familyId, std::min(count, static_cast<int>(kColorValues)),
                           samples);
-            if (iFamilyQueryA(s.summary.familyId, &percent) == 0) s.summary.percent = percent;
+            if (iFamilyQueryA(summary.familyId, &percent) == 0) summary.percent = percent;
         }
         vUnlockSamples(id);
     } else {
         return owner;
     }
-    t.iPutColorPart(owner, s.color);
-    t.iPutSummaryPart(owner, s.summary);
+    t.iPutColorPart(owner, color);
+    t.iPutSummaryPart(owner, summary);
     return owner;
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <tuple>
+#include <unordered_map>
 
 #include "services/nodes/topo_records.h"
 
@@ -22,7 +24,7 @@ struct Set {
 
 struct Registry {
     std::map<long, Set> sets;
-    std::map<int, Family> families;
+    std::unordered_map<int, Family> families;
     long nextSet = 1;
     int nextFamily = 1;
 };
@@ -168,20 +170,30 @@ int add(long set, const char* name, Source source, std::uint16_t segmentType,
     bool ring = segmentType == static_cast<std::uint16_t>(nodes::SegmentType::TokenRing);
     // The segment's counters always take the first family's places.
     bool wide = f.bexil && source != Source::Segment;
-    switch (f.definition) {
-        case Definition::Color:
-            f.positions = ring ? ringColor(source, wide) : ethernetColor(source);
-            break;
-        case Definition::FrameSizeProto:
-            if (ring) return -1;
-            f.positions = frameSizes(source, wide);
-            break;
-        case Definition::RmonHost:
-            f.positions = rmonHost();
-            break;
-        case Definition::Traffic:
-            break;  // reads a colour collection's samples
+    if (f.definition == Definition::FrameSizeProto && ring) return -1;
+    // One table a kind of family, shared by all of that kind.
+    static std::map<std::tuple<int, int, bool, bool>, std::shared_ptr<const P>> tables;
+    auto key =
+        std::make_tuple(static_cast<int>(f.definition), static_cast<int>(source), ring, wide);
+    auto& table = tables[key];
+    if (!table) {
+        switch (f.definition) {
+            case Definition::Color:
+                table = std::make_shared<const P>(ring ? ringColor(source, wide)
+                                                       : ethernetColor(source));
+                break;
+            case Definition::FrameSizeProto:
+                table = std::make_shared<const P>(frameSizes(source, wide));
+                break;
+            case Definition::RmonHost:
+                table = std::make_shared<const P>(rmonHost());
+                break;
+            case Definition::Traffic:
+                table = std::make_shared<const P>();  // reads a colour collection's samples
+                break;
+        }
     }
+    f.positions = table;
     int id = r.nextFamily;
     r.nextFamily = r.nextFamily == 0x7FFF ? 1 : r.nextFamily + 1;
     r.families[id] = std::move(f);

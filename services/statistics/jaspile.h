@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +32,8 @@ struct Family {
     Source source = Source::Interface;
     std::uint16_t segmentType = 2;
     std::uint16_t speedCode = 0;
-    std::vector<Position> positions;  // by sample position
+    // By sample position; families of one kind share one table.
+    std::shared_ptr<const std::vector<Position>> positions;
     // The utilisation of a summary family: set by iFamilyQueryB.
     std::optional<double> percent;
 };

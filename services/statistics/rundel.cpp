@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "agent_server/mib_query.h"
@@ -38,7 +39,7 @@ struct Collection {
     std::string community;
     int timeout = 0;
     stCOLLECTION_PARAMS params{};
-    std::vector<Position> positions;
+    std::shared_ptr<const std::vector<Position>> positions;
     int intervalMs = 20000;
     UINT message = 0;
     bool running = false;
@@ -54,7 +55,7 @@ struct Collection {
 struct Service {
     HWND window = kNoWindow;
     std::map<long, HWND> sets;
-    std::map<int, Collection> collections;
+    std::unordered_map<int, Collection> collections;
     std::map<std::string, Agent> agents;  // by address and community
     long nextSet = 1;
     int nextId = 1;
@@ -151,10 +152,10 @@ void finishPoll(const std::shared_ptr<Poll>& poll) {
     std::uint64_t now = currentClock().nowMs();
     auto elapsed = static_cast<std::uint32_t>(c.lastReadMs ? now - c.lastReadMs : 0);
     c.lastReadMs = now;
-    c.samples.assign(c.positions.size(), stSAMPLE{});
-    c.previous.resize(c.positions.size(), kMissing);
-    for (std::size_t k = 0; k < c.positions.size(); ++k) {
-        auto r = poll->readings.find(c.positions[k].object);
+    c.samples.assign(c.positions->size(), stSAMPLE{});
+    c.previous.resize(c.positions->size(), kMissing);
+    for (std::size_t k = 0; k < c.positions->size(); ++k) {
+        auto r = poll->readings.find((*c.positions)[k].object);
         double v = r == poll->readings.end() ? kMissing : r->second;
         double before = std::isnan(c.previous[k]) ? v : c.previous[k];
         c.samples[k].elapsedMs = elapsed;
@@ -209,7 +210,7 @@ void startPoll(int id, Collection& c) {
     if (!a) return;
     // The objects the agent has, grouped by their instance.
     std::map<InstanceFrom, std::vector<std::string>> groups;
-    for (const auto& p : c.positions)
+    for (const auto& p : *c.positions)
         if (!p.object.empty() && !c.lacks.count(p.object)) {
             auto& g = groups[p.instance];
             if (std::find(g.begin(), g.end(), p.object) == g.end()) g.push_back(p.object);
@@ -280,8 +281,8 @@ int iStartCollection(long set, std::int32_t, HWND window, const NETADDRESS* agen
     const Family* f = findFamily(static_cast<int>(familyHandle));
     if (!s.sets.count(set) || !agent || !params || !f || !collectionId || bIsNetAddressNull(agent))
         return -1;
-    bool any = std::any_of(f->positions.begin(), f->positions.end(),
-                           [](const Position& p) { return !p.object.empty(); });
+    bool any = f->positions && std::any_of(f->positions->begin(), f->positions->end(),
+                                           [](const Position& p) { return !p.object.empty(); });
     if (!any) return -1;  // the device has none of this family's counters
     Collection c;
     c.set = set;
@@ -316,9 +317,9 @@ const stSAMPLE* lpLockSamples(int id, int* count) {
     auto& all = service().collections;
     auto it = all.find(id);
     if (it == all.end() || it->second.samples.empty()) return nullptr;
-    it->second.locked = it->second.samples;
-    if (count) *count = static_cast<int>(it->second.locked.size());
-    return it->second.locked.data();
+    // The batch stays as it is until the collection's next poll ends.
+    if (count) *count = static_cast<int>(it->second.samples.size());
+    return it->second.samples.data();
 }
 
 void vUnlockSamples(int) {}
