@@ -79,6 +79,7 @@ void legend(QWidget* parent, const char* caption, bool symbols,
     auto* list = new QListWidget(&d);
     list->setObjectName("legendList");
     list->setItemDelegate(new LegendDelegate(symbols, list));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const auto& [text, state] : rows) {
         auto* item = new QListWidgetItem(text, list);
         item->setData(Qt::UserRole, state);

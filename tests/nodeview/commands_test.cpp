@@ -6,6 +6,7 @@
 
 #include "nodeview/node_commands.h"
 #include "nodeview/quicksort.h"
+#include "nodeview/scroll_view.h"
 #include "nodeview/tool_menu.h"
 #include "nodeview/view_command_line.h"
 #include "tests/nodeview/node_fixture.h"
@@ -173,6 +174,24 @@ TEST(QuickSort, SortsLikeTheLibraryAndLeavesEqualKeysAlikeInEveryRun) {
     pivotGenerator().seed();
     vQuickSortObjects(std::span<int>(again), 0, 299, 0, equal);
     EXPECT_EQ(first, again);
+}
+
+}  // namespace
+}  // namespace veltrx::testing
+
+namespace veltrx::testing {
+namespace {
+
+TEST(ScrollSizes, PagesAreWholeLinesAndAThumbStopsOnALine) {
+    nodeview::ScrollSizes s;
+    s.set(130 * 30 + 2, 42 * 80 + 2, 650, 210, 130, 42);
+    EXPECT_EQ(s.pageStep(500, s.lineX, s.pageX), 390);
+    EXPECT_EQ(s.pageStep(300, s.lineY, s.pageY), 294);
+    EXPECT_EQ(nodeview::ScrollSizes::thumbTrack(37, 10), 30);
+    nodeview::ScrollSizes missing;
+    missing.set(1000, 54722, 0, 0, 0, 0);  // 3,040 rows of 18 pixels: past 16 bits
+    EXPECT_EQ(missing.pageY, 5472);
+    EXPECT_EQ(missing.lineY, 547);
 }
 
 }  // namespace
