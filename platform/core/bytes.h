@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,6 +49,24 @@ using LeUint16 = LeInt<std::uint16_t>;
 using LeInt32 = LeInt<std::int32_t>;
 using LeUint32 = LeInt<std::uint32_t>;
 static_assert(sizeof(LeUint32) == 4 && alignof(LeUint32) == 1);
+
+// An unaligned little-endian IEEE double field (the statistics records carry doubles).
+class LeDouble {
+  public:
+    constexpr LeDouble() = default;
+    constexpr LeDouble(double v) { set(v); }  // NOLINT: a field is assigned like its value
+    constexpr double get() const { return std::bit_cast<double>(bits_.get()); }
+    constexpr void set(double v) { bits_.set(std::bit_cast<std::uint64_t>(v)); }
+    constexpr operator double() const { return get(); }  // NOLINT
+    constexpr LeDouble& operator=(double v) {
+        set(v);
+        return *this;
+    }
+
+  private:
+    LeInt<std::uint64_t> bits_;
+};
+static_assert(sizeof(LeDouble) == 8 && alignof(LeDouble) == 1);
 
 // A fixed text field: bytes, NUL-padded, possibly without a terminator when full.
 template <std::size_t N>

@@ -1,0 +1,77 @@
+// The hub classification: the family of each management module, from what its agent
+// described when the topology was read.
+#include <cstring>
+#include <string>
+
+#include "nodeview/statistics.h"
+#include "services/statistics/rundel.h"
+
+namespace veltrx::nodeview {
+namespace {
+
+constexpr std::size_t kPatternLength = 62;
+constexpr std::size_t kTypeOffset = 84;
+constexpr std::size_t kVersionOffset = 4;
+constexpr std::uint16_t kStackModelA = 317;
+constexpr std::uint16_t kStackModelB = 318;
+
+struct HubPattern {
+    const char* pattern;
+    int family;
+};
+// The suite's own models: the agent's family (the MIB catalogue's) and its version.
+constexpr HubPattern kHubPatterns[8] = {
+    {"TokenRingHub:2.1", 1}, {"TokenRingHub:3.0", 1}, {"TokenRingHub:*.*", 1}, {"StackHub:*.*", 2},
+    {"Switch:1.0", 3},       {"Switch:*.*", 3},       {"RingSwitch:*.*", 1},   {"LabSwitch:*.*", 3},
+};
+
+std::string field(const std::uint8_t* buffer, std::size_t offset, std::size_t room) {
+    const char* p = reinterpret_cast<const char*>(buffer + offset);
+    return std::string(p, ::strnlen(p, room));
+}
+
+}  // namespace
+
+int iGetHubFamily(const char* agentType, const char* version) {
+    std::string exact = std::string(agentType) + ":" + version;
+    std::string any = std::string(agentType) + ":*.*";
+    for (const std::string& want : {exact, any})
+        for (const auto& p : kHubPatterns)
+            if (want.size() < kPatternLength && want == p.pattern) return p.family;
+    return 0;
+}
+
+void vClassifyHubModules(long collections, const NETADDRESS& document, std::uint8_t replyByte,
+                         CMvNodeTable& t) {
+    t.replyByte = replyByte;
+    for (int i = 0; i < t.count(); ++i) {
+        const stNODE_RECORD* r = t.peek(i);
+        if (!r || r->topo.nodeKind != nodes::kKindAgent) continue;
+        auto list = t.addresses(i);
+        if (list.empty() || list[0].type != document.type) continue;
+        int family = 0;
+        const auto& keys = r->topo.queryKey;
+        if (keys[0] != 0 && keys[1] != 0 && keys[2] != 0) {
+            std::uint8_t answer[stats::kAgentQueryBytes] = {};
+            if (iCollectionQuery(collections, keys[0], answer) == 0) {
+                family = iGetHubFamily(
+                    field(answer, kTypeOffset, sizeof answer - kTypeOffset).c_str(),
+                    field(answer, kVersionOffset, kTypeOffset - kVersionOffset).c_str());
+                if (family == 1 && (r->topo.model == kStackModelA || r->topo.model == kStackModelB))
+                    family = 2;
+            }
+        }
+        std::vector<std::uint8_t> buffer(t.recordSize());
+        t.iReadNode(i, buffer);
+        reinterpret_cast<stNODE_RECORD*>(buffer.data())->hubFamily =
+            static_cast<std::int16_t>(family);
+        t.iWriteNode(i, buffer);
+        if (bIsSameNetAddress(&list[0], &document)) {
+            t.hubFamily = static_cast<std::int16_t>(family);
+            t.slotByte = r->topo.slot;
+            t.byte34 = r->topo.interfaceByte;
+        }
+    }
+}
+
+}  // namespace veltrx::nodeview

@@ -1,0 +1,93 @@
+// CMvListView: one row per shown node in four columns chosen from the header's menus (the
+// MAC address, the upstream neighbour or utilisation, one property, one group of
+// statistics in sub-columns), under a fixed two-line header and the segment's own row.
+// A double click on a title sorts by it; statistics widen their sub-columns as they grow.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "nodeview/column_set.h"
+#include "nodeview/scroll_view.h"
+#include "nodeview/target.h"
+
+namespace veltrx::nodeview {
+
+constexpr int kRowHeight = 18;
+constexpr int kHeaderHeight = 36;
+constexpr int kRingOrderColumn = 100;
+
+class CMvListView : public CMvScrollView {
+  public:
+    CMvListView(ViewHost& host, QWidget* parent);
+    ~CMvListView() override;
+
+    void vInvalidateNodeStat(int node) override;
+    void vInvalidateNodeSymbol(int node) override;
+    void vInvalidateNode(int node) override;
+    void vLoadViewSettings() override;
+    int iRebuildView() override;
+    void vFreeViewObjects() override;
+    bool bBuildViewObjects(CMvNodeTable& table) override;
+    void vSelectStatistic(int command) override;
+    void vSortObjects() override;
+    CMvObject vSetTarget(int which);
+
+    bool bOnListSort(int command);
+    std::pair<bool, bool> sortItemState(int command) const;
+    int iCompareObjects(int a, int b, int property) const;
+    void onCommand(int command);
+    void resetCounters();
+
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    int rowNode(int r) const { return rows_[static_cast<std::size_t>(r)].node; }
+    int sortColumn() const { return sortColumn_; }
+    int sortSubColumn() const { return sortSub_; }
+    const CMvColumnSet* columns() const { return columns_.get(); }
+    QSize totalSize() const { return {totalW_, totalH_}; }
+    // The cell of column c in row r, in logical coordinates (x across all columns).
+    QRect cellRect(int row, int c) const;
+    // The header title area of column c, in viewport coordinates.
+    QRect headerRect(int c) const;
+
+  protected:
+    void OnDraw(QPainter& dc, const QRect& clip) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+  private:
+    struct Row {
+        int node;
+        bool selected = false;
+    };
+    FontMeasure measure() const;
+    int columnLeft(int c) const;
+    void computeTotal();
+    void drawHeader(QPainter& dc);
+    void drawSegmentRow(QPainter& dc, const QRect& r);
+    void drawRow(QPainter& dc, const Row& row, int y);
+    void drawSubColumns(QPainter& dc, const QRect& cell, int property, const CounterView& v,
+                        RowKind kind, int family);
+    bool bListHitTest(QPoint logicalPoint);
+    void vDeselectAll();
+    int columnAt(int x, bool strict) const;
+    void afterChoice();
+    void saveSettings();
+    void sortRows(int property);
+    int rowOf(int node) const;
+    RowKind kindOf(const stNODE_RECORD& r) const;
+    int familyOf(const stNODE_RECORD& r) const;
+
+    std::vector<Row> rows_;
+    std::unordered_map<int, int> rowOfNode_;  // after every build and sort
+    std::unique_ptr<CMvColumnSet> columns_;
+    int selectedStatistic_ = 7;
+    int sortProperty_ = kPropRingOrder;
+    int sortSub_ = -1;
+    int sortColumn_ = kRingOrderColumn;
+    int columnType_ = 0;
+    int totalW_ = 0, totalH_ = 0;
+};
+
+}  // namespace veltrx::nodeview

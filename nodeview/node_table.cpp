@@ -1,0 +1,544 @@
+#include "nodeview/node_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "services/nodes/salvekt.h"
+#include "services/statistics/jaspile.h"
+#include "services/statistics/rundel.h"
+
+namespace veltrx::nodeview {
+namespace {
+
+constexpr std::size_t kTopoOffset = offsetof(stNODE_RECORD, topo);
+
+std::uint64_t macKey(const std::uint8_t* m) {
+    std::uint64_t k = 0;
+    for (int i = 0; i < 6; ++i) k = k << 8 | m[i];
+    return k;
+}
+
+const std::vector<int> kNoRecords;
+
+bool sameMac(const std::uint8_t* a, const std::uint8_t* b) {
+    return std::memcmp(a, b, 6) == 0;
+}
+
+}  // namespace
+
+void vEmptyStatBlock(stSTAT_BLOCK& s) {
+    s = stSTAT_BLOCK{};
+    vDisownStatBlock(s);
+}
+
+void vDisownStatBlock(stSTAT_BLOCK& s) {
+    s.color.familyId = -1;
+    s.color.collectionId = -1;
+    s.color.state = kNoData;
+    s.summary.first = -1;
+    s.summary.familyId = -1;
+    s.summary.last = -1;
+    for (auto* part :
+         {&s.traffic.familyId, &s.traffic.collectionId, &s.rmon.familyId, &s.rmon.collectionId})
+        *part = -1;
+    s.traffic.state = kNoData;
+    s.rmon.state = kNoData;
+}
+
+void vReleaseStatBlock(const stSTAT_BLOCK& s) {
+    auto release = [](std::int16_t family, std::int16_t collection) {
+        if (family == -1) return;
+        if (collection != -1) vReleaseCollection(1, collection);
+        vReleaseFamily(family);
+    };
+    release(s.color.familyId, s.color.collectionId);
+    release(s.traffic.familyId, s.traffic.collectionId);
+    release(s.rmon.familyId, s.rmon.collectionId);
+    if (s.summary.familyId != -1) vReleaseFamily(s.summary.familyId);
+}
+
+bool bIsNotBox(std::string_view text) {
+    return text != "BOX";
+}
+
+bool bIsNullMac(const std::uint8_t* mac) {
+    if (!mac) return true;
+    return std::all_of(mac, mac + 6, [](std::uint8_t b) { return b == 0; });
+}
+
+std::string macText(const std::uint8_t* mac) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out(12, '0');
+    for (int k = 0; k < 6; ++k) {
+        out[2 * k] = kDigits[mac[k] >> 4];
+        out[2 * k + 1] = kDigits[mac[k] & 0xF];
+    }
+    return out;
+}
+
+CMvNodeTable::CMvNodeTable() {
+    reset();
+}
+
+CMvNodeTable::~CMvNodeTable() {
+    vFreeNodeTable();
+}
+
+void CMvNodeTable::reset() {
+    pages_.clear();
+    macs_ = {};
+    byColor_.clear();
+    byTraffic_.clear();
+    byRmon_.clear();
+    n_ = 1;
+    recordSize_ = nodeRecordSize(1);
+    perPage_ = lastCount_ = count_ = 0;
+    hubFamily = 0;
+    selected = target = -1;
+    slotByte = 0;
+    byte34 = 1;
+    replyByte = 0;
+    startCursor = -1;
+    nextCursor = 0;
+    activeCount = nmmCount = 0;
+    rmonSequence = 0;
+    vEmptyStatBlock(segment);
+}
+
+int CMvNodeTable::iAllocNodePages(std::uint16_t type, std::uint16_t speed, int count, int n) {
+    vFreeNodeTable();
+    if (count <= 0 || n < 0 || n > static_cast<int>(kMostAddresses)) return -1;
+    std::size_t size = nodeRecordSize(static_cast<std::size_t>(n));
+    int perPage = static_cast<int>(kPageBytes / size);
+    int pages = (count + perPage - 1) / perPage;
+    // A table holds 40 pages: a larger count is refused rather than cut.
+    if (pages > kMostPages) return -1;
+    segmentType = type;
+    speedCode = speed;
+    n_ = n;
+    recordSize_ = size;
+    perPage_ = perPage;
+    count_ = count;
+    lastCount_ = count - perPage * (pages - 1);
+    try {
+        pages_.resize(static_cast<std::size_t>(pages));
+        for (int p = 0; p < pages; ++p)
+            pages_[static_cast<std::size_t>(p)].assign(
+                (p + 1 < pages ? perPage : lastCount_) * size, 0);
+    } catch (const std::bad_alloc&) {
+        vFreeNodeTable();
+        return -1;
+    }
+    return 0;
+}
+
+void CMvNodeTable::vFreeNodeTable() {
+    for (int i = 0; i < count_; ++i) {
+        const stNODE_RECORD* r = peek(i);
+        if (!r) continue;
+        vReleaseStatBlock(r->stat);
+        if (r->topo.formatter != 0) nodes::vFreeFieldFormatter(r->topo.formatter);
+    }
+    vReleaseStatBlock(segment);
+    reset();
+}
+
+std::uint8_t* CMvNodeTable::at(int i) {
+    return const_cast<std::uint8_t*>(std::as_const(*this).at(i));
+}
+
+const std::uint8_t* CMvNodeTable::at(int i) const {
+    if (!valid(i) || perPage_ == 0) return nullptr;
+    auto page = static_cast<std::size_t>(i / perPage_);
+    if (page >= pages_.size()) return nullptr;
+    std::size_t offset = static_cast<std::size_t>(i % perPage_) * recordSize_;
+    const auto& bytes = pages_[page];
+    if (offset + recordSize_ > bytes.size()) return nullptr;
+    return bytes.data() + offset;
+}
+
+const stNODE_RECORD* CMvNodeTable::peek(int i) const {
+    return reinterpret_cast<const stNODE_RECORD*>(at(i));
+}
+
+std::span<const NETADDRESS> CMvNodeTable::addresses(int i) const {
+    const std::uint8_t* r = at(i);
+    if (!r) return {};
+    return {reinterpret_cast<const NETADDRESS*>(r + sizeof(stNODE_RECORD)),
+            static_cast<std::size_t>(n_)};
+}
+
+int CMvNodeTable::iReadNode(int i, std::span<std::uint8_t> buffer) const {
+    const std::uint8_t* r = at(i);
+    if (!r || buffer.size() < recordSize_) return -1;
+    std::memcpy(buffer.data(), r, recordSize_);
+    return 0;
+}
+
+int CMvNodeTable::iWriteNode(int i, std::span<const std::uint8_t> buffer) {
+    std::uint8_t* r = at(i);
+    if (!r || buffer.size() < recordSize_) return -1;
+    stSTAT_BLOCK before = reinterpret_cast<stNODE_RECORD*>(r)->stat;
+    macs_.valid = false;
+    std::memcpy(r, buffer.data(), recordSize_);
+    noteIds(i, before, reinterpret_cast<stNODE_RECORD*>(r)->stat);
+    return 0;
+}
+
+const CMvNodeTable::MacIndex& CMvNodeTable::macIndex() const {
+    if (macs_.valid) return macs_;
+    macs_ = {};
+    for (int i = 0; i < count_; ++i) {
+        const stNODE_RECORD* r = peek(i);
+        if (!r) continue;
+        macs_.byNode[macKey(r->topo.nodeMac)].push_back(i);
+        macs_.byHub[macKey(r->topo.hubMac)].push_back(i);
+    }
+    macs_.valid = true;
+    return macs_;
+}
+
+int CMvNodeTable::iPutTopoRecord(int i, std::span<const std::uint8_t> topo) {
+    macs_.valid = false;
+    std::uint8_t* r = at(i);
+    std::size_t size = nodes::topoRecordSize(static_cast<std::size_t>(n_));
+    if (!r || topo.size() < size) return -1;
+    std::memcpy(r + kTopoOffset, topo.data(), size);
+    return 0;
+}
+
+int CMvNodeTable::iClearNodeRecord(int i) {
+    std::uint8_t* r = at(i);
+    if (!r) return -1;
+    auto* rec = reinterpret_cast<stNODE_RECORD*>(r);
+    stSTAT_BLOCK before = rec->stat;
+    macs_.valid = false;
+    std::memset(r, 0, recordSize_);
+    rec->hubIndex = -1;
+    vDisownStatBlock(rec->stat);
+    noteIds(i, before, rec->stat);
+    return 0;
+}
+
+int CMvNodeTable::iSetHubIndex(int i, std::int16_t hub) {
+    auto* r = reinterpret_cast<stNODE_RECORD*>(at(i));
+    if (!r) return -1;
+    r->hubIndex = hub;
+    return 0;
+}
+
+int CMvNodeTable::iSetFlags(int i, std::uint8_t flags) {
+    auto* r = reinterpret_cast<stNODE_RECORD*>(at(i));
+    if (!r) return -1;
+    r->flags = flags;
+    return 0;
+}
+
+int CMvNodeTable::iSetActivity(int i, std::uint8_t activity) {
+    auto* r = reinterpret_cast<stNODE_RECORD*>(at(i));
+    if (!r) return -1;
+    r->topo.activity = activity;
+    return 0;
+}
+
+int CMvNodeTable::iSetName(int i, std::string_view name) {
+    auto* r = reinterpret_cast<stNODE_RECORD*>(at(i));
+    if (!r) return -1;
+    bool box = nodes::isBoxRecord(r->topo);
+    // A hub's name stops short of its "BOX" mark.
+    r->topo.name.assign(box ? name.substr(0, nodes::kBoxNameLimit) : name);
+    if (box) nodes::markBox(r->topo);
+    return 0;
+}
+
+int CMvNodeTable::iSetAddress(int i, const NETADDRESS& a) {
+    std::uint8_t* r = at(i);
+    if (!r || n_ < 1) return -1;
+    std::memcpy(r + sizeof(stNODE_RECORD), &a, sizeof a);
+    return 0;
+}
+
+void CMvNodeTable::vSetViewState(int first, int last, std::uint8_t state) {
+    if (first < 0 || first >= count_ || last >= count_) return;
+    for (int i = first; i <= last; ++i) reinterpret_cast<stNODE_RECORD*>(at(i))->viewState = state;
+}
+
+void CMvNodeTable::noteIds(int i, const stSTAT_BLOCK& before, const stSTAT_BLOCK& after) {
+    if (i < 0) return;
+    auto move = [i](std::unordered_map<int, int>& index, int was, int now) {
+        if (was == now) return;
+        if (was != -1) {
+            auto it = index.find(was);
+            if (it != index.end() && it->second == i) index.erase(it);
+        }
+        if (now != -1) index[now] = i;
+    };
+    move(byColor_, before.color.collectionId, after.color.collectionId);
+    move(byTraffic_, before.traffic.collectionId, after.traffic.collectionId);
+    move(byRmon_, before.rmon.collectionId, after.rmon.collectionId);
+}
+
+const stSTAT_BLOCK* CMvNodeTable::statOf(int i) const {
+    if (i == -1) return &segment;
+    const stNODE_RECORD* r = peek(i);
+    return r ? &r->stat : nullptr;
+}
+
+int CMvNodeTable::iReadStat(int i, stSTAT_BLOCK& out) const {
+    const stSTAT_BLOCK* s = statOf(i);
+    if (!s) return -1;
+    out = *s;
+    return 0;
+}
+
+int CMvNodeTable::iPutStatBlock(int i, const stSTAT_BLOCK& s) {
+    auto* target = const_cast<stSTAT_BLOCK*>(statOf(i));
+    if (!target) return -1;
+    noteIds(i, *target, s);
+    *target = s;
+    return 0;
+}
+
+int CMvNodeTable::iPutColorPart(int i, const stCOLOR_PART& p) {
+    auto* s = const_cast<stSTAT_BLOCK*>(statOf(i));
+    if (!s) return -1;
+    if (s->color.collectionId != p.collectionId) {
+        stSTAT_BLOCK after = *s;
+        after.color = p;
+        noteIds(i, *s, after);
+    }
+    s->color = p;
+    return 0;
+}
+
+int CMvNodeTable::iPutSummaryPart(int i, const stSUMMARY_PART& p) {
+    auto* s = const_cast<stSTAT_BLOCK*>(statOf(i));
+    if (!s) return -1;
+    s->summary = p;
+    return 0;
+}
+
+int CMvNodeTable::iPutTrafficPart(int i, const stTRAFFIC_PART& p) {
+    auto* s = const_cast<stSTAT_BLOCK*>(statOf(i));
+    if (!s) return -1;
+    if (s->traffic.collectionId != p.collectionId) {
+        stSTAT_BLOCK after = *s;
+        after.traffic = p;
+        noteIds(i, *s, after);
+    }
+    s->traffic = p;
+    return 0;
+}
+
+int CMvNodeTable::iPutRmonPart(int i, const stRMON_PART& p) {
+    auto* s = const_cast<stSTAT_BLOCK*>(statOf(i));
+    if (!s) return -1;
+    if (s->rmon.collectionId != p.collectionId) {
+        stSTAT_BLOCK after = *s;
+        after.rmon = p;
+        noteIds(i, *s, after);
+    }
+    s->rmon = p;
+    return 0;
+}
+
+int CMvNodeTable::find(int start, bool (*match)(const CMvNodeTable&, int, const void*),
+                       const void* key) const {
+    for (int i = std::max(start, 0); i < count_; ++i) {
+        const stNODE_RECORD* r = peek(i);
+        if (r && !(r->flags & kFlagHidden) && match(*this, i, key)) return i;
+    }
+    return -1;
+}
+
+int CMvNodeTable::iFindNodeByMac(const std::uint8_t* mac) const {
+    if (bIsNullMac(mac)) return -1;
+    const auto& index = macIndex().byNode;
+    auto it = index.find(macKey(mac));
+    if (it == index.end()) return -1;
+    for (int i : it->second)
+        if (!(peek(i)->flags & kFlagHidden)) return i;
+    return -1;
+}
+
+int CMvNodeTable::iFindNodeAtPort(const std::uint8_t* hubMac, std::uint8_t slot,
+                                  std::uint8_t port) const {
+    if (bIsNullMac(hubMac)) return -1;
+    const auto& index = macIndex().byHub;
+    auto it = index.find(macKey(hubMac));
+    if (it == index.end()) return -1;
+    for (int i : it->second) {
+        const stNODE_RECORD* r = peek(i);
+        if (!(r->flags & kFlagHidden) && r->viewState != kPlaced && r->topo.slot == slot &&
+            r->topo.port == port)
+            return i;
+    }
+    return -1;
+}
+
+int CMvNodeTable::iFirstNodeOnHub(int h) const {
+    const stNODE_RECORD* hub = peek(h);
+    if (!hub) return -1;
+    for (int i : nodesOnHub(hub->topo.nodeMac)) {
+        const stNODE_RECORD* r = peek(i);
+        if (i != h && !(r->flags & kFlagHidden) && r->viewState != kPlaced) return i;
+    }
+    return -1;
+}
+
+int CMvNodeTable::iNextNodeOnHub(int i) const {
+    const stNODE_RECORD* from = peek(i);
+    if (!from) return -1;
+    const std::vector<int>& on = nodesOnHub(from->topo.hubMac);
+    for (auto it = std::upper_bound(on.begin(), on.end(), i); it != on.end(); ++it) {
+        const stNODE_RECORD* r = peek(*it);
+        if (!(r->flags & kFlagHidden) && r->viewState != kPlaced) return *it;
+    }
+    return -1;
+}
+
+const std::vector<int>& CMvNodeTable::nodesOnHub(const std::uint8_t* hubMac) const {
+    const auto& index = macIndex().byHub;
+    auto it = index.find(macKey(hubMac));
+    return it == index.end() ? kNoRecords : it->second;
+}
+
+int CMvNodeTable::lFindNodeByRecordKey(std::uint32_t key) const {
+    return find(
+        0,
+        [](const CMvNodeTable& t, int i, const void* k) {
+            return t.peek(i)->topo.recordKey == *static_cast<const std::uint32_t*>(k);
+        },
+        &key);
+}
+
+int CMvNodeTable::iFindNodeByColorId(int id) const {
+    if (id == -1) return -1;
+    auto it = byColor_.find(id);
+    if (it == byColor_.end()) return -1;
+    const stNODE_RECORD* r = peek(it->second);
+    return r && r->stat.color.collectionId == id && !(r->flags & kFlagHidden) ? it->second : -1;
+}
+
+int CMvNodeTable::iFindNodeByTrafficId(int id) const {
+    if (id == -1) return -1;
+    auto it = byTraffic_.find(id);
+    if (it == byTraffic_.end()) return -1;
+    const stNODE_RECORD* r = peek(it->second);
+    return r && r->stat.traffic.collectionId == id && !(r->flags & kFlagHidden) ? it->second : -1;
+}
+
+int CMvNodeTable::iFindNodeByRmonId(int id) const {
+    if (id == -1) return -1;
+    auto it = byRmon_.find(id);
+    if (it == byRmon_.end()) return -1;
+    const stNODE_RECORD* r = peek(it->second);
+    return r && r->stat.rmon.collectionId == id && !(r->flags & kFlagHidden) ? it->second : -1;
+}
+
+int CMvNodeTable::iFindNodeInState(int start, std::uint8_t state) const {
+    return find(
+        start,
+        [](const CMvNodeTable& t, int i, const void* k) {
+            return t.peek(i)->viewState == *static_cast<const std::uint8_t*>(k);
+        },
+        &state);
+}
+
+int CMvNodeTable::iGetColorState(int i) const {
+    const stSTAT_BLOCK* s = statOf(i);
+    if (!s) return 5;
+    switch (s->color.state) {
+        case kOneMissed:
+            return 4;
+        case kNeverAnswered:
+        case kTwoMissed:
+            return 6;
+        default:
+            break;
+    }
+    bool set = s->color.familyId != -1 && s->color.collectionId != -1 && s->color.state != kNoData;
+    return set ? 0 : 5;
+}
+
+void CMvNodeTable::vLinkNodesToHubs() {
+    std::uint8_t cachedMac[6] = {};
+    int cachedIndex = -1;
+    bool cached = false;
+    for (int i = 0; i < count_; ++i) {
+        const std::uint8_t* hubMac = peek(i)->topo.hubMac;
+        int hub = -1;
+        if (cached && sameMac(hubMac, cachedMac)) {
+            hub = cachedIndex;
+        } else if (!bIsNullMac(hubMac)) {
+            hub = iFindNodeByMac(hubMac);
+            if (hub != -1) {
+                std::memcpy(cachedMac, hubMac, 6);
+                cachedIndex = hub;
+                cached = true;
+            }
+        }
+        iSetHubIndex(i, static_cast<std::int16_t>(hub));
+    }
+}
+
+void CMvNodeTable::vMarkSharedPorts() {
+    for (int i = 0; i < count_; ++i) {
+        auto* r = reinterpret_cast<stNODE_RECORD*>(at(i));
+        if ((r->flags & kFlagHidden) || (r->topo.slot == 0 && r->topo.port == 0) ||
+            r->topo.nodeKind != nodes::kKindAgent)
+            continue;
+        r->viewState = kPlaced;
+        int found = iFindNodeAtPort(r->topo.hubMac, r->topo.slot, r->topo.port);
+        if (found != -1) {
+            r->flags |= kFlagSharedPort;
+            bool anyActive = false;
+            while (found != -1) {
+                auto* other = reinterpret_cast<stNODE_RECORD*>(at(found));
+                other->flags |= kFlagHidden;
+                anyActive = anyActive || other->topo.activity == nodes::kActive;
+                found = iFindNodeAtPort(r->topo.hubMac, r->topo.slot, r->topo.port);
+            }
+            if (r->topo.activity == nodes::kInactive && anyActive)
+                r->topo.activity = nodes::kActive;
+        }
+        r->viewState = kNotPlaced;
+    }
+}
+
+void CMvNodeTable::vTakeOverState(CMvNodeTable& old, CMvNodeTable& fresh, bool pollInactive) {
+    auto byMac = [&](int oldIndex) {
+        const stNODE_RECORD* r = old.peek(oldIndex);
+        return r ? fresh.iFindNodeByMac(r->topo.nodeMac) : -1;
+    };
+    fresh.selected = static_cast<std::int16_t>(byMac(old.selected));
+    fresh.target = static_cast<std::int16_t>(byMac(old.target));
+    // The collections stop while they change hands; the next start stage starts them.
+    for (int i = -1; i < old.count_; ++i) {
+        const stSTAT_BLOCK* s = old.statOf(i);
+        if (s)
+            vStopCollections(
+                {s->color.collectionId, s->traffic.collectionId, s->rmon.collectionId});
+    }
+    for (int i = 0; i < fresh.count_; ++i) {
+        auto* r = reinterpret_cast<stNODE_RECORD*>(fresh.at(i));
+        if (r->topo.activity == nodes::kInactive && !pollInactive) continue;
+        int o = old.iFindNodeByMac(r->topo.nodeMac);
+        if (o == -1) continue;
+        auto* was = reinterpret_cast<stNODE_RECORD*>(old.at(o));
+        if (!sameMac(was->topo.hubMac, r->topo.hubMac) || was->topo.slot != r->topo.slot ||
+            was->topo.port != r->topo.port)
+            continue;
+        fresh.noteIds(i, r->stat, was->stat);
+        r->stat = was->stat;
+        stSTAT_BLOCK kept = was->stat;
+        vDisownStatBlock(was->stat);
+        old.noteIds(o, kept, was->stat);
+    }
+    fresh.segment = old.segment;
+    vDisownStatBlock(old.segment);
+    fresh.rmonSequence = 0;
+}
+
+}  // namespace veltrx::nodeview

@@ -1,0 +1,56 @@
+// A pop-up of a group on one device: a table of its values (and, for an activity, their
+// rates), or a recorder: a plot of the counters' rates over time.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "services/popups/group_poller.h"
+
+class QLabel;
+class QTableWidget;
+
+namespace veltrx::ui {
+class ChartView;
+}
+
+namespace veltrx::popups {
+
+enum class PopupStyle { Values, Activity, Recorder };
+
+// What a pop-up shows, taken from its request.
+struct PopupSource {
+    Group group;
+    NETADDRESS agent{};
+    std::string community;
+    int timeout = 5;
+    INSTANCEBLOCK instance{};
+    std::string label;
+};
+
+class PopupWindow : public QWidget {
+  public:
+    PopupWindow(PopupStyle style, PopupSource source, QWidget* parent = nullptr);
+    ~PopupWindow() override;
+    PopupStyle style() const { return style_; }
+    const Group& group() const { return source_.group; }
+    // The last values shown, for tests: one text a row.
+    QStringList shownValues() const;
+    int updates() const { return updates_; }
+
+  private:
+    void showReading(const Reading& r);
+    PopupStyle style_;
+    PopupSource source_;
+    QTableWidget* table_ = nullptr;
+    ui::ChartView* chart_ = nullptr;
+    QLabel* status_ = nullptr;
+    std::unique_ptr<GroupPoller> poller_;
+    int updates_ = 0;
+};
+
+// A value for display: its rate with a unit prefix, or its text.
+QString rateText(double rate);
+
+}  // namespace veltrx::popups

@@ -1,0 +1,198 @@
+// Launch templates, the command line, the tool menus, the command tables and the sort.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "nodeview/node_commands.h"
+#include "nodeview/quicksort.h"
+#include "nodeview/scroll_view.h"
+#include "nodeview/tool_menu.h"
+#include "nodeview/view_command_line.h"
+#include "tests/nodeview/node_fixture.h"
+
+namespace veltrx::testing {
+namespace {
+
+using namespace nodeview;
+
+LaunchValues values() {
+    LaunchValues v;
+    v.address = ipAddress(127, 0, 10, 1);
+    v.second = ipAddress(127, 0, 10, 9);
+    v.name = "hub a; rm -rf /";
+    v.readCommunity = "public";
+    v.writeCommunity = "secret";
+    v.timeout = 5;
+    v.slot = 2;
+    v.port = 0x107;  // the low byte counts
+    v.interfaceNumber = 3;
+    v.mac = std::array<std::uint8_t, 6>{0, 0x60, 8, 1, 2, 3};
+    v.segmentType = 3;
+    v.dNumber = 9;
+    v.xNumber = 16;
+    return v;
+}
+
+TEST(LaunchTemplates, OnlyEachTokensOwnPlaceholderIsFilledAndAValueStaysOneArgument) {
+    Expanded e = expandTemplate(
+        "tool -n%s -h%s -r%s -w%s -t%s -s%s -p%3s -I%s -m%s -j%s -d%d -x%u -q%d -v%s -a%s ~n%s "
+        "-z%s%n -n%s%s%%x plain",
+        values());
+    std::vector<std::string> want{"tool",
+                                  "-n127.0.10.1",
+                                  "-hhub a; rm -rf /",
+                                  "-rpublic",
+                                  "-wsecret",
+                                  "-t5",
+                                  "-s2",
+                                  "-p  7",
+                                  "-I3",
+                                  "-m006008010203",
+                                  "-jtokenring",
+                                  "-d9",
+                                  "-x16",
+                                  "-a127.0.10.9",
+                                  "127.0.10.9",
+                                  "-z%s%n",
+                                  "-n127.0.10.1%s%x",
+                                  "plain"};
+    EXPECT_EQ(e.arguments, want);
+    EXPECT_EQ(e.shown.find("secret"), std::string::npos);
+    EXPECT_EQ(e.shown.find("public"), std::string::npos);
+    EXPECT_NE(e.shown.find("-r*****"), std::string::npos);
+
+    LaunchValues bare = values();
+    bare.name.clear();
+    bare.slot = 0;
+    bare.mac.reset();
+    bare.segmentType = 2;
+    bare.dNumber = 0;
+    e = expandTemplate("tool -h%s -s%s -m%s -x%d -d%d -j%s", bare);
+    EXPECT_EQ(e.arguments, (std::vector<std::string>{"tool", "-jethernet"}));
+    EXPECT_EQ(fillPlaceholder("-d%04x", 255L), "-d00ff");
+    EXPECT_EQ(fillPlaceholder("-s%d", "12"), "-s12");
+}
+
+TEST(LaunchTemplates, AFailedStartShowsTheLineWithoutCommunities) {
+    BoxRecorder boxes;
+    EXPECT_LT(iLaunchTemplate("no-such-program-here -r%s -n%s", values()), 32u);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "WinExec (no-such-program-here -r***** -n127.0.10.1) : ErrCode = 2");
+}
+
+class CommandLine : public MessagingTest {};
+
+TEST_F(CommandLine, ValuesEndAtAHyphenAndMissingOnesComeFromTheDatabase) {
+    BoxRecorder boxes;
+    auto d = bParseViewCmdLine("-n127.0.10.1 -rpub-lic -t7");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->readCommunity, "pub");
+    EXPECT_EQ(d->timeout, 7);
+    EXPECT_EQ(d->name, "127.0.10.1");
+    EXPECT_EQ(d->label, "127.0.10.1");
+    EXPECT_EQ(d->writeCommunity, "private");  // the defaults of VELTRX.INI [Devices]
+    EXPECT_FALSE(bParseViewCmdLine("-m00600801 -t3"));
+    EXPECT_FALSE(bParseViewCmdLine("-hnobody"));
+    EXPECT_FALSE(bParseViewCmdLine("   "));
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"MV-001 : Invalid command line.",
+                                                     "Cannot find the Karbel Record.",
+                                                     "MV-001 : Invalid command line."}));
+}
+
+TEST(ToolMenus, ConfiguredItemsTakeIdsOnceAndNeedATemplate) {
+    IniFile mirvel = IniFile::parse(
+        "[&Fault,Alvor]\nPING=Ping\nNOTEMPLATE=Nothing\n"
+        "[&Applications,Alvor]\nPING=Ping again\nALARMS=Alarms\n");
+    std::string many = "[&Tools,Alvor]\n";
+    std::string lines = "[Command Line]\nPING=ping -c 3 ~n%s\nALARMS=bellomar -n%s\n";
+    for (int k = 0; k < 21; ++k) {
+        many += "T" + std::to_string(k) + "=Tool " + std::to_string(k) + "\n";
+        lines += "T" + std::to_string(k) + "=tool -n%s\n";
+    }
+    mirvel = IniFile::parse(mirvel.text() + many);
+    IniFile veltrx = IniFile::parse(lines);
+    CMvToolMenu menus;
+    ASSERT_TRUE(menus.bBuildToolMenus(2, 0, mirvel, veltrx));
+    EXPECT_EQ(menus.count(), 23u);
+    EXPECT_EQ(menus.capacity(), 30u);  // the 21st command grew the table by 10
+    const Menu* segment = menus.menuFor(MenuKind::Segment, 0);
+    ASSERT_TRUE(segment);
+    std::vector<std::string> titles;
+    for (const auto& p : *segment) titles.push_back(p.text);
+    EXPECT_EQ(titles, (std::vector<std::string>{"&Fault", "&Configuration", "&Performance", "&RMON",
+                                                "&Applications"}));
+    const MenuItem& fault = segment->front();
+    ASSERT_EQ(fault.items.size(), 2u);  // Diagnostics and Ping; no item without a template
+    EXPECT_EQ(fault.items[1].command, kFirstToolCommand);
+    EXPECT_EQ(segment->back().items[0].command, kFirstToolCommand);  // the same key, one id
+    const Menu* station = menus.menuFor(MenuKind::Station, 0);
+    ASSERT_TRUE(station);
+    EXPECT_EQ((*station)[3].text, "&Tools");
+    EXPECT_EQ((*station)[3].items.size(), 21u);
+    EXPECT_EQ(std::string(menus.command(kFirstToolCommand)->line.view()), "ping -c 3 ~n%s");
+    BoxRecorder boxes;
+    EXPECT_FALSE(menus.bRunToolCommand(40000, {}));
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"MV-006 : No such command!"}));
+}
+
+TEST(NodeCommandTables, TemplatesAndGroupsFollowKindFamilyAndSegment) {
+    EXPECT_EQ(templateKey(kCmdEnable, 0, kObjHub, 2), "BOARDENABLE");
+    EXPECT_EQ(templateKey(kCmdEnable, 0, kObjStation, 2), "PORTENABLE");
+    EXPECT_EQ(templateKey(kCmdEnable, 2, kObjStation, 2), "BEXILPORTENABLE");
+    EXPECT_EQ(templateKey(kCmdShowNodes, 2, kObjHub, 2), "SHOWNODE4");
+    EXPECT_EQ(templateKey(kCmdShowProfile, 1, kObjSegment, 3), "BEXILRINGPROFILE");
+    EXPECT_FALSE(templateKey(kCmdStatus, 0, kObjHub, 2));
+    EXPECT_FALSE(popupCommand(kCmdIsolating, 2));
+    EXPECT_EQ(popupCommand(kCmdIsolating, 3)->key, "TRIso");
+    EXPECT_EQ(popupCommand(kCmdIdentify, 2)->identify, -1);
+    EXPECT_EQ(popupCommand(kCmdFrameSizeDist, 2)->distribution, 1);
+    EXPECT_EQ(deviceKindCode(kObjHub, 2, 1), 11);
+    EXPECT_EQ(deviceKindCode(kObjStation, 3, 0), 9);
+}
+
+TEST(QuickSort, SortsLikeTheLibraryAndLeavesEqualKeysAlikeInEveryRun) {
+    auto byValue = [](int a, int b, int) { return (a > b) - (a < b); };
+    std::vector<int> none;
+    vQuickSortObjects(std::span<int>(none), 0, -1, 0, byValue);
+    std::vector<int> two{5, 3};
+    vQuickSortObjects(std::span<int>(two), 0, 1, 0, byValue);
+    EXPECT_EQ(two, (std::vector<int>{3, 5}));
+    std::vector<int> keys(500);
+    for (int i = 0; i < 500; ++i) keys[static_cast<std::size_t>(i)] = (i * 7919) % 211;
+    std::vector<int> want = keys;
+    std::sort(want.begin(), want.end());
+    vQuickSortObjects(std::span<int>(keys), 0, 499, 0, byValue);
+    EXPECT_EQ(keys, want);
+    // Equal keys: only the pivot swaps move them, the same way in every run.
+    auto equal = [](int, int, int) { return 0; };
+    std::vector<int> first(300), again(300);
+    std::iota(first.begin(), first.end(), 0);
+    std::iota(again.begin(), again.end(), 0);
+    pivotGenerator().seed();
+    vQuickSortObjects(std::span<int>(first), 0, 299, 0, equal);
+    pivotGenerator().seed();
+    vQuickSortObjects(std::span<int>(again), 0, 299, 0, equal);
+    EXPECT_EQ(first, again);
+}
+
+}  // namespace
+}  // namespace veltrx::testing
+
+namespace veltrx::testing {
+namespace {
+
+TEST(ScrollSizes, PagesAreWholeLinesAndAThumbStopsOnALine) {
+    nodeview::ScrollSizes s;
+    s.set(130 * 30 + 2, 42 * 80 + 2, 650, 210, 130, 42);
+    EXPECT_EQ(s.pageStep(500, s.lineX, s.pageX), 390);
+    EXPECT_EQ(s.pageStep(300, s.lineY, s.pageY), 294);
+    EXPECT_EQ(nodeview::ScrollSizes::thumbTrack(37, 10), 30);
+    nodeview::ScrollSizes missing;
+    missing.set(1000, 54722, 0, 0, 0, 0);  // 3,040 rows of 18 pixels: past 16 bits
+    EXPECT_EQ(missing.pageY, 5472);
+    EXPECT_EQ(missing.lineY, 547);
+}
+
+}  // namespace
+}  // namespace veltrx::testing
