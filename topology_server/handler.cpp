@@ -166,7 +166,12 @@ bool Server::completeRequest(Handler& th) {
     if (r->requestCode == TH_REQ_SEGMAP) {
         std::uint8_t segment = th.net.autoSegmentNumber(r->target);
         if (segment == 0) return false;
-        auto entries = buildSegmentMap(th.net, segment, boxCounter);
+        auto built = buildSegmentMap(th.net, segment, boxCounter);
+        if (!built) {
+            error = th.net.error;
+            return false;
+        }
+        const auto& entries = *built;
         Bytes body(entries.size() * sizeof(stSEGMAPENTRY));
         if (!entries.empty()) std::memcpy(body.data(), entries.data(), body.size());
         response =
@@ -337,6 +342,7 @@ bool Server::completeTopologyTask(Handler& th) {
         error = TOPO_ERR_CREATE_WORK_FILE;
         return false;
     }
+    segmentWorkFile = workFilePath(th.net.fn.reference);
     bool ok = completeRequest(th);
     trace().at(4, "----- bCompleteTopologyTask()/e_compto - exit  -\r\n");
     return ok;

@@ -14,13 +14,15 @@ void say(const StepTrace& trace, int level, const std::string& text) {
 }
 
 // The work tables of segment linking: 105 pairs, an entry with segment 0 is free and an
-// addition to a full table is dropped.
+// addition to a full table is refused.
 struct SegPairs {
     static constexpr std::size_t kSize = 105;
     std::array<std::pair<std::uint8_t, std::uint8_t>, kSize> e{};
     std::size_t used = 0;
-    void add(std::uint8_t a, std::uint8_t b) {
-        if (used < kSize) e[used++] = {a, b};
+    bool add(std::uint8_t a, std::uint8_t b) {
+        if (used >= kSize) return false;
+        e[used++] = {a, b};
+        return true;
     }
     const std::pair<std::uint8_t, std::uint8_t>* findFirst(std::uint8_t a) {
         for (std::size_t i = 0; i < used; ++i)
@@ -214,7 +216,7 @@ std::size_t linkRecordCount(const FlatNetwork& net) {
     return std::min<std::size_t>((net.fn.segmentLinkEnds + 1) / 2, net.segmentLinks.size());
 }
 
-void createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
+bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
     say(trace, 4, "\r\nvCreateSegmentLink()/e_seglin -Entry-\r\n");
     SegPairs pairs, levels;
     if (net.segmentTable.empty()) {
@@ -277,7 +279,13 @@ void createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
                 sameAsCurrent();
                 continue;
             }
-            if (records + 2 > table.size() || nextTemp > 255) continue;
+            // A boundary that its tables or the temporary segment numbers cannot hold
+            // would leave a wrong map behind.
+            if (records + 2 > table.size() || nextTemp > 255 || pairs.used >= SegPairs::kSize ||
+                levels.used >= SegPairs::kSize) {
+                net.error = TOPO_ERR_TABLE_OVERFLOW;
+                return false;
+            }
             t->AutoParentSegNumb = p->AutoSegmentNumber;
             current = t->AutoSegmentNumber;
             currentParent = p->AutoSegmentNumber;
@@ -315,6 +323,7 @@ void createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
     say(trace, 4, "vCreateSegmentLink() - after stTH_SEGMENTTABLE created\r\n");
     collapseNonMDLinks(net, records);
     say(trace, 4, "vCreateSegmentLink() - after vCollapseNonMDLinks()\r\n");
+    return true;
 }
 
 void collapseNonMDLinks(FlatNetwork& net, std::size_t records) {
@@ -394,7 +403,7 @@ bool buildHierarchy(FlatNetwork& net, const StepTrace& trace) {
     say(trace, 2, "\r\nprocessed ancestor/bBuildFNMapTask()\r\n");
     if (!createNMMLinkList(net)) return false;
     say(trace, 2, "\r\ncreated NMM link list/bBuildFNMapTask()\r\n");
-    createSegmentLinks(net, trace);
+    if (!createSegmentLinks(net, trace)) return false;
     say(trace, 2, "----- bBuildFNMapTask()/e_compto ----- exit ---\r\n");
     return true;
 }

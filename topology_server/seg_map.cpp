@@ -122,8 +122,8 @@ void sortByChildCount(std::vector<stSEGMAPENTRY>& entries) {
     for (auto& e : entries) e.DelLevel = 0;
 }
 
-std::vector<stSEGMAPENTRY> buildSegmentMap(FlatNetwork& net, std::uint8_t s,
-                                           std::uint8_t& boxCounter) {
+std::optional<std::vector<stSEGMAPENTRY>> buildSegmentMap(FlatNetwork& net, std::uint8_t s,
+                                                          std::uint8_t& boxCounter) {
     auto ofSegment = [&](const stTH_NMM_LINKLIST& l) { return s == 0 || l.byAutoSegNum == s; };
     std::size_t nmms = 0, boxes = 0;
     for (std::size_t j = 0; j < kHubLevels; ++j) {
@@ -183,7 +183,10 @@ std::vector<stSEGMAPENTRY> buildSegmentMap(FlatNetwork& net, std::uint8_t s,
         if (produced && !here) break;
     }
     std::size_t n = std::min(entries.size(), nmms);
-    if (n + boxes > 255) boxes = n > 255 ? 0 : 255 - n;  // the count is a byte
+    if (n + boxes > kMaxSegMapEntries) {  // the count is a byte
+        net.error = TOPO_ERR_TABLE_OVERFLOW;
+        return std::nullopt;
+    }
     modifyLevels(entries);
     addSortBoxes(net, entries, n, boxes, boxCounter);
     sortByChildCount(entries);

@@ -12,10 +12,14 @@
 
 namespace veltrx::topo {
 
+// The entry count of a segment map is a byte.
+inline constexpr std::size_t kMaxSegMapEntries = 255;
+
 // bCreateOrvikMap for segment (0: all): the entries, boxes included, in their final
-// order. boxCounter is the program's box counter (starts at 2).
-std::vector<stSEGMAPENTRY> buildSegmentMap(FlatNetwork& net, std::uint8_t segment,
-                                           std::uint8_t& boxCounter);
+// order. boxCounter is the program's box counter (starts at 2). Nothing, with error 219,
+// when the NMMs and their boxes do not fit the count.
+std::optional<std::vector<stSEGMAPENTRY>> buildSegmentMap(FlatNetwork& net, std::uint8_t segment,
+                                                          std::uint8_t& boxCounter);
 // The steps, exposed for tests.
 void modifyLevels(std::vector<stSEGMAPENTRY>& entries);
 void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, std::size_t nmms,

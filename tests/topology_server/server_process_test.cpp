@@ -2,6 +2,9 @@
 // the description, and it leaves nothing behind.
 #include "tests/topology_server/server_fixture.h"
 
+#include <set>
+#include <thread>
+
 #include "services/devices/device_store.h"
 #include "topology_server/record_file.h"
 
@@ -70,28 +73,72 @@ TEST_F(ServerProcess, ThreeRepresentativesOfWhichOneFailsMergeTheOtherTwo) {
     closeServer();
 }
 
+TEST_F(ServerProcess, AFailedSegmentKeepsItsStatusOverTheNextRepresentative) {
+    // The first representative's segment holds more NMMs and boxes than a segment map
+    // counts; the second's segments are all mapped.
+    auto failing = model::relocated(model::starNetwork(222, 2, false), 1, 0);
+    auto second = model::relocated(model::randomNetwork(13, 30), 2, 100);
+    {
+        DeviceStore store(DeviceStore::homeStorePath());
+        ASSERT_TRUE(store.ok()) << store.error();
+        DeviceStore::Update u;
+        u.address = second.modules[0].address;
+        u.representative = true;
+        ASSERT_TRUE(store.put(u));
+    }
+    RecordFile f;
+    ASSERT_TRUE(f.create("two.rec"));
+    for (const auto* n : {&failing, &second})
+        for (const auto& r : model::recordedReplies(*n)) ASSERT_TRUE(f.append(r));
+    f.close();
+    ASSERT_TRUE(play("two.rec", formatAddress(failing.modules[0].address)));
+    ASSERT_NE(list_, kNoBlock);
+    EXPECT_EQ(listStatus(), TOPO_ERR_TABLE_OVERFLOW);
+    auto all = maps();
+    std::set<int> segments;
+    for (const auto& m : second.modules) segments.insert(m.segment);
+    EXPECT_EQ(all.size(), 1 + segments.size());  // the merged FN map and the second's segment maps
+    closeServer();
+}
+
 TEST_F(ServerProcess, ClientKilledMidwayLeavesNothingAfterShutdown) {
-    auto net = model::randomNetwork(5, 120);
+    // Many segments, so that the segment phase, which reads the work file for each of
+    // them, is still under way when the shutdown comes.
+    auto net = model::randomNetwork(9, 224);
     ASSERT_TRUE(model::writeRecording(net, "big.rec"));
     auto client = startProgram(
         "veltrx", {"topology", formatAddress(net.modules[0].address), "--playback", "big.rec"});
     ASSERT_TRUE(client);
+    auto workFile = [] {
+        for (const auto& e : std::filesystem::directory_iterator("."))
+            if (e.path().extension() == ".SEG") return true;
+        return false;
+    };
     pid_t server = 0;
+    HWND serverWindow = kNoWindow;
     ASSERT_TRUE(eventually(
         [&] {
-            for (HWND h : FindWindows("TH Class")) server = GetWindowProcess(h);
+            for (HWND h : FindWindows("Ethernet Topology Server Class")) {
+                serverWindow = h;
+                server = GetWindowProcess(h);
+            }
             return server != 0;
         },
         30'000));
+    // The work file appears once the FN map is made; the segment maps follow at once.
+    std::uint64_t deadline = currentClock().nowMs() + 60'000;
+    while (!workFile() && currentClock().nowMs() < deadline && ::kill(server, 0) == 0)
+        std::this_thread::yield();
+    ASSERT_TRUE(workFile());
     ::kill(client.pid, SIGKILL);
+    PostMessage(serverWindow, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(eventually([&] { return ::kill(server, 0) != 0; }, 30'000));
+    EXPECT_FALSE(workFile());
     DestroyWindow(self_);  // the shutdown waits for every window of the home
     auto shutdown = startProgram("veltrx", {"shutdown"});
     ASSERT_TRUE(shutdown);
-    EXPECT_TRUE(eventually([&] { return ::kill(server, 0) != 0; }, 30'000));
     EXPECT_TRUE(eventually([&] { return ::kill(shutdown.pid, 0) != 0; }, 30'000));
     EXPECT_TRUE(FindWindows("Ethernet Topology Server Class").empty());
-    for (const auto& e : std::filesystem::directory_iterator("."))
-        EXPECT_NE(e.path().extension(), ".SEG") << e.path();
 }
 
 }  // namespace

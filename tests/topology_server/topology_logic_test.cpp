@@ -54,6 +54,30 @@ TEST(TopologyLogic, MoreModulesThanTheLinkListHoldsFailWithOverflow) {
     EXPECT_EQ(model::runInProcess(net).error, TOPO_ERR_TABLE_OVERFLOW);
 }
 
+TEST(TopologyLogic, WhatDoesNotFitItsTablesFailsWithOverflow) {
+    struct Case {
+        const char* what;
+        std::size_t children, perPort;
+        bool bridged;
+        int error;
+    } cases[] = {
+        {"100 bridged segments link", 100, 1, true, 0},
+        {"120 bridged segments overrun the segment tables", 120, 1, true, TOPO_ERR_TABLE_OVERFLOW},
+        {"170 modules in pairs fill a segment map", 168, 2, false, 0},
+        {"222 modules in pairs and their boxes overrun a segment map", 222, 2, false,
+         TOPO_ERR_TABLE_OVERFLOW},
+    };
+    for (const auto& c : cases) {
+        auto net = model::starNetwork(c.children, c.perPort, c.bridged);
+        auto maps = model::runInProcess(net);
+        ASSERT_EQ(maps.error, c.error) << c.what;
+        if (c.error != 0) continue;
+        auto diffs =
+            model::checkMaps(net, ByteView(maps.fn.data(), maps.fn.size()), views(maps.segments));
+        EXPECT_TRUE(diffs.empty()) << c.what << "\n" << joined(diffs);
+    }
+}
+
 TEST(TopologyLogic, IdTableFindsEveryAddressOf150) {
     FlatNetwork net(255, ipAddress(10, 0, 0, 1));
     for (int i = 0; i < 150; ++i) {
