@@ -221,4 +221,19 @@ void fillSegmentMapOids(MutableByteView response,
     }
 }
 
+const std::vector<stSEGMAPENTRY>* segmentMapOf(
+    const FNSegment& segment, const std::vector<std::vector<stSEGMAPENTRY>>& maps) {
+    auto ofSegment = [&](const NETADDRESS& a) {
+        return std::any_of(segment.nmms.begin(), segment.nmms.end(),
+                           [&](const NETADDRESS& n) { return sameAddress(n, a); });
+    };
+    for (const auto& map : maps)
+        for (const auto& e : map)
+            if (e.DeviceType != 1 && !isNull(e.NetAddr)) {
+                if (ofSegment(e.NetAddr)) return &map;
+                break;  // the map's first NMM tells its segment
+            }
+    return nullptr;
+}
+
 }  // namespace veltrx::topo

@@ -9,6 +9,7 @@
 
 #include "platform/core/bytes.h"
 #include "topology_server/flat_network.h"
+#include "topology_server/fn_map.h"
 
 namespace veltrx::topo {
 
@@ -33,5 +34,11 @@ std::optional<std::vector<stSEGMAPENTRY>> readSegmentMap(ByteView response);
 void fillSegmentMapOids(
     MutableByteView response,
     const std::function<bool(const NETADDRESS&, std::uint8_t* oid80)>& chassisOid);
+
+// The map, among a reply's segment maps, of one segment of the FN map: the one whose
+// NMMs belong to it (null: none). The reply leaves out unnamed and failed segments, so
+// its maps do not follow the FN map's segments one for one.
+const std::vector<stSEGMAPENTRY>* segmentMapOf(const FNSegment& segment,
+                                               const std::vector<std::vector<stSEGMAPENTRY>>& maps);
 
 }  // namespace veltrx::topo

@@ -78,6 +78,26 @@ TEST(TopologyLogic, WhatDoesNotFitItsTablesFailsWithOverflow) {
     }
 }
 
+TEST(TopologyLogic, EachSegmentFindsItsOwnMapWhenTheReplySkipsOne) {
+    auto net = model::sampleNetwork();
+    auto maps = model::runInProcess(net);
+    ASSERT_EQ(maps.error, 0);
+    auto fn = readFNMap(ByteView(maps.fn.data(), maps.fn.size()));
+    ASSERT_TRUE(fn);
+    ASSERT_GE(fn->segments.size(), 3u);
+    std::vector<std::vector<stSEGMAPENTRY>> all;
+    for (const auto& b : maps.segments)
+        all.push_back(*readSegmentMap(ByteView(b.data(), b.size())));
+    // The reply leaves the first segment out, as it does an unnamed or failed one.
+    std::vector<std::vector<stSEGMAPENTRY>> skipped(all.begin() + 1, all.end());
+    EXPECT_EQ(segmentMapOf(fn->segments[0], skipped), nullptr);
+    for (std::size_t s = 1; s < fn->segments.size(); ++s) {
+        const auto* map = segmentMapOf(fn->segments[s], skipped);
+        ASSERT_NE(map, nullptr) << s;
+        EXPECT_EQ(map, &skipped[s - 1]) << s;
+    }
+}
+
 TEST(TopologyLogic, IdTableFindsEveryAddressOf150) {
     FlatNetwork net(255, ipAddress(10, 0, 0, 1));
     for (int i = 0; i < 150; ++i) {
