@@ -324,8 +324,6 @@ bool Server::buildFNMapTask(Handler& th) {
         error = th.net.error ? th.net.error : TOPO_ERR_INTERNAL;
         return false;
     }
-    if (trace().level > 1)
-        trace().write(dumpTopology(th.net) + dumpLinkList(th.net) + dumpSegmentLinks(th.net));
     error = 0;
     th.slots.add(1, TH_STEP_GET_ALL_BRIDGE_TABLE);
     return true;

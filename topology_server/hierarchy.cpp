@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/text.h"
+#include "topology_server/trace.h"
 
 namespace veltrx::topo {
 
@@ -11,6 +12,12 @@ namespace {
 
 void say(const StepTrace& trace, int level, const std::string& text) {
     if (trace) trace(level, text);
+}
+
+// A text and the dump that follows it, made only when there is a trace to take them.
+void say(const StepTrace& trace, int level, const std::string& text,
+         const std::function<std::string()>& dump) {
+    if (trace) trace(level, text + dump());
 }
 
 // The work tables of segment linking: 105 pairs, an entry with segment 0 is free and an
@@ -308,7 +315,8 @@ bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
             ++nextTemp;
             pairs.add(t->AutoSegmentNumber, p->AutoSegmentNumber);
             levels.add(t->AutoSegmentNumber, t->byLevel);
-            say(trace, 4, "vCreateSegmentLink() - segment links updated\r\n");
+            say(trace, 4, "vCreateSegmentLink() - segment links updated\r\n",
+                [&] { return dumpSegmentTable(net, records); });
         }
     }
     if (records == 0) {
@@ -320,7 +328,9 @@ bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
     }
     net.fn.nextTempSegment = static_cast<std::uint8_t>(std::min(nextTemp, 255u));
     net.fn.segmentLinkEnds = static_cast<std::uint16_t>(records);
-    say(trace, 4, "vCreateSegmentLink() - after stTH_SEGMENTTABLE created\r\n");
+    net.fn.segmentRecords = static_cast<std::uint16_t>(records);
+    say(trace, 4, "vCreateSegmentLink() - after stTH_SEGMENTTABLE created\r\n",
+        [&] { return dumpSegmentTable(net, records); });
     collapseNonMDLinks(net, records);
     say(trace, 4, "vCreateSegmentLink() - after vCollapseNonMDLinks()\r\n");
     return true;
@@ -400,11 +410,14 @@ bool buildHierarchy(FlatNetwork& net, const StepTrace& trace) {
         say(trace, 1, "Cannot resolved ancestor/bBuildFNMapTask()\r\n");
         return false;
     }
-    say(trace, 2, "\r\nprocessed ancestor/bBuildFNMapTask()\r\n");
+    say(trace, 2, "\r\nprocessed ancestor/bBuildFNMapTask()\r\n",
+        [&] { return dumpTopology(net); });
     if (!createNMMLinkList(net)) return false;
-    say(trace, 2, "\r\ncreated NMM link list/bBuildFNMapTask()\r\n");
+    say(trace, 2, "\r\ncreated NMM link list/bBuildFNMapTask()\r\n",
+        [&] { return dumpLinkList(net); });
     if (!createSegmentLinks(net, trace)) return false;
-    say(trace, 2, "----- bBuildFNMapTask()/e_compto ----- exit ---\r\n");
+    say(trace, 2, "----- bBuildFNMapTask()/e_compto ----- exit ---\r\n",
+        [&] { return dumpSegmentTable(net, net.fn.segmentRecords) + dumpSegmentLinks(net); });
     return true;
 }
 

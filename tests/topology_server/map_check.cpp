@@ -137,7 +137,7 @@ std::vector<std::string> checkMaps(const Network& net, ByteView fnBytes,
     return diffs;
 }
 
-Maps runInProcess(const Network& net) {
+Maps runInProcess(const Network& net, const StepTrace& trace) {
     Maps maps;
     const auto& rep = net.modules[0].address;
     FlatNetwork fn(255, rep);
@@ -159,7 +159,7 @@ Maps runInProcess(const Network& net) {
         maps.error = fn.error;
         return maps;
     }
-    if (!buildHierarchy(fn)) {
+    if (!buildHierarchy(fn, trace)) {
         maps.error = fn.error;
         return maps;
     }

@@ -1,15 +1,48 @@
 // The trace dumps: transposed tables, written whole, and nothing without a trace file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "tests/support/messaging_fixture.h"
+#include "tests/topology_server/map_check.h"
 #include "tests/topology_server/network_model.h"
 #include "topology_server/trace.h"
 
 namespace veltrx::topo {
 namespace {
+
+TEST(TraceDumps, EveryStepOfTheHierarchyIsFollowedByItsDump) {
+    std::vector<std::string> written;
+    auto maps = model::runInProcess(model::sampleNetwork(), [&](int level, const std::string& t) {
+        if (level <= 4) written.push_back(t);
+    });
+    ASSERT_EQ(maps.error, 0);
+    struct Step {
+        const char* text;
+        const char* dump;
+    } steps[] = {
+        {"\r\nprocessed ancestor/bBuildFNMapTask()\r\n",
+         "\r\n----- stTH_NMM_TOPDATA/e_NMMTopologyData -----\r\n"},
+        {"\r\ncreated NMM link list/bBuildFNMapTask()\r\n",
+         "\r\n----- stTH_NMM_LINKLIST/e_NMMLinkListData -----\r\n"},
+        {"vCreateSegmentLink() - segment links updated\r\n", "----- stTH_SEGMENTTABLE -----\r\n"},
+        {"vCreateSegmentLink() - after stTH_SEGMENTTABLE created\r\n",
+         "----- stTH_SEGMENTTABLE -----\r\n"},
+        {"----- bBuildFNMapTask()/e_compto ----- exit ---\r\n",
+         "----- stTH_SEGMENTTABLE -----\r\n"},
+    };
+    for (const auto& step : steps) {
+        auto at = std::find_if(written.begin(), written.end(),
+                               [&](const std::string& w) { return w.rfind(step.text, 0) == 0; });
+        ASSERT_NE(at, written.end()) << step.text;
+        EXPECT_EQ(at->substr(std::strlen(step.text), std::strlen(step.dump)), step.dump)
+            << step.text;
+    }
+    EXPECT_NE(written.back().find("----- stTH_SEGMENTLINK -----"), std::string::npos);
+}
 
 TEST(TraceDumps, AnNMMTableDumpStopsAtASlotOfZero) {
     model::Network net = model::sampleNetwork();
