@@ -166,7 +166,7 @@ bool Server::completeRequest(Handler& th) {
     if (r->requestCode == TH_REQ_SEGMAP) {
         std::uint8_t segment = th.net.autoSegmentNumber(r->target);
         if (segment == 0) return false;
-        auto built = buildSegmentMap(th.net, segment, boxCounter);
+        auto built = buildSegmentMap(th.net, segment, boxCounter, stepTrace());
         if (!built) {
             error = th.net.error;
             return false;

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "platform/core/objectid.h"
+#include "platform/core/text.h"
 #include "topology_server/hierarchy.h"
+#include "topology_server/trace.h"
 
 namespace veltrx::topo {
 
@@ -43,7 +45,7 @@ void modifyLevels(std::vector<stSEGMAPENTRY>& entries) {
 }
 
 void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, std::size_t n,
-                  std::size_t b, std::uint8_t& boxCounter) {
+                  std::size_t b, std::uint8_t& boxCounter, const StepTrace& trace) {
     entries.resize(n + b);
     for (std::size_t i = 0; i < n; ++i) {
         auto& x = entries[i];
@@ -72,6 +74,7 @@ void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, s
                     taken = sameAddress(entries[o].NetAddr, box.NetAddr);
                 if (!taken) break;
             }
+            if (trace) trace(4, "+++ Black Box: IP=" + formatAddress(box.NetAddr) + "\r\n");
             box.ParentIPAddress = x.ParentIPAddress;
             std::memcpy(box.parentMac, x.parentMac, 6);
             box.ParentSlot = x.ParentSlot;
@@ -123,7 +126,11 @@ void sortByChildCount(std::vector<stSEGMAPENTRY>& entries) {
 }
 
 std::optional<std::vector<stSEGMAPENTRY>> buildSegmentMap(FlatNetwork& net, std::uint8_t s,
-                                                          std::uint8_t& boxCounter) {
+                                                          std::uint8_t& boxCounter,
+                                                          const StepTrace& trace) {
+    if (trace)
+        trace(4, "----- bCreateOrvikMap() - at entry -----\r\n" + dumpLinkList(net) +
+                     dumpTopology(net));
     auto ofSegment = [&](const stTH_NMM_LINKLIST& l) { return s == 0 || l.byAutoSegNum == s; };
     std::size_t nmms = 0, boxes = 0;
     for (std::size_t j = 0; j < kHubLevels; ++j) {
@@ -182,13 +189,14 @@ std::optional<std::vector<stSEGMAPENTRY>> buildSegmentMap(FlatNetwork& net, std:
         if (here) produced = true;
         if (produced && !here) break;
     }
+    if (trace) trace(4, "----- bCreateOrvikMap() - after checking for boxes\r\n");
     std::size_t n = std::min(entries.size(), nmms);
     if (n + boxes > kMaxSegMapEntries) {  // the count is a byte
         net.error = TOPO_ERR_TABLE_OVERFLOW;
         return std::nullopt;
     }
     modifyLevels(entries);
-    addSortBoxes(net, entries, n, boxes, boxCounter);
+    addSortBoxes(net, entries, n, boxes, boxCounter, trace);
     sortByChildCount(entries);
     return entries;
 }

@@ -10,6 +10,7 @@
 #include "platform/core/bytes.h"
 #include "topology_server/flat_network.h"
 #include "topology_server/fn_map.h"
+#include "topology_server/hierarchy.h"
 
 namespace veltrx::topo {
 
@@ -20,11 +21,12 @@ inline constexpr std::size_t kMaxSegMapEntries = 255;
 // order. boxCounter is the program's box counter (starts at 2). Nothing, with error 219,
 // when the NMMs and their boxes do not fit the count.
 std::optional<std::vector<stSEGMAPENTRY>> buildSegmentMap(FlatNetwork& net, std::uint8_t segment,
-                                                          std::uint8_t& boxCounter);
+                                                          std::uint8_t& boxCounter,
+                                                          const StepTrace& trace = {});
 // The steps, exposed for tests.
 void modifyLevels(std::vector<stSEGMAPENTRY>& entries);
 void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, std::size_t nmms,
-                  std::size_t boxes, std::uint8_t& boxCounter);
+                  std::size_t boxes, std::uint8_t& boxCounter, const StepTrace& trace = {});
 void sortByChildCount(std::vector<stSEGMAPENTRY>& entries);
 
 // The entries of a segment map response; the count is checked against the block.

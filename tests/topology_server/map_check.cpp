@@ -176,7 +176,7 @@ Maps runInProcess(const Network& net, const StepTrace& trace) {
     maps.fn = withHeader(body->bytes, body->bridgeCount);
     std::uint8_t boxes = 2;
     for (unsigned s = 1; s <= fn.fn.segmentCount; ++s) {
-        auto built = buildSegmentMap(fn, static_cast<std::uint8_t>(s), boxes);
+        auto built = buildSegmentMap(fn, static_cast<std::uint8_t>(s), boxes, trace);
         if (!built) {
             maps.error = fn.error;
             return maps;

@@ -41,7 +41,27 @@ TEST(TraceDumps, EveryStepOfTheHierarchyIsFollowedByItsDump) {
         EXPECT_EQ(at->substr(std::strlen(step.text), std::strlen(step.dump)), step.dump)
             << step.text;
     }
-    EXPECT_NE(written.back().find("----- stTH_SEGMENTLINK -----"), std::string::npos);
+    auto exit = std::find_if(written.begin(), written.end(), [](const std::string& w) {
+        return w.rfind("----- bBuildFNMapTask()/e_compto ----- exit", 0) == 0;
+    });
+    ASSERT_NE(exit, written.end());
+    EXPECT_NE(exit->find("----- stTH_SEGMENTLINK -----"), std::string::npos);
+    // The segment maps: their entry with both dumps, the boxes they make.
+    auto count = [&](const std::string& start) {
+        return std::count_if(written.begin(), written.end(),
+                             [&](const std::string& w) { return w.rfind(start, 0) == 0; });
+    };
+    std::string entry = "----- bCreateOrvikMap() - at entry -----\r\n";
+    auto first = std::find_if(written.begin(), written.end(),
+                              [&](const std::string& w) { return w.rfind(entry, 0) == 0; });
+    ASSERT_NE(first, written.end());
+    std::string links = "\r\n----- stTH_NMM_LINKLIST/e_NMMLinkListData -----";
+    EXPECT_EQ(first->substr(entry.size(), links.size()), links);
+    EXPECT_NE(first->find("----- stTH_NMM_TOPDATA/e_NMMTopologyData -----"), std::string::npos);
+    EXPECT_EQ(count(entry), long(maps.segments.size()));
+    EXPECT_EQ(count("----- bCreateOrvikMap() - after checking for boxes\r\n"),
+              long(maps.segments.size()));
+    EXPECT_EQ(count("+++ Black Box: IP="), 1);  // two hubs behind one port
 }
 
 TEST(TraceDumps, AnNMMTableDumpStopsAtASlotOfZero) {
