@@ -38,7 +38,8 @@ std::optional<NMMTable> readNMMTable(ByteView reply) {
 }
 
 std::optional<NMMTable> readBexilNMMTable(ByteView reply, const NETADDRESS& agent,
-                                          std::size_t* total, std::vector<ChassisRepEntry>* all) {
+                                          std::size_t* total, std::vector<ChassisRepEntry>* all,
+                                          std::vector<const char*>* trace) {
     auto count = reply.le16(kNMMTableCountOffset);
     if (!count || !reply.fits(kBexilNMMEntriesOffset, std::size_t(*count) * kBexilNMMEntrySize))
         return std::nullopt;
@@ -50,7 +51,11 @@ std::optional<NMMTable> readBexilNMMTable(ByteView reply, const NETADDRESS& agen
         auto e = reply.read<stNMMTABLE>(at + sizeof(NETADDRESS));
         if (all)
             all->push_back({e->lpNMMIPAddress, *ifAddr, e->byChassisType, e->bySlot, e->byPort});
-        if (sameAddress(*ifAddr, agent)) table.push_back(*e);
+        bool mine = sameAddress(*ifAddr, agent);
+        if (trace)
+            trace->push_back(mine ? " entry copied ...\r\n"
+                                  : " not the requested IF, NMM table entry not copied !!!\r\n");
+        if (mine) table.push_back(*e);
     }
     return table;
 }
@@ -65,11 +70,16 @@ std::optional<std::vector<MsNMMEntry>> readBexilMsNMMTable(ByteView reply) {
     return entries;
 }
 
-NMMTable convertBexilMsTable(const std::vector<MsNMMEntry>& entries,
-                             const std::vector<bool>& keep) {
+NMMTable convertBexilMsTable(const std::vector<MsNMMEntry>& entries, const std::vector<bool>& keep,
+                             std::vector<const char*>* trace) {
     NMMTable table;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i < keep.size() && !keep[i]) continue;
+        bool kept = i >= keep.size() || keep[i];
+        if (trace)
+            trace->push_back(kept ? " entry copied ...\r\n"
+                                  : " not the default segment attachment, NMM table entry not "
+                                    "copied !!!\r\n");
+        if (!kept) continue;
         const auto& s = entries[i];
         stNMMTABLE e{};
         e.bySlot = s.slot;

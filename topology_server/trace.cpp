@@ -97,6 +97,10 @@ std::string dumpNMMTable(ByteView reply) {
         if (!x || (i > 0 && (x->bySlot == 0 || x->byPort == 0))) break;
         e.push_back(*x);
     }
+    return dumpNMMTable(e);
+}
+
+std::string dumpNMMTable(const std::vector<stNMMTABLE>& e) {
     return transposed(
         "----- stNMMTABLE -----\r\n", e.size(),
         {BYTE_ROW("bySlot            ", e[i].bySlot), BYTE_ROW("byPort            ", e[i].byPort),

@@ -39,6 +39,7 @@ std::string traceFileName(const NETADDRESS& representative, const char* extensio
 
 // The dumps.
 std::string dumpNMMTable(ByteView reply);
+std::string dumpNMMTable(const std::vector<stNMMTABLE>& entries);
 // The chassis-hub and multi-segment tables of a reply: exactly their count of entries
 // (empty when the count does not fit the reply).
 std::string dumpBexilNMMTable(ByteView reply);

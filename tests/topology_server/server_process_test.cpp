@@ -2,9 +2,12 @@
 // the description, and it leaves nothing behind.
 #include "tests/topology_server/server_fixture.h"
 
+#include <fstream>
 #include <set>
 #include <thread>
 
+#include "platform/core/home.h"
+#include "platform/core/ini.h"
 #include "services/devices/device_store.h"
 #include "topology_server/record_file.h"
 
@@ -20,6 +23,35 @@ TEST_F(ServerProcess, PlayedBackNetworkGivesItsMaps) {
     expectMapsEqual(net, maps());
     closeServer();
     EXPECT_FALSE(std::filesystem::exists("a1001.SEG"));
+}
+
+TEST_F(ServerProcess, TheFlatNetworkTraceShowsEachTableAsItIsTaken) {
+    auto net = model::sampleNetwork();
+    ASSERT_TRUE(model::writeRecording(net, "sample.rec"));
+    {
+        auto ini = IniFile::load(homeFile("VELTRX.INI"));
+        ini.set("Topology", "TraceLevel", "4");
+        ASSERT_FALSE(ini.save(homeFile("VELTRX.INI")));
+    }
+    ASSERT_TRUE(play("sample.rec", "10.1.0.1"));
+    closeServer();
+    std::string trace;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        if (e.path().extension() == ".EFN" || e.path().extension() == ".LOG") {
+            std::ifstream in(e.path(), std::ios::binary);
+            trace.assign(std::istreambuf_iterator<char>(in), {});
+            if (trace.find("bBuildFNMapTask") != std::string::npos) break;
+        }
+    // The representative's own table is asked like every other.
+    EXPECT_NE(trace.find("-- Get NMM table from " + formatAddress(net.modules[0].address)),
+              std::string::npos);
+    // A table: its line, what the filter copied, then the table as kept.
+    std::string table = ", NMM Table ---\r\n Primary macaddr, NMM table entry copied \r\n";
+    auto at = trace.find(table);
+    ASSERT_NE(at, std::string::npos);
+    auto dump = trace.find("----- stNMMTABLE -----\r\n", at);
+    ASSERT_NE(dump, std::string::npos);
+    EXPECT_EQ(trace.find(", NMM Table ---", at + 1) > dump, true);
 }
 
 TEST_F(ServerProcess, RandomNetworksPlayedBackGiveTheirMaps) {
