@@ -251,9 +251,10 @@ bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
             if (!t || t->AutoSegmentNumber == 0) continue;
             say(trace, 4,
                 strprintf("--  NMM %4u, AutoSegNum=%#.2x\r\n--  byCurrentSegmentNumber=%#.2x, "
-                          "byCurrentParentSegmentNumber=%#.2x, wTotalSegmentLinkInFN=%4zx\r\n",
+                          "byCurrentParentSegmentNumber=%#.2x, wTotalSegmentLinkInFN=%4zx\r\n"
+                          "--  byOwnSlot=%#.2x, byOwnPort=%#.2x, byOwnSlotType=%4x\r\n",
                           link.lpIPAddress.value[3], t->AutoSegmentNumber, current, currentParent,
-                          records));
+                          records, t->byOwnSlot, t->byOwnPort, t->byOwnSlotType));
             auto sameAsCurrent = [&] {
                 t->AutoParentSegNumb = currentParent;
                 for (std::size_t k = 0; k < levels.used; ++k)
@@ -280,6 +281,9 @@ bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
             say(trace, 4, "vCreateSegmentLink() - at segment boundary\r\n");
             if (pairs.has(t->AutoSegmentNumber, p->AutoSegmentNumber)) continue;
             const auto* seen = levels.findFirst(t->AutoSegmentNumber);
+            say(trace, 4,
+                strprintf("  bSuccess=%2u, byLastLevel=%#.2x, \r\n", seen ? 1u : 0u,
+                          seen ? unsigned(seen->second) : 0u));
             if (seen && int(t->byLevel) - int(seen->second) > 1) {
                 say(trace, 1, "vCreateSegmentLink() - Incorrect Seg Identified\r\n");
                 t->AutoSegmentNumber = current;

@@ -519,6 +519,8 @@ bool Server::procBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service) 
             table = readBexilMsBridgeTable(v);
             count = table ? static_cast<std::uint16_t>(table->size()) : 0;
         }
+        if (service != SVC_BRIDGE_TABLE && table && trace().level > 3)
+            dump = dumpLocBridgeTable(*table, r->agent.value[3]);
     }
     GlobalFree(reply);
     // A second table from one module is not counted again; nor is one from a stranger.

@@ -45,6 +45,9 @@ std::string dumpNMMTable(const std::vector<stNMMTABLE>& entries);
 std::string dumpBexilNMMTable(ByteView reply);
 std::string dumpBexilMsNMMTable(ByteView reply);
 std::string dumpLocBridgeTable(ByteView reply, std::uint8_t addressByte);
+// The chassis forms' bridge tables, once converted to the plain entries.
+std::string dumpLocBridgeTable(const std::vector<stTH_LOCBRIDGETABLE>& entries,
+                               std::uint8_t addressByte);
 std::string dumpSegmentLinks(const FlatNetwork& net);
 std::string dumpSegmentTable(const FlatNetwork& net, std::size_t records);
 std::string dumpIdTable(const FlatNetwork& net);

@@ -41,6 +41,14 @@ TEST(TraceDumps, EveryStepOfTheHierarchyIsFollowedByItsDump) {
         EXPECT_EQ(at->substr(std::strlen(step.text), std::strlen(step.dump)), step.dump)
             << step.text;
     }
+    auto holds = [&](const std::string& part) {
+        return std::any_of(written.begin(), written.end(),
+                           [&](const std::string& w) { return w.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(
+        holds("wTotalSegmentLinkInFN=   0\r\n--  byOwnSlot=0x01, byOwnPort=0x01, "
+              "byOwnSlotType=   5\r\n"));
+    EXPECT_TRUE(holds("  bSuccess= 0, byLastLevel=00, \r\n"));
     auto exit = std::find_if(written.begin(), written.end(), [](const std::string& w) {
         return w.rfind("----- bBuildFNMapTask()/e_compto ----- exit", 0) == 0;
     });
@@ -113,6 +121,18 @@ TEST(TraceDumps, ChassisTablesShowExactlyTheirCountOfEntries) {
     EXPECT_NE(m.find("  bySegId              40   41   42\r\n"), std::string::npos) << m;
     hub[314] = 7;  // more entries than the reply holds: no dump
     EXPECT_EQ(dumpBexilNMMTable(ByteView(hub.data(), hub.size())), "");
+}
+
+TEST(TraceDumps, ABridgeTableSetsItsColumnsTwoApart) {
+    std::vector<stTH_LOCBRIDGETABLE> table(2);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i].lpBridgeIPAddress = ipAddress(10, 200, 0, static_cast<std::uint8_t>(7 + i));
+        table[i].wBridgeNumber = static_cast<std::uint16_t>(300 + i);
+    }
+    std::string d = dumpLocBridgeTable(table, 9);
+    EXPECT_EQ(d.rfind("----- stTH_LOCBRIDGETABLE, from NMM    9 -----\r\n", 0), 0u) << d;
+    EXPECT_NE(d.find("  lpBridgeIPAddress    7     8\r\n"), std::string::npos) << d;
+    EXPECT_NE(d.find("  wBridgeNumber      300   301\r\n"), std::string::npos) << d;
 }
 
 TEST(TraceDumps, OldFNResponseShowsABridgeARecordAndTwoPortsARecord) {
