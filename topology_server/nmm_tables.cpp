@@ -160,9 +160,12 @@ bool createNMMIDTable(FlatNetwork& net, const NMMTable& table) {
         id.IsBexil = e.byChassisType == 12 ? 1 : 0;
         ++m;
     };
-    if (table.empty() || net.fn.capacity == 0 || isNull(table[0].lpNMMIPAddress)) return false;
-    addRecord(table[0], true);
-    net.idTable[0].IsBexil = 0;
+    if (table.empty() || net.fn.capacity == 0) return false;
+    // An empty entry 0 starts the table with no record; the entries after it still count.
+    if (!isNull(table[0].lpNMMIPAddress)) {
+        addRecord(table[0], true);
+        net.idTable[0].IsBexil = 0;
+    }
     for (std::size_t i = 1; i < table.size() && !endsTable(table[i]); ++i) {
         bool known = false;
         for (std::size_t k = 0; k < m && !known; ++k)
@@ -174,6 +177,7 @@ bool createNMMIDTable(FlatNetwork& net, const NMMTable& table) {
         }
         addRecord(table[i], table[i].byLocalSegment == 1);
     }
+    if (m == 0) return false;
     net.fn.nmmCount = static_cast<std::uint8_t>(m);
     net.sortIdTable();
     if (isNull(net.fn.root) || !net.find(net.fn.root)) net.fn.root = net.fn.reference;

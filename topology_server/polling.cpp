@@ -232,7 +232,7 @@ void Server::sendNMMTableRequests(Handler& th) {
 void Server::scheduleNMMTablePoll(Handler& th) {
     auto& fn = th.net.fn;
     if (fn.nmmCount == 0) {
-        if (!th.slots.holds(TH_STEP_GET_ALL_NMM_TABLE)) th.slots.add(1, TH_STEP_GET_ALL_NMM_TABLE);
+        th.slots.add(1, TH_STEP_GET_ALL_NMM_TABLE);  // a slot already holding it stays
         return;
     }
     int unanswered = int(fn.nmmCount) - (fn.responses + fn.timeouts);
@@ -411,10 +411,12 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
         return true;
     }
     if (chassisForm && redirect && !all.empty()) {
+        // The table is chassis processing's; when it holds no chassis agent, the lists are
+        // made all the same and the next round asks the sysObjectID again.
         trace().write(dump);
-        if (redirectToChassis(th, all, service == SVC_BEXIL_NMM_TABLE,
-                              service == SVC_BEXIL_MS_NMM_TABLE))
-            return true;
+        redirectToChassis(th, all, service == SVC_BEXIL_NMM_TABLE,
+                          service == SVC_BEXIL_MS_NMM_TABLE);
+        return true;
     }
     if (chassisForm && chassis.isExtraneousDCE(r->agent)) {
         trace().at(2, "\r\nAlready identified as extra DCE, drop it !\r\n");

@@ -6,6 +6,7 @@
 #include "tests/topology_server/map_check.h"
 #include "topology_server/fn_map.h"
 #include "topology_server/hierarchy.h"
+#include "topology_server/nmm_tables.h"
 #include "topology_server/seg_map.h"
 
 namespace veltrx::topo {
@@ -96,6 +97,22 @@ TEST(TopologyLogic, EachSegmentFindsItsOwnMapWhenTheReplySkipsOne) {
         ASSERT_NE(map, nullptr) << s;
         EXPECT_EQ(map, &skipped[s - 1]) << s;
     }
+}
+
+TEST(TopologyLogic, AnEmptyFirstEntryStartsTheTableWithNoRecord) {
+    auto net = model::sampleNetwork();
+    auto table = net.nmmTable(0);
+    ASSERT_GE(table.size(), 3u);
+    table[0].lpNMMIPAddress = {};
+    FlatNetwork fn(static_cast<std::uint8_t>(table.size()), net.modules[0].address);
+    ASSERT_TRUE(createNMMIDTable(fn, table));
+    EXPECT_EQ(fn.fn.nmmCount, table.size() - 1);
+    EXPECT_FALSE(fn.find(net.modules[0].address));
+    for (std::size_t i = 1; i < table.size(); ++i)
+        EXPECT_TRUE(fn.find(table[i].lpNMMIPAddress)) << i;
+    // Nothing but the empty entry: no table.
+    FlatNetwork none(4, net.modules[0].address);
+    EXPECT_FALSE(createNMMIDTable(none, NMMTable(table.begin(), table.begin() + 1)));
 }
 
 TEST(TopologyLogic, IdTableFindsEveryAddressOf150) {
