@@ -156,14 +156,20 @@ TEST(TopologyLogic, OneModuleGivesOneMultiDropLinkAndOneBridgeRecord) {
     ASSERT_EQ(fn->segments.size(), 1u);
 }
 
-TEST(TopologyLogic, SilentModuleHangsItsChildrenOnTheNextAncestor) {
+TEST(TopologyLogic, SilentModuleKeepsItsPlaceAndItsChildren) {
     auto net = model::sampleNetwork();
-    net.modules[2].silent = true;  // 10.1.0.3: its two hubs are heard only by the root
+    net.modules[2].silent = true;  // 10.1.0.3: its two hubs are heard through the others
     auto maps = model::runInProcess(net);
     ASSERT_EQ(maps.error, 0);
     auto fn = readFNMap(ByteView(maps.fn.data(), maps.fn.size()));
     ASSERT_TRUE(fn);
     EXPECT_EQ(fn->nmmCount, 6);
+    // Parents, ports and segments as described; only the far port of the bridge that the
+    // silent module's own bridge table names is unknown.
+    auto diffs =
+        model::checkMaps(net, ByteView(maps.fn.data(), maps.fn.size()), views(maps.segments));
+    EXPECT_EQ(diffs, std::vector<std::string>{"bridge 10.1.9.1 lacks its far port"})
+        << joined(diffs);
 }
 
 TEST(TopologyLogic, TwoRootsFailWithInternalError) {
