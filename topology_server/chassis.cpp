@@ -313,7 +313,7 @@ void ChassisState::finish() {
     primaryTable_.clear();
     for (const auto& d : dces_) {
         dceTable_.push_back(d->address);
-        phantomTable_.push_back(d->ifSegment || d->slot ? phantomOf(*d) : d->phantomMac);
+        phantomTable_.push_back(phantomOf(*d));
         primaryTable_.push_back(d->primaryMac);
     }
     outstanding_ = answered_ = 0;

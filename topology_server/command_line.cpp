@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/core/text.h"
+#include "platform/messaging/windows.h"
 #include "topology_server/records.h"
 
 namespace veltrx::topo {
@@ -21,6 +22,13 @@ bool decimal(const std::string& text, long lo, long hi, long& out) {
     if (errno || *end || v < lo || v > hi) return false;
     out = v;
     return true;
+}
+
+// The server's own messages: a client message among them would be taken for the client's.
+bool isServerMessage(long m) {
+    constexpr UINT kFirstHandlerMessage = WM_TH_STEP, kLastHandlerMessage = WM_REP_LIST;
+    return m == WM_DESTROY || m == WM_CLOSE || m == WM_QUERYOPEN || m == WM_TH_REPLY ||
+           (m >= long(kFirstHandlerMessage) && m <= long(kLastHandlerMessage));
 }
 
 }  // namespace
@@ -53,6 +61,8 @@ bool parseServerCommandLine(const std::vector<std::string>& tokens, ServerComman
                 break;
             case 'm':
                 if (!decimal(value, 0, 0xFFFF, v)) return refuse("-m needs a message number");
+                if (isServerMessage(v))
+                    return refuse("-m" + value + " is a message of the server's own");
                 out.clientMessage = static_cast<std::uint16_t>(v);
                 ++counted;
                 break;

@@ -68,6 +68,7 @@ struct FlatNetworkData {
     std::uint8_t pollingActive = 0;
     std::uint8_t bridgePhase = 0;
     std::uint8_t nextTempSegment = 0;
+    std::uint16_t segmentRecords = 0;  // records of the segment table, for its dump
 };
 
 class FlatNetwork {

@@ -164,7 +164,7 @@ std::vector<stFNWORKRECORD> buildWorkRecords(FlatNetwork& net,
 }
 
 std::optional<Bytes> mergeMultiportLinks(const std::vector<stFNWORKRECORD>& work,
-                                         std::uint8_t* bridgeCount) {
+                                         std::uint8_t* bridgeCount, const StepTrace& trace) {
     std::vector<bool> taken(work.size(), false);
     Bytes out;
     std::size_t count = 0;
@@ -172,11 +172,17 @@ std::optional<Bytes> mergeMultiportLinks(const std::vector<stFNWORKRECORD>& work
         if (taken[i]) continue;
         taken[i] = true;
         FNBridge b{work[i].head, {work[i].port[0], work[i].port[1]}};
+        if (trace)
+            trace(4,
+                  formatAddress(b.head.lpIPAddress) + strprintf(", New Br Count =%zu", count + 1));
         if (!isNull(b.head.lpIPAddress) && work.size() > 1)
             for (std::size_t k = i + 1; k < work.size(); ++k) {
                 if (taken[k] || !sameAddress(work[k].head.lpIPAddress, b.head.lpIPAddress))
                     continue;
                 taken[k] = true;
+                if (trace)
+                    trace(4, strprintf(", merging w/ %zu th Br ", count + 1) +
+                                 formatAddress(work[k].head.lpIPAddress));
                 for (const auto& p : work[k].port) {
                     bool present = false;
                     for (const auto& q : b.ports) present = present || samePortConnection(p, q);
@@ -286,7 +292,7 @@ std::optional<FNMapBody> buildFNMapBody(FlatNetwork& net, const std::vector<NETA
         trace(2, strprintf("----- MergeMultiportLinks() entry, Br Count = %zu\r\n", work.size()) +
                      dumpOldFNResponse(work));
     FNMapBody body;
-    auto bridges = mergeMultiportLinks(work, &body.bridgeCount);
+    auto bridges = mergeMultiportLinks(work, &body.bridgeCount, trace);
     if (!bridges) {
         net.error = TOPO_ERR_TABLE_OVERFLOW;
         return std::nullopt;

@@ -29,7 +29,7 @@ std::vector<stFNWORKRECORD> buildWorkRecords(FlatNetwork& net,
                                              const std::vector<NETADDRESS>& knownSegments);
 // MergeMultiportLinks and vMergeClouds on work records: the bridge records.
 std::optional<Bytes> mergeMultiportLinks(const std::vector<stFNWORKRECORD>& work,
-                                         std::uint8_t* bridgeCount);
+                                         std::uint8_t* bridgeCount, const StepTrace& trace = {});
 void mergeClouds(Bytes& bridges, std::uint8_t bridgeCount);
 NETADDRESS segmentName(const FlatNetwork& net, std::uint8_t segment,
                        const std::vector<NETADDRESS>& knownSegments);

@@ -166,7 +166,12 @@ bool Server::completeRequest(Handler& th) {
     if (r->requestCode == TH_REQ_SEGMAP) {
         std::uint8_t segment = th.net.autoSegmentNumber(r->target);
         if (segment == 0) return false;
-        auto entries = buildSegmentMap(th.net, segment, boxCounter);
+        auto built = buildSegmentMap(th.net, segment, boxCounter, stepTrace());
+        if (!built) {
+            error = th.net.error;
+            return false;
+        }
+        const auto& entries = *built;
         Bytes body(entries.size() * sizeof(stSEGMAPENTRY));
         if (!entries.empty()) std::memcpy(body.data(), entries.data(), body.size());
         response =
@@ -319,8 +324,6 @@ bool Server::buildFNMapTask(Handler& th) {
         error = th.net.error ? th.net.error : TOPO_ERR_INTERNAL;
         return false;
     }
-    if (trace().level > 1)
-        trace().write(dumpTopology(th.net) + dumpLinkList(th.net) + dumpSegmentLinks(th.net));
     error = 0;
     th.slots.add(1, TH_STEP_GET_ALL_BRIDGE_TABLE);
     return true;
@@ -337,6 +340,7 @@ bool Server::completeTopologyTask(Handler& th) {
         error = TOPO_ERR_CREATE_WORK_FILE;
         return false;
     }
+    segmentWorkFile = workFilePath(th.net.fn.reference);
     bool ok = completeRequest(th);
     trace().at(4, "----- bCompleteTopologyTask()/e_compto - exit  -\r\n");
     return ok;

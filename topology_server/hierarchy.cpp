@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/text.h"
+#include "topology_server/trace.h"
 
 namespace veltrx::topo {
 
@@ -13,14 +14,22 @@ void say(const StepTrace& trace, int level, const std::string& text) {
     if (trace) trace(level, text);
 }
 
+// A text and the dump that follows it, made only when there is a trace to take them.
+void say(const StepTrace& trace, int level, const std::string& text,
+         const std::function<std::string()>& dump) {
+    if (trace) trace(level, text + dump());
+}
+
 // The work tables of segment linking: 105 pairs, an entry with segment 0 is free and an
-// addition to a full table is dropped.
+// addition to a full table is refused.
 struct SegPairs {
     static constexpr std::size_t kSize = 105;
     std::array<std::pair<std::uint8_t, std::uint8_t>, kSize> e{};
     std::size_t used = 0;
-    void add(std::uint8_t a, std::uint8_t b) {
-        if (used < kSize) e[used++] = {a, b};
+    bool add(std::uint8_t a, std::uint8_t b) {
+        if (used >= kSize) return false;
+        e[used++] = {a, b};
+        return true;
     }
     const std::pair<std::uint8_t, std::uint8_t>* findFirst(std::uint8_t a) {
         for (std::size_t i = 0; i < used; ++i)
@@ -214,7 +223,7 @@ std::size_t linkRecordCount(const FlatNetwork& net) {
     return std::min<std::size_t>((net.fn.segmentLinkEnds + 1) / 2, net.segmentLinks.size());
 }
 
-void createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
+bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
     say(trace, 4, "\r\nvCreateSegmentLink()/e_seglin -Entry-\r\n");
     SegPairs pairs, levels;
     if (net.segmentTable.empty()) {
@@ -242,9 +251,10 @@ void createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
             if (!t || t->AutoSegmentNumber == 0) continue;
             say(trace, 4,
                 strprintf("--  NMM %4u, AutoSegNum=%#.2x\r\n--  byCurrentSegmentNumber=%#.2x, "
-                          "byCurrentParentSegmentNumber=%#.2x, wTotalSegmentLinkInFN=%4zx\r\n",
+                          "byCurrentParentSegmentNumber=%#.2x, wTotalSegmentLinkInFN=%4zx\r\n"
+                          "--  byOwnSlot=%#.2x, byOwnPort=%#.2x, byOwnSlotType=%4x\r\n",
                           link.lpIPAddress.value[3], t->AutoSegmentNumber, current, currentParent,
-                          records));
+                          records, t->byOwnSlot, t->byOwnPort, t->byOwnSlotType));
             auto sameAsCurrent = [&] {
                 t->AutoParentSegNumb = currentParent;
                 for (std::size_t k = 0; k < levels.used; ++k)
@@ -271,13 +281,22 @@ void createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
             say(trace, 4, "vCreateSegmentLink() - at segment boundary\r\n");
             if (pairs.has(t->AutoSegmentNumber, p->AutoSegmentNumber)) continue;
             const auto* seen = levels.findFirst(t->AutoSegmentNumber);
+            say(trace, 4,
+                strprintf("  bSuccess=%2u, byLastLevel=%#.2x, \r\n", seen ? 1u : 0u,
+                          seen ? unsigned(seen->second) : 0u));
             if (seen && int(t->byLevel) - int(seen->second) > 1) {
                 say(trace, 1, "vCreateSegmentLink() - Incorrect Seg Identified\r\n");
                 t->AutoSegmentNumber = current;
                 sameAsCurrent();
                 continue;
             }
-            if (records + 2 > table.size() || nextTemp > 255) continue;
+            // A boundary that its tables or the temporary segment numbers cannot hold
+            // would leave a wrong map behind.
+            if (records + 2 > table.size() || nextTemp > 255 || pairs.used >= SegPairs::kSize ||
+                levels.used >= SegPairs::kSize) {
+                net.error = TOPO_ERR_TABLE_OVERFLOW;
+                return false;
+            }
             t->AutoParentSegNumb = p->AutoSegmentNumber;
             current = t->AutoSegmentNumber;
             currentParent = p->AutoSegmentNumber;
@@ -300,7 +319,8 @@ void createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
             ++nextTemp;
             pairs.add(t->AutoSegmentNumber, p->AutoSegmentNumber);
             levels.add(t->AutoSegmentNumber, t->byLevel);
-            say(trace, 4, "vCreateSegmentLink() - segment links updated\r\n");
+            say(trace, 4, "vCreateSegmentLink() - segment links updated\r\n",
+                [&] { return dumpSegmentTable(net, records); });
         }
     }
     if (records == 0) {
@@ -312,9 +332,12 @@ void createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
     }
     net.fn.nextTempSegment = static_cast<std::uint8_t>(std::min(nextTemp, 255u));
     net.fn.segmentLinkEnds = static_cast<std::uint16_t>(records);
-    say(trace, 4, "vCreateSegmentLink() - after stTH_SEGMENTTABLE created\r\n");
+    net.fn.segmentRecords = static_cast<std::uint16_t>(records);
+    say(trace, 4, "vCreateSegmentLink() - after stTH_SEGMENTTABLE created\r\n",
+        [&] { return dumpSegmentTable(net, records); });
     collapseNonMDLinks(net, records);
     say(trace, 4, "vCreateSegmentLink() - after vCollapseNonMDLinks()\r\n");
+    return true;
 }
 
 void collapseNonMDLinks(FlatNetwork& net, std::size_t records) {
@@ -391,11 +414,14 @@ bool buildHierarchy(FlatNetwork& net, const StepTrace& trace) {
         say(trace, 1, "Cannot resolved ancestor/bBuildFNMapTask()\r\n");
         return false;
     }
-    say(trace, 2, "\r\nprocessed ancestor/bBuildFNMapTask()\r\n");
+    say(trace, 2, "\r\nprocessed ancestor/bBuildFNMapTask()\r\n",
+        [&] { return dumpTopology(net); });
     if (!createNMMLinkList(net)) return false;
-    say(trace, 2, "\r\ncreated NMM link list/bBuildFNMapTask()\r\n");
-    createSegmentLinks(net, trace);
-    say(trace, 2, "----- bBuildFNMapTask()/e_compto ----- exit ---\r\n");
+    say(trace, 2, "\r\ncreated NMM link list/bBuildFNMapTask()\r\n",
+        [&] { return dumpLinkList(net); });
+    if (!createSegmentLinks(net, trace)) return false;
+    say(trace, 2, "----- bBuildFNMapTask()/e_compto ----- exit ---\r\n",
+        [&] { return dumpSegmentTable(net, net.fn.segmentRecords) + dumpSegmentLinks(net); });
     return true;
 }
 

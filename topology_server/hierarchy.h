@@ -22,7 +22,8 @@ bool createNMMLinkList(FlatNetwork& net);
 // The link entries of one level, in chain order.
 std::vector<std::uint8_t> levelChain(const FlatNetwork& net, std::size_t level);
 // vCreateSegmentLink, ending with vCollapseNonMDLinks.
-void createSegmentLinks(FlatNetwork& net, const StepTrace& trace = {});
+// False with error 219 when a boundary does not fit the segment tables.
+bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace = {});
 void collapseNonMDLinks(FlatNetwork& net, std::size_t records);
 // bFindPortInLinkList: the port is an inter-hub link port of the tree.
 bool findPortInLinkList(const FlatNetwork& net, const NETADDRESS& nmm, std::uint8_t slot,

@@ -38,7 +38,8 @@ std::optional<NMMTable> readNMMTable(ByteView reply) {
 }
 
 std::optional<NMMTable> readBexilNMMTable(ByteView reply, const NETADDRESS& agent,
-                                          std::size_t* total, std::vector<ChassisRepEntry>* all) {
+                                          std::size_t* total, std::vector<ChassisRepEntry>* all,
+                                          std::vector<const char*>* trace) {
     auto count = reply.le16(kNMMTableCountOffset);
     if (!count || !reply.fits(kBexilNMMEntriesOffset, std::size_t(*count) * kBexilNMMEntrySize))
         return std::nullopt;
@@ -50,7 +51,11 @@ std::optional<NMMTable> readBexilNMMTable(ByteView reply, const NETADDRESS& agen
         auto e = reply.read<stNMMTABLE>(at + sizeof(NETADDRESS));
         if (all)
             all->push_back({e->lpNMMIPAddress, *ifAddr, e->byChassisType, e->bySlot, e->byPort});
-        if (sameAddress(*ifAddr, agent)) table.push_back(*e);
+        bool mine = sameAddress(*ifAddr, agent);
+        if (trace)
+            trace->push_back(mine ? " entry copied ...\r\n"
+                                  : " not the requested IF, NMM table entry not copied !!!\r\n");
+        if (mine) table.push_back(*e);
     }
     return table;
 }
@@ -65,11 +70,16 @@ std::optional<std::vector<MsNMMEntry>> readBexilMsNMMTable(ByteView reply) {
     return entries;
 }
 
-NMMTable convertBexilMsTable(const std::vector<MsNMMEntry>& entries,
-                             const std::vector<bool>& keep) {
+NMMTable convertBexilMsTable(const std::vector<MsNMMEntry>& entries, const std::vector<bool>& keep,
+                             std::vector<const char*>* trace) {
     NMMTable table;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i < keep.size() && !keep[i]) continue;
+        bool kept = i >= keep.size() || keep[i];
+        if (trace)
+            trace->push_back(kept ? " entry copied ...\r\n"
+                                  : " not the default segment attachment, NMM table entry not "
+                                    "copied !!!\r\n");
+        if (!kept) continue;
         const auto& s = entries[i];
         stNMMTABLE e{};
         e.bySlot = s.slot;
@@ -150,9 +160,12 @@ bool createNMMIDTable(FlatNetwork& net, const NMMTable& table) {
         id.IsBexil = e.byChassisType == 12 ? 1 : 0;
         ++m;
     };
-    if (table.empty() || net.fn.capacity == 0 || isNull(table[0].lpNMMIPAddress)) return false;
-    addRecord(table[0], true);
-    net.idTable[0].IsBexil = 0;
+    if (table.empty() || net.fn.capacity == 0) return false;
+    // An empty entry 0 starts the table with no record; the entries after it still count.
+    if (!isNull(table[0].lpNMMIPAddress)) {
+        addRecord(table[0], true);
+        net.idTable[0].IsBexil = 0;
+    }
     for (std::size_t i = 1; i < table.size() && !endsTable(table[i]); ++i) {
         bool known = false;
         for (std::size_t k = 0; k < m && !known; ++k)
@@ -164,6 +177,7 @@ bool createNMMIDTable(FlatNetwork& net, const NMMTable& table) {
         }
         addRecord(table[i], table[i].byLocalSegment == 1);
     }
+    if (m == 0) return false;
     net.fn.nmmCount = static_cast<std::uint8_t>(m);
     net.sortIdTable();
     if (isNull(net.fn.root) || !net.find(net.fn.root)) net.fn.root = net.fn.reference;

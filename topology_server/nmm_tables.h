@@ -17,9 +17,11 @@ using NMMTable = std::vector<stNMMTABLE>;
 std::optional<NMMTable> readNMMTable(ByteView reply);
 // The 37-byte chassis-hub entries: those reported by interface agent, in plain form;
 // all receives every entry with its interface, for chassis processing.
+// trace receives a line per entry, kept or not.
 std::optional<NMMTable> readBexilNMMTable(ByteView reply, const NETADDRESS& agent,
                                           std::size_t* total = nullptr,
-                                          std::vector<ChassisRepEntry>* all = nullptr);
+                                          std::vector<ChassisRepEntry>* all = nullptr,
+                                          std::vector<const char*>* trace = nullptr);
 // The multi-segment entries, converted to the plain form; keep decides per entry
 // (slot, port) whether it is on the agent's default segment attachment.
 struct MsNMMEntry {
@@ -31,7 +33,8 @@ struct MsNMMEntry {
 };
 static_assert(sizeof(MsNMMEntry) == 26 && alignof(MsNMMEntry) == 1);
 std::optional<std::vector<MsNMMEntry>> readBexilMsNMMTable(ByteView reply);
-NMMTable convertBexilMsTable(const std::vector<MsNMMEntry>& entries, const std::vector<bool>& keep);
+NMMTable convertBexilMsTable(const std::vector<MsNMMEntry>& entries, const std::vector<bool>& keep,
+                             std::vector<const char*>* trace = nullptr);
 
 // vFilterNMMTableEntries: drops the entries that are no hub NMMs of the flat network,
 // recounting the groups when one was dropped. trace receives one line per entry.

@@ -20,6 +20,16 @@ namespace veltrx::topo {
 
 namespace {
 
+// The trace line of an NMM table request, by its service.
+std::string nmmTableRequestLine(std::uint16_t service, const NETADDRESS& nmm, unsigned nmmCount,
+                                int bufferSize) {
+    const char* form = service == SVC_NMM_TABLE         ? ""
+                       : service == SVC_BEXIL_NMM_TABLE ? "Bexil "
+                                                        : "Bexil Ms ";
+    return strprintf("-- Get %sNMM table from ", form) + formatAddress(nmm) +
+           strprintf(", wNumOfNmm=%04x, wBufferSize=%04x\r\n", nmmCount, unsigned(bufferSize));
+}
+
 constexpr std::int16_t kRoundTicks = 40;
 constexpr std::size_t kBatch = 16;
 constexpr int kBridgeResultSize = 30720;
@@ -205,13 +215,7 @@ void Server::sendNMMTableRequests(Handler& th) {
         int size = service == SVC_BEXIL_NMM_TABLE      ? 9435
                    : service == SVC_BEXIL_MS_NMM_TABLE ? 6630
                                                        : (fn.nmmCount + 4) * 26;
-        trace().at(
-            2,
-            strprintf("-- Get %sNMM table from ", service == SVC_NMM_TABLE         ? ""
-                                                  : service == SVC_BEXIL_NMM_TABLE ? "Bexil "
-                                                                                   : "Bexil Ms ") +
-                formatAddress(id.lpIPAddress) +
-                strprintf(", wNumOfNmm=%04x, wBufferSize=%04x\r\n", fn.nmmCount, unsigned(size)));
+        trace().at(2, nmmTableRequestLine(service, id.lpIPAddress, fn.nmmCount, size));
         postXltrMessage(th, service, size, kTableTimeoutMs, id.lpIPAddress,
                         communityFor(th.representative, nullptr));
         ++sent;
@@ -228,7 +232,7 @@ void Server::sendNMMTableRequests(Handler& th) {
 void Server::scheduleNMMTablePoll(Handler& th) {
     auto& fn = th.net.fn;
     if (fn.nmmCount == 0) {
-        if (!th.slots.holds(TH_STEP_GET_ALL_NMM_TABLE)) th.slots.add(1, TH_STEP_GET_ALL_NMM_TABLE);
+        th.slots.add(1, TH_STEP_GET_ALL_NMM_TABLE);  // a slot already holding it stays
         return;
     }
     int unanswered = int(fn.nmmCount) - (fn.responses + fn.timeouts);
@@ -338,6 +342,7 @@ bool Server::procSysObjectId(Handler& th, HGLOBAL reply) {
     int size = service == SVC_BEXIL_NMM_TABLE      ? 9435
                : service == SVC_BEXIL_MS_NMM_TABLE ? 6630
                                                    : 255 * 26;
+    trace().at(2, nmmTableRequestLine(service, th.representative, th.net.fn.nmmCount, size));
     postXltrMessage(th, service, size, std::max<std::uint16_t>(2000, kTableTimeoutMs),
                     th.representative, communityFor(th.representative, nullptr));
     th.net.fn.pollingActive = 1;
@@ -366,6 +371,7 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
     }
     std::optional<NMMTable> table;
     std::string dump;
+    std::vector<const char*> keptLines;  // which entries a chassis form keeps
     // The chassis forms: every entry, for chassis processing.
     std::vector<ChassisState::RepEntry> all;
     bool chassisForm = service != SVC_NMM_TABLE;
@@ -375,9 +381,8 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
         ByteView v(lock.data(), lock.size());
         if (service == SVC_NMM_TABLE) {
             table = readNMMTable(v);
-            if (trace().level >= 4) dump = dumpNMMTable(v);
         } else if (service == SVC_BEXIL_NMM_TABLE) {
-            table = readBexilNMMTable(v, r->agent, nullptr, &all);
+            table = readBexilNMMTable(v, r->agent, nullptr, &all, &keptLines);
             if (trace().level >= 4) dump = dumpBexilNMMTable(v);
         } else if (auto ms = readBexilMsNMMTable(v)) {
             if (trace().level >= 4) dump = dumpBexilMsNMMTable(v);
@@ -395,7 +400,7 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
             std::vector<bool> keep;
             for (const auto& e : *ms)
                 keep.push_back(chassis.isDefaultSegmentAttachment(r->agent, e.slot, e.port));
-            table = convertBexilMsTable(*ms, keep);
+            table = convertBexilMsTable(*ms, keep, &keptLines);
         }
     }
     GlobalFree(reply);
@@ -406,15 +411,18 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
         return true;
     }
     if (chassisForm && redirect && !all.empty()) {
+        // The table is chassis processing's; when it holds no chassis agent, the lists are
+        // made all the same and the next round asks the sysObjectID again.
         trace().write(dump);
-        if (redirectToChassis(th, all, service == SVC_BEXIL_NMM_TABLE,
-                              service == SVC_BEXIL_MS_NMM_TABLE))
-            return true;
+        redirectToChassis(th, all, service == SVC_BEXIL_NMM_TABLE,
+                          service == SVC_BEXIL_MS_NMM_TABLE);
+        return true;
     }
     if (chassisForm && chassis.isExtraneousDCE(r->agent)) {
         trace().at(2, "\r\nAlready identified as extra DCE, drop it !\r\n");
         return true;
     }
+    for (const char* line : keptLines) trace().at(2, line);
     if (table->empty()) {
         th.net.setFlag(r->agent, IdFlag::IsBexil, true);
         bool ms = th.net.chassis->isMsDCE(r->agent);
@@ -431,8 +439,10 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
         if (redirectToChassis(th, entries, false, false)) return true;
     }
     trace().at(2, ", NMM Table ---\r\n");
-    filterNMMTable(*table, *th.net.chassis);
-    trace().write(dump);
+    std::vector<const char*> filtered;
+    filterNMMTable(*table, *th.net.chassis, trace().level >= 2 ? &filtered : nullptr);
+    for (const char* line : filtered) trace().at(2, line);
+    if (trace().level >= 4) trace().write(dumpNMMTable(*table));
     if (fn.nmmCount > 0) {
         if (!th.net.find(r->agent) || th.net.flag(r->agent, IdFlag::NMMTableReceived)) return true;
         mergeNMMTable(th.net, r->agent, *table);
@@ -511,6 +521,8 @@ bool Server::procBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service) 
             table = readBexilMsBridgeTable(v);
             count = table ? static_cast<std::uint16_t>(table->size()) : 0;
         }
+        if (service != SVC_BRIDGE_TABLE && table && trace().level > 3)
+            dump = dumpLocBridgeTable(*table, r->agent.value[3]);
     }
     GlobalFree(reply);
     // A second table from one module is not counted again; nor is one from a stranger.

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "platform/core/objectid.h"
+#include "platform/core/text.h"
 #include "topology_server/hierarchy.h"
+#include "topology_server/trace.h"
 
 namespace veltrx::topo {
 
@@ -43,7 +45,7 @@ void modifyLevels(std::vector<stSEGMAPENTRY>& entries) {
 }
 
 void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, std::size_t n,
-                  std::size_t b, std::uint8_t& boxCounter) {
+                  std::size_t b, std::uint8_t& boxCounter, const StepTrace& trace) {
     entries.resize(n + b);
     for (std::size_t i = 0; i < n; ++i) {
         auto& x = entries[i];
@@ -72,6 +74,7 @@ void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, s
                     taken = sameAddress(entries[o].NetAddr, box.NetAddr);
                 if (!taken) break;
             }
+            if (trace) trace(4, "+++ Black Box: IP=" + formatAddress(box.NetAddr) + "\r\n");
             box.ParentIPAddress = x.ParentIPAddress;
             std::memcpy(box.parentMac, x.parentMac, 6);
             box.ParentSlot = x.ParentSlot;
@@ -122,8 +125,12 @@ void sortByChildCount(std::vector<stSEGMAPENTRY>& entries) {
     for (auto& e : entries) e.DelLevel = 0;
 }
 
-std::vector<stSEGMAPENTRY> buildSegmentMap(FlatNetwork& net, std::uint8_t s,
-                                           std::uint8_t& boxCounter) {
+std::optional<std::vector<stSEGMAPENTRY>> buildSegmentMap(FlatNetwork& net, std::uint8_t s,
+                                                          std::uint8_t& boxCounter,
+                                                          const StepTrace& trace) {
+    if (trace)
+        trace(4, "----- bCreateOrvikMap() - at entry -----\r\n" + dumpLinkList(net) +
+                     dumpTopology(net));
     auto ofSegment = [&](const stTH_NMM_LINKLIST& l) { return s == 0 || l.byAutoSegNum == s; };
     std::size_t nmms = 0, boxes = 0;
     for (std::size_t j = 0; j < kHubLevels; ++j) {
@@ -182,10 +189,14 @@ std::vector<stSEGMAPENTRY> buildSegmentMap(FlatNetwork& net, std::uint8_t s,
         if (here) produced = true;
         if (produced && !here) break;
     }
+    if (trace) trace(4, "----- bCreateOrvikMap() - after checking for boxes\r\n");
     std::size_t n = std::min(entries.size(), nmms);
-    if (n + boxes > 255) boxes = n > 255 ? 0 : 255 - n;  // the count is a byte
+    if (n + boxes > kMaxSegMapEntries) {  // the count is a byte
+        net.error = TOPO_ERR_TABLE_OVERFLOW;
+        return std::nullopt;
+    }
     modifyLevels(entries);
-    addSortBoxes(net, entries, n, boxes, boxCounter);
+    addSortBoxes(net, entries, n, boxes, boxCounter, trace);
     sortByChildCount(entries);
     return entries;
 }
@@ -216,6 +227,21 @@ void fillSegmentMapOids(MutableByteView response,
         }
         std::memcpy(e->oid, oid, sizeof oid);
     }
+}
+
+const std::vector<stSEGMAPENTRY>* segmentMapOf(
+    const FNSegment& segment, const std::vector<std::vector<stSEGMAPENTRY>>& maps) {
+    auto ofSegment = [&](const NETADDRESS& a) {
+        return std::any_of(segment.nmms.begin(), segment.nmms.end(),
+                           [&](const NETADDRESS& n) { return sameAddress(n, a); });
+    };
+    for (const auto& map : maps)
+        for (const auto& e : map)
+            if (e.DeviceType != 1 && !isNull(e.NetAddr)) {
+                if (ofSegment(e.NetAddr)) return &map;
+                break;  // the map's first NMM tells its segment
+            }
+    return nullptr;
 }
 
 }  // namespace veltrx::topo

@@ -9,17 +9,24 @@
 
 #include "platform/core/bytes.h"
 #include "topology_server/flat_network.h"
+#include "topology_server/fn_map.h"
+#include "topology_server/hierarchy.h"
 
 namespace veltrx::topo {
 
+// The entry count of a segment map is a byte.
+inline constexpr std::size_t kMaxSegMapEntries = 255;
+
 // bCreateOrvikMap for segment (0: all): the entries, boxes included, in their final
-// order. boxCounter is the program's box counter (starts at 2).
-std::vector<stSEGMAPENTRY> buildSegmentMap(FlatNetwork& net, std::uint8_t segment,
-                                           std::uint8_t& boxCounter);
+// order. boxCounter is the program's box counter (starts at 2). Nothing, with error 219,
+// when the NMMs and their boxes do not fit the count.
+std::optional<std::vector<stSEGMAPENTRY>> buildSegmentMap(FlatNetwork& net, std::uint8_t segment,
+                                                          std::uint8_t& boxCounter,
+                                                          const StepTrace& trace = {});
 // The steps, exposed for tests.
 void modifyLevels(std::vector<stSEGMAPENTRY>& entries);
 void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, std::size_t nmms,
-                  std::size_t boxes, std::uint8_t& boxCounter);
+                  std::size_t boxes, std::uint8_t& boxCounter, const StepTrace& trace = {});
 void sortByChildCount(std::vector<stSEGMAPENTRY>& entries);
 
 // The entries of a segment map response; the count is checked against the block.
@@ -29,5 +36,11 @@ std::optional<std::vector<stSEGMAPENTRY>> readSegmentMap(ByteView response);
 void fillSegmentMapOids(
     MutableByteView response,
     const std::function<bool(const NETADDRESS&, std::uint8_t* oid80)>& chassisOid);
+
+// The map, among a reply's segment maps, of one segment of the FN map: the one whose
+// NMMs belong to it (null: none). The reply leaves out unnamed and failed segments, so
+// its maps do not follow the FN map's segments one for one.
+const std::vector<stSEGMAPENTRY>* segmentMapOf(const FNSegment& segment,
+                                               const std::vector<std::vector<stSEGMAPENTRY>>& maps);
 
 }  // namespace veltrx::topo

@@ -232,9 +232,10 @@ void Server::processTHReply(HGLOBAL h) {
             NETADDRESS name = map->segments[segmentCursor].name;
             if (!isNull(name)) {
                 if (getSegmentData(name) == 1) return true;
+                replyStatus = TOPO_ERR_INIT;
                 BlockLock list(replyList);
                 if (auto* head = MutableByteView(list.span()).record<stTOPOREPLYHEAD>(0))
-                    head->status = TOPO_ERR_INIT;
+                    head->status = replyStatus;
             }
             --segmentsLeft;
             ++segmentCursor;
@@ -254,8 +255,7 @@ void Server::processTHReply(HGLOBAL h) {
                     trace().at(1, strprintf("++   %u\n", v.le16(4 + 2 * i).value_or(0)));
             }
         }
-        std::error_code ignored;
-        std::filesystem::remove(workFilePath(representative()), ignored);
+        removeSegmentWorkFile();
         nextRepNMM();
     };
 
@@ -343,13 +343,21 @@ void Server::processTHReply(HGLOBAL h) {
                 GlobalFree(h);
             }
         } else {
-            head->status = status;
+            replyStatus = status;
+            head->status = replyStatus;
             GlobalFree(h);
         }
     }
     --segmentsLeft;
     ++segmentCursor;
     if (!startNextSegment()) finishRepresentative();
+}
+
+void Server::removeSegmentWorkFile() {
+    if (segmentWorkFile.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(segmentWorkFile, ignored);
+    segmentWorkFile.clear();
 }
 
 void Server::nextRepNMM() {
@@ -380,12 +388,7 @@ void Server::nextRepNMM() {
 }
 
 bool Server::mergeFNMapResponses() {
-    std::int16_t status = 0;
-    if (replyList != kNoBlock) {
-        BlockLock list(replyList);
-        if (auto* head = MutableByteView(list.span()).record<stTOPOREPLYHEAD>(0))
-            status = head->status;
-    }
+    std::int16_t status = replyStatus;
     HGLOBAL accumulated = kNoBlock;
     for (auto& h : fnHandles) {
         if (h == kNoBlock) continue;
@@ -497,6 +500,7 @@ LRESULT Server::serverProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
                 if (IsWindow(w)) DestroyWindow(w);
             handlers.clear();
             freeReplyList();
+            removeSegmentWorkFile();
             trace().close();
             record.close();
             PostQuitMessage(0);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +63,10 @@ class Server {
     HGLOBAL fnResponse = kNoBlock;
     std::array<HGLOBAL, kHandleListSize> fnHandles{};
     std::vector<HGLOBAL> segmentHandles;
+    std::int16_t replyStatus = 0;
+    std::filesystem::path
+        segmentWorkFile;  // the work file of the segment phase under way  // a failed segment's
+                          // status, kept over every representative
     bool replied = false;
 
     RequestTable requests;
@@ -88,6 +93,7 @@ class Server {
     int getSegmentData(const NETADDRESS& segment);
     void processTHReply(HGLOBAL h);
     void nextRepNMM();
+    void removeSegmentWorkFile();  // once the segment phase ends, or the server does
     bool mergeFNMapResponses();
     void freeReplyList();
     void postReply(HGLOBAL list);

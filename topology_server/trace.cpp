@@ -97,6 +97,10 @@ std::string dumpNMMTable(ByteView reply) {
         if (!x || (i > 0 && (x->bySlot == 0 || x->byPort == 0))) break;
         e.push_back(*x);
     }
+    return dumpNMMTable(e);
+}
+
+std::string dumpNMMTable(const std::vector<stNMMTABLE>& e) {
     return transposed(
         "----- stNMMTABLE -----\r\n", e.size(),
         {BYTE_ROW("bySlot            ", e[i].bySlot), BYTE_ROW("byPort            ", e[i].byPort),
@@ -214,9 +218,17 @@ std::string dumpLocBridgeTable(ByteView reply, std::uint8_t addressByte) {
         if (!x || !isValid(x->lpBridgeIPAddress)) break;
         e.push_back(*x);
     }
+    return dumpLocBridgeTable(e, addressByte);
+}
+
+std::string dumpLocBridgeTable(const std::vector<stTH_LOCBRIDGETABLE>& e,
+                               std::uint8_t addressByte) {
     return transposed(
         strprintf("----- stTH_LOCBRIDGETABLE, from NMM %4u -----\r\n", addressByte), e.size(),
-        {ADDR_ROW("lpBridgeIPAddress ", e[i].lpBridgeIPAddress),
+        {Row{"  lpBridgeIPAddress %4lu", "  %4lu",
+             [&](std::size_t i) {
+                 return static_cast<unsigned long>(e[i].lpBridgeIPAddress.value[3]);
+             }},
          Row{"  wBridgeNumber     %4lu", "  %4lu",
              [&](std::size_t i) { return static_cast<unsigned long>(e[i].wBridgeNumber.get()); }},
          MAC_ROW("byBridgeMacAddr   ", e[i].byBridgeMacAddr),

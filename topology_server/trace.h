@@ -39,11 +39,15 @@ std::string traceFileName(const NETADDRESS& representative, const char* extensio
 
 // The dumps.
 std::string dumpNMMTable(ByteView reply);
+std::string dumpNMMTable(const std::vector<stNMMTABLE>& entries);
 // The chassis-hub and multi-segment tables of a reply: exactly their count of entries
 // (empty when the count does not fit the reply).
 std::string dumpBexilNMMTable(ByteView reply);
 std::string dumpBexilMsNMMTable(ByteView reply);
 std::string dumpLocBridgeTable(ByteView reply, std::uint8_t addressByte);
+// The chassis forms' bridge tables, once converted to the plain entries.
+std::string dumpLocBridgeTable(const std::vector<stTH_LOCBRIDGETABLE>& entries,
+                               std::uint8_t addressByte);
 std::string dumpSegmentLinks(const FlatNetwork& net);
 std::string dumpSegmentTable(const FlatNetwork& net, std::size_t records);
 std::string dumpIdTable(const FlatNetwork& net);

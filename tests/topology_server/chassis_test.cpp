@@ -40,8 +40,9 @@ class Chassis : public ::testing::Test {
         auto* r = reinterpret_cast<xltr::stXLTR_REQUEST*>(b.data());
         state.onReply(r->xr_service, ByteView(b.data(), b.size()));
     }
-    // Answers every request sent so far: one chassis, slot = last address byte, segment 1.
-    void answerAll() {
+    // Answers every request sent so far: one chassis, the agents in slots from firstSlot
+    // on, all on one segment.
+    void answerAll(std::uint8_t firstSlot = 1, std::uint8_t segment = 1) {
         while (!sent.empty()) {
             auto s = sent.front();
             sent.erase(sent.begin());
@@ -52,8 +53,8 @@ class Chassis : public ::testing::Test {
                 b[306] = 2;
                 for (int i = 0; i < 2; ++i) {
                     std::size_t at = 308 + 17 * i;
-                    b[at + 2] = static_cast<std::uint8_t>(i + 1);  // slot
-                    b[at + 4] = 1;                                 // port
+                    b[at + 2] = static_cast<std::uint8_t>(firstSlot + i);  // slot
+                    b[at + 4] = 1;                                         // port
                     NETADDRESS a = ipAddress(10, 0, 0, static_cast<std::uint8_t>(i + 1));
                     std::memcpy(b.data() + at + 6, &a, sizeof a);
                 }
@@ -61,7 +62,7 @@ class Chassis : public ::testing::Test {
             if (s.service == SVC_BEXIL_ATTACHMENT_INFO) {
                 b[288] = static_cast<std::uint8_t>(s.slot);
                 b[290] = static_cast<std::uint8_t>(s.port);
-                b[1312] = 1;  // segment 1 for both
+                b[1312] = segment;  // one segment for both
             }
             if (s.service == SVC_BEXIL_MACADDR) b[1312 + 5] = s.agent.value[3];
             answer(b);
@@ -120,6 +121,35 @@ TEST_F(Chassis, APhantomMacIsDroppedAndThePrimaryKept) {
     std::uint8_t other[6] = {9, 9, 9, 9, 9, 9};
     EXPECT_FALSE(state.isPhantomMacEntry(ipAddress(10, 0, 0, 1), primary));
     EXPECT_TRUE(state.isPhantomMacEntry(ipAddress(10, 0, 0, 1), other));
+}
+
+TEST_F(Chassis, AnAgentsPhantomMacFollowsItsSlotAndSegment) {
+    struct Case {
+        std::uint8_t slot, segment;
+        std::array<std::uint8_t, 3> low;  // of 600000 + 1000 x slot + segment
+    } cases[] = {{2, 3, {0x09, 0x2F, 0x93}}, {0, 0, {0x09, 0x27, 0xC0}}};
+    for (const auto& c : cases) {
+        state.freeLists();
+        std::vector<ChassisState::RepEntry> entries = {{ipAddress(10, 0, 0, 1), {}, 12, c.slot, 1}};
+        state.processRepTable(entries, ipAddress(10, 0, 0, 1), false, false);
+        answerAll(c.slot, c.segment);
+        std::uint8_t phantom[6] = {kPhantomMacPrefix[0],
+                                   kPhantomMacPrefix[1],
+                                   kPhantomMacPrefix[2],
+                                   c.low[0],
+                                   c.low[1],
+                                   c.low[2]};
+        std::uint8_t stranger[6] = {kPhantomMacPrefix[0],
+                                    kPhantomMacPrefix[1],
+                                    kPhantomMacPrefix[2],
+                                    c.low[0],
+                                    c.low[1],
+                                    0x01};
+        // Its phantom MAC is taken for the agent, under its primary MAC.
+        EXPECT_FALSE(state.isPhantomMacEntry(ipAddress(10, 0, 0, 1), phantom)) << int(c.slot);
+        EXPECT_EQ(phantom[5], 1) << int(c.slot);
+        EXPECT_TRUE(state.isPhantomMacEntry(ipAddress(10, 0, 0, 1), stranger)) << int(c.slot);
+    }
 }
 
 TEST_F(Chassis, ALaterMultiSegmentTableAsksItsAttachmentsOfItsAgent) {

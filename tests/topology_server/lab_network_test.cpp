@@ -125,6 +125,14 @@ TEST_F(LabNetwork, SilentModuleLeavesTheOthersMapped) {
     auto fn = readFNMap(ByteView(all[0].data(), all[0].size()));
     ASSERT_TRUE(fn);
     EXPECT_EQ(fn->nmmCount, net.modules.size());  // the others still list it
+    // Parents, ports and segments as described; only the far port of the bridge that the
+    // silent module's own bridge table names is unknown.
+    std::vector<ByteView> segments;
+    for (std::size_t i = 1; i < all.size(); ++i)
+        segments.emplace_back(all[i].data(), all[i].size());
+    auto diffs = model::checkMaps(net, ByteView(all[0].data(), all[0].size()), segments);
+    ASSERT_EQ(diffs.size(), 1u) << joined(diffs);
+    EXPECT_EQ(diffs[0], "bridge " + formatAddress(net.bridges[0].address) + " lacks its far port");
     closeServer();
 }
 

@@ -137,7 +137,7 @@ std::vector<std::string> checkMaps(const Network& net, ByteView fnBytes,
     return diffs;
 }
 
-Maps runInProcess(const Network& net) {
+Maps runInProcess(const Network& net, const StepTrace& trace) {
     Maps maps;
     const auto& rep = net.modules[0].address;
     FlatNetwork fn(255, rep);
@@ -159,7 +159,7 @@ Maps runInProcess(const Network& net) {
         maps.error = fn.error;
         return maps;
     }
-    if (!buildHierarchy(fn)) {
+    if (!buildHierarchy(fn, trace)) {
         maps.error = fn.error;
         return maps;
     }
@@ -176,7 +176,12 @@ Maps runInProcess(const Network& net) {
     maps.fn = withHeader(body->bytes, body->bridgeCount);
     std::uint8_t boxes = 2;
     for (unsigned s = 1; s <= fn.fn.segmentCount; ++s) {
-        auto entries = buildSegmentMap(fn, static_cast<std::uint8_t>(s), boxes);
+        auto built = buildSegmentMap(fn, static_cast<std::uint8_t>(s), boxes, trace);
+        if (!built) {
+            maps.error = fn.error;
+            return maps;
+        }
+        const auto& entries = *built;
         Bytes b(entries.size() * sizeof(stSEGMAPENTRY));
         if (!entries.empty()) std::memcpy(b.data(), entries.data(), b.size());
         maps.segments.push_back(withHeader(b, static_cast<std::uint8_t>(entries.size())));

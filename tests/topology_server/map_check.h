@@ -21,6 +21,6 @@ struct Maps {
     std::vector<Bytes> segments;
     int error = 0;
 };
-Maps runInProcess(const Network& net);
+Maps runInProcess(const Network& net, const StepTrace& trace = {});
 
 }  // namespace veltrx::topo::model

@@ -159,6 +159,34 @@ Network randomNetwork(unsigned seed, std::size_t n) {
     return net;
 }
 
+// A root with children modules on its ports, perPort of them behind each port; with
+// bridged, every port is bridged to a segment of its own.
+Network starNetwork(std::size_t children, std::size_t perPort, bool bridged) {
+    Network net;
+    net.modules.push_back({.address = ipAddress(10, 1, 0, 1)});
+    for (std::size_t i = 0; i < children; ++i) {
+        std::size_t port = i / perPort;
+        Module m;
+        m.address = ipAddress(10, 1, static_cast<std::uint8_t>(1 + i / 200),
+                              static_cast<std::uint8_t>(1 + i % 200));
+        m.parent = 0;
+        m.parentSlot = static_cast<std::uint8_t>(2 + port / 24);
+        m.parentPort = static_cast<std::uint8_t>(1 + port % 24);
+        if (bridged) {
+            m.segment = static_cast<int>(2 + port);
+            if (i % perPort == 0)
+                net.bridges.push_back(
+                    {.address = ipAddress(10, 200, 0, static_cast<std::uint8_t>(1 + port)),
+                     .module = 0,
+                     .slot = m.parentSlot,
+                     .port = m.parentPort,
+                     .farSegment = m.segment});
+        }
+        net.modules.push_back(m);
+    }
+    return net;
+}
+
 Network sampleNetwork() {
     Network net;
     auto add = [&](std::uint8_t last, int parent, std::uint8_t slot, std::uint8_t port,

@@ -49,6 +49,9 @@ struct Network {
 // A seeded random network: n modules, deep or wide, some ports shared by two modules,
 // some bridged to a new segment.
 Network randomNetwork(unsigned seed, std::size_t n);
+// A root with children modules on its ports, perPort of them behind each port; with
+// bridged, every port is bridged to a segment of its own.
+Network starNetwork(std::size_t children, std::size_t perPort, bool bridged);
 // The shipped shape: several segments, a standby bridge, two hubs behind one port.
 Network sampleNetwork();
 

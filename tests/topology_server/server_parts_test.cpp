@@ -31,6 +31,15 @@ TEST(ServerCommandLine, CountsSixSwitchesAndRefusesWhatDoesNotFit) {
         {"-c12 -i3 -m1025 -nnowhere -rpublic -t5", false},
         {"-c12 -i3 -m1025 -n10.1.2.3 -rpublic -t5 -za.rec -yb.rec", false},
         {"-c12 -i3 -m1025 -n10.1.2.3 -rpublic -t5 -ya.rec", true},
+        // The server's own messages.
+        {"-c12 -i3 -m2 -n10.1.2.3 -rpublic -t5", false},
+        {"-c12 -i3 -m16 -n10.1.2.3 -rpublic -t5", false},
+        {"-c12 -i3 -m19 -n10.1.2.3 -rpublic -t5", false},
+        {"-c12 -i3 -m1087 -n10.1.2.3 -rpublic -t5", true},
+        {"-c12 -i3 -m1088 -n10.1.2.3 -rpublic -t5", false},
+        {"-c12 -i3 -m1092 -n10.1.2.3 -rpublic -t5", false},
+        {"-c12 -i3 -m1093 -n10.1.2.3 -rpublic -t5", true},
+        {"-c12 -i3 -m32785 -n10.1.2.3 -rpublic -t5", false},  // 0x8011
     };
     for (const auto& c : cases) {
         ServerCommandLine out;

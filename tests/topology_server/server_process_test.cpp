@@ -2,6 +2,12 @@
 // the description, and it leaves nothing behind.
 #include "tests/topology_server/server_fixture.h"
 
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "platform/core/home.h"
+#include "platform/core/ini.h"
 #include "services/devices/device_store.h"
 #include "topology_server/record_file.h"
 
@@ -17,6 +23,35 @@ TEST_F(ServerProcess, PlayedBackNetworkGivesItsMaps) {
     expectMapsEqual(net, maps());
     closeServer();
     EXPECT_FALSE(std::filesystem::exists("a1001.SEG"));
+}
+
+TEST_F(ServerProcess, TheFlatNetworkTraceShowsEachTableAsItIsTaken) {
+    auto net = model::sampleNetwork();
+    ASSERT_TRUE(model::writeRecording(net, "sample.rec"));
+    {
+        auto ini = IniFile::load(homeFile("VELTRX.INI"));
+        ini.set("Topology", "TraceLevel", "4");
+        ASSERT_FALSE(ini.save(homeFile("VELTRX.INI")));
+    }
+    ASSERT_TRUE(play("sample.rec", "10.1.0.1"));
+    closeServer();
+    std::string trace;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        if (e.path().extension() == ".EFN" || e.path().extension() == ".LOG") {
+            std::ifstream in(e.path(), std::ios::binary);
+            trace.assign(std::istreambuf_iterator<char>(in), {});
+            if (trace.find("bBuildFNMapTask") != std::string::npos) break;
+        }
+    // The representative's own table is asked like every other.
+    EXPECT_NE(trace.find("-- Get NMM table from " + formatAddress(net.modules[0].address)),
+              std::string::npos);
+    // A table: its line, what the filter copied, then the table as kept.
+    std::string table = ", NMM Table ---\r\n Primary macaddr, NMM table entry copied \r\n";
+    auto at = trace.find(table);
+    ASSERT_NE(at, std::string::npos);
+    auto dump = trace.find("----- stNMMTABLE -----\r\n", at);
+    ASSERT_NE(dump, std::string::npos);
+    EXPECT_EQ(trace.find(", NMM Table ---", at + 1) > dump, true);
 }
 
 TEST_F(ServerProcess, RandomNetworksPlayedBackGiveTheirMaps) {
@@ -70,28 +105,72 @@ TEST_F(ServerProcess, ThreeRepresentativesOfWhichOneFailsMergeTheOtherTwo) {
     closeServer();
 }
 
+TEST_F(ServerProcess, AFailedSegmentKeepsItsStatusOverTheNextRepresentative) {
+    // The first representative's segment holds more NMMs and boxes than a segment map
+    // counts; the second's segments are all mapped.
+    auto failing = model::relocated(model::starNetwork(222, 2, false), 1, 0);
+    auto second = model::relocated(model::randomNetwork(13, 30), 2, 100);
+    {
+        DeviceStore store(DeviceStore::homeStorePath());
+        ASSERT_TRUE(store.ok()) << store.error();
+        DeviceStore::Update u;
+        u.address = second.modules[0].address;
+        u.representative = true;
+        ASSERT_TRUE(store.put(u));
+    }
+    RecordFile f;
+    ASSERT_TRUE(f.create("two.rec"));
+    for (const auto* n : {&failing, &second})
+        for (const auto& r : model::recordedReplies(*n)) ASSERT_TRUE(f.append(r));
+    f.close();
+    ASSERT_TRUE(play("two.rec", formatAddress(failing.modules[0].address)));
+    ASSERT_NE(list_, kNoBlock);
+    EXPECT_EQ(listStatus(), TOPO_ERR_TABLE_OVERFLOW);
+    auto all = maps();
+    std::set<int> segments;
+    for (const auto& m : second.modules) segments.insert(m.segment);
+    EXPECT_EQ(all.size(), 1 + segments.size());  // the merged FN map and the second's segment maps
+    closeServer();
+}
+
 TEST_F(ServerProcess, ClientKilledMidwayLeavesNothingAfterShutdown) {
-    auto net = model::randomNetwork(5, 120);
+    // Many segments, so that the segment phase, which reads the work file for each of
+    // them, is still under way when the shutdown comes.
+    auto net = model::randomNetwork(9, 224);
     ASSERT_TRUE(model::writeRecording(net, "big.rec"));
     auto client = startProgram(
         "veltrx", {"topology", formatAddress(net.modules[0].address), "--playback", "big.rec"});
     ASSERT_TRUE(client);
+    auto workFile = [] {
+        for (const auto& e : std::filesystem::directory_iterator("."))
+            if (e.path().extension() == ".SEG") return true;
+        return false;
+    };
     pid_t server = 0;
+    HWND serverWindow = kNoWindow;
     ASSERT_TRUE(eventually(
         [&] {
-            for (HWND h : FindWindows("TH Class")) server = GetWindowProcess(h);
+            for (HWND h : FindWindows("Ethernet Topology Server Class")) {
+                serverWindow = h;
+                server = GetWindowProcess(h);
+            }
             return server != 0;
         },
         30'000));
+    // The work file appears once the FN map is made; the segment maps follow at once.
+    std::uint64_t deadline = currentClock().nowMs() + 60'000;
+    while (!workFile() && currentClock().nowMs() < deadline && ::kill(server, 0) == 0)
+        std::this_thread::yield();
+    ASSERT_TRUE(workFile());
     ::kill(client.pid, SIGKILL);
+    PostMessage(serverWindow, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(eventually([&] { return ::kill(server, 0) != 0; }, 30'000));
+    EXPECT_FALSE(workFile());
     DestroyWindow(self_);  // the shutdown waits for every window of the home
     auto shutdown = startProgram("veltrx", {"shutdown"});
     ASSERT_TRUE(shutdown);
-    EXPECT_TRUE(eventually([&] { return ::kill(server, 0) != 0; }, 30'000));
     EXPECT_TRUE(eventually([&] { return ::kill(shutdown.pid, 0) != 0; }, 30'000));
     EXPECT_TRUE(FindWindows("Ethernet Topology Server Class").empty());
-    for (const auto& e : std::filesystem::directory_iterator("."))
-        EXPECT_NE(e.path().extension(), ".SEG") << e.path();
 }
 
 }  // namespace

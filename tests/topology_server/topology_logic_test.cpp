@@ -6,6 +6,7 @@
 #include "tests/topology_server/map_check.h"
 #include "topology_server/fn_map.h"
 #include "topology_server/hierarchy.h"
+#include "topology_server/nmm_tables.h"
 #include "topology_server/seg_map.h"
 
 namespace veltrx::topo {
@@ -54,6 +55,66 @@ TEST(TopologyLogic, MoreModulesThanTheLinkListHoldsFailWithOverflow) {
     EXPECT_EQ(model::runInProcess(net).error, TOPO_ERR_TABLE_OVERFLOW);
 }
 
+TEST(TopologyLogic, WhatDoesNotFitItsTablesFailsWithOverflow) {
+    struct Case {
+        const char* what;
+        std::size_t children, perPort;
+        bool bridged;
+        int error;
+    } cases[] = {
+        {"100 bridged segments link", 100, 1, true, 0},
+        {"120 bridged segments overrun the segment tables", 120, 1, true, TOPO_ERR_TABLE_OVERFLOW},
+        {"170 modules in pairs fill a segment map", 168, 2, false, 0},
+        {"222 modules in pairs and their boxes overrun a segment map", 222, 2, false,
+         TOPO_ERR_TABLE_OVERFLOW},
+    };
+    for (const auto& c : cases) {
+        auto net = model::starNetwork(c.children, c.perPort, c.bridged);
+        auto maps = model::runInProcess(net);
+        ASSERT_EQ(maps.error, c.error) << c.what;
+        if (c.error != 0) continue;
+        auto diffs =
+            model::checkMaps(net, ByteView(maps.fn.data(), maps.fn.size()), views(maps.segments));
+        EXPECT_TRUE(diffs.empty()) << c.what << "\n" << joined(diffs);
+    }
+}
+
+TEST(TopologyLogic, EachSegmentFindsItsOwnMapWhenTheReplySkipsOne) {
+    auto net = model::sampleNetwork();
+    auto maps = model::runInProcess(net);
+    ASSERT_EQ(maps.error, 0);
+    auto fn = readFNMap(ByteView(maps.fn.data(), maps.fn.size()));
+    ASSERT_TRUE(fn);
+    ASSERT_GE(fn->segments.size(), 3u);
+    std::vector<std::vector<stSEGMAPENTRY>> all;
+    for (const auto& b : maps.segments)
+        all.push_back(*readSegmentMap(ByteView(b.data(), b.size())));
+    // The reply leaves the first segment out, as it does an unnamed or failed one.
+    std::vector<std::vector<stSEGMAPENTRY>> skipped(all.begin() + 1, all.end());
+    EXPECT_EQ(segmentMapOf(fn->segments[0], skipped), nullptr);
+    for (std::size_t s = 1; s < fn->segments.size(); ++s) {
+        const auto* map = segmentMapOf(fn->segments[s], skipped);
+        ASSERT_NE(map, nullptr) << s;
+        EXPECT_EQ(map, &skipped[s - 1]) << s;
+    }
+}
+
+TEST(TopologyLogic, AnEmptyFirstEntryStartsTheTableWithNoRecord) {
+    auto net = model::sampleNetwork();
+    auto table = net.nmmTable(0);
+    ASSERT_GE(table.size(), 3u);
+    table[0].lpNMMIPAddress = {};
+    FlatNetwork fn(static_cast<std::uint8_t>(table.size()), net.modules[0].address);
+    ASSERT_TRUE(createNMMIDTable(fn, table));
+    EXPECT_EQ(fn.fn.nmmCount, table.size() - 1);
+    EXPECT_FALSE(fn.find(net.modules[0].address));
+    for (std::size_t i = 1; i < table.size(); ++i)
+        EXPECT_TRUE(fn.find(table[i].lpNMMIPAddress)) << i;
+    // Nothing but the empty entry: no table.
+    FlatNetwork none(4, net.modules[0].address);
+    EXPECT_FALSE(createNMMIDTable(none, NMMTable(table.begin(), table.begin() + 1)));
+}
+
 TEST(TopologyLogic, IdTableFindsEveryAddressOf150) {
     FlatNetwork net(255, ipAddress(10, 0, 0, 1));
     for (int i = 0; i < 150; ++i) {
@@ -95,14 +156,20 @@ TEST(TopologyLogic, OneModuleGivesOneMultiDropLinkAndOneBridgeRecord) {
     ASSERT_EQ(fn->segments.size(), 1u);
 }
 
-TEST(TopologyLogic, SilentModuleHangsItsChildrenOnTheNextAncestor) {
+TEST(TopologyLogic, SilentModuleKeepsItsPlaceAndItsChildren) {
     auto net = model::sampleNetwork();
-    net.modules[2].silent = true;  // 10.1.0.3: its two hubs are heard only by the root
+    net.modules[2].silent = true;  // 10.1.0.3: its two hubs are heard through the others
     auto maps = model::runInProcess(net);
     ASSERT_EQ(maps.error, 0);
     auto fn = readFNMap(ByteView(maps.fn.data(), maps.fn.size()));
     ASSERT_TRUE(fn);
     EXPECT_EQ(fn->nmmCount, 6);
+    // Parents, ports and segments as described; only the far port of the bridge that the
+    // silent module's own bridge table names is unknown.
+    auto diffs =
+        model::checkMaps(net, ByteView(maps.fn.data(), maps.fn.size()), views(maps.segments));
+    EXPECT_EQ(diffs, std::vector<std::string>{"bridge 10.1.9.1 lacks its far port"})
+        << joined(diffs);
 }
 
 TEST(TopologyLogic, TwoRootsFailWithInternalError) {

@@ -1,15 +1,76 @@
 // The trace dumps: transposed tables, written whole, and nothing without a trace file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "tests/support/messaging_fixture.h"
+#include "tests/topology_server/map_check.h"
 #include "tests/topology_server/network_model.h"
 #include "topology_server/trace.h"
 
 namespace veltrx::topo {
 namespace {
+
+TEST(TraceDumps, EveryStepOfTheHierarchyIsFollowedByItsDump) {
+    std::vector<std::string> written;
+    auto maps = model::runInProcess(model::sampleNetwork(), [&](int level, const std::string& t) {
+        if (level <= 4) written.push_back(t);
+    });
+    ASSERT_EQ(maps.error, 0);
+    struct Step {
+        const char* text;
+        const char* dump;
+    } steps[] = {
+        {"\r\nprocessed ancestor/bBuildFNMapTask()\r\n",
+         "\r\n----- stTH_NMM_TOPDATA/e_NMMTopologyData -----\r\n"},
+        {"\r\ncreated NMM link list/bBuildFNMapTask()\r\n",
+         "\r\n----- stTH_NMM_LINKLIST/e_NMMLinkListData -----\r\n"},
+        {"vCreateSegmentLink() - segment links updated\r\n", "----- stTH_SEGMENTTABLE -----\r\n"},
+        {"vCreateSegmentLink() - after stTH_SEGMENTTABLE created\r\n",
+         "----- stTH_SEGMENTTABLE -----\r\n"},
+        {"----- bBuildFNMapTask()/e_compto ----- exit ---\r\n",
+         "----- stTH_SEGMENTTABLE -----\r\n"},
+    };
+    for (const auto& step : steps) {
+        auto at = std::find_if(written.begin(), written.end(),
+                               [&](const std::string& w) { return w.rfind(step.text, 0) == 0; });
+        ASSERT_NE(at, written.end()) << step.text;
+        EXPECT_EQ(at->substr(std::strlen(step.text), std::strlen(step.dump)), step.dump)
+            << step.text;
+    }
+    auto holds = [&](const std::string& part) {
+        return std::any_of(written.begin(), written.end(),
+                           [&](const std::string& w) { return w.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(
+        holds("wTotalSegmentLinkInFN=   0\r\n--  byOwnSlot=0x01, byOwnPort=0x01, "
+              "byOwnSlotType=   5\r\n"));
+    EXPECT_TRUE(holds("  bSuccess= 0, byLastLevel=00, \r\n"));
+    auto exit = std::find_if(written.begin(), written.end(), [](const std::string& w) {
+        return w.rfind("----- bBuildFNMapTask()/e_compto ----- exit", 0) == 0;
+    });
+    ASSERT_NE(exit, written.end());
+    EXPECT_NE(exit->find("----- stTH_SEGMENTLINK -----"), std::string::npos);
+    // The segment maps: their entry with both dumps, the boxes they make.
+    auto count = [&](const std::string& start) {
+        return std::count_if(written.begin(), written.end(),
+                             [&](const std::string& w) { return w.rfind(start, 0) == 0; });
+    };
+    std::string entry = "----- bCreateOrvikMap() - at entry -----\r\n";
+    auto first = std::find_if(written.begin(), written.end(),
+                              [&](const std::string& w) { return w.rfind(entry, 0) == 0; });
+    ASSERT_NE(first, written.end());
+    std::string links = "\r\n----- stTH_NMM_LINKLIST/e_NMMLinkListData -----";
+    EXPECT_EQ(first->substr(entry.size(), links.size()), links);
+    EXPECT_NE(first->find("----- stTH_NMM_TOPDATA/e_NMMTopologyData -----"), std::string::npos);
+    EXPECT_EQ(count(entry), long(maps.segments.size()));
+    EXPECT_EQ(count("----- bCreateOrvikMap() - after checking for boxes\r\n"),
+              long(maps.segments.size()));
+    EXPECT_EQ(count("+++ Black Box: IP="), 1);  // two hubs behind one port
+}
 
 TEST(TraceDumps, AnNMMTableDumpStopsAtASlotOfZero) {
     model::Network net = model::sampleNetwork();
@@ -60,6 +121,18 @@ TEST(TraceDumps, ChassisTablesShowExactlyTheirCountOfEntries) {
     EXPECT_NE(m.find("  bySegId              40   41   42\r\n"), std::string::npos) << m;
     hub[314] = 7;  // more entries than the reply holds: no dump
     EXPECT_EQ(dumpBexilNMMTable(ByteView(hub.data(), hub.size())), "");
+}
+
+TEST(TraceDumps, ABridgeTableSetsItsColumnsTwoApart) {
+    std::vector<stTH_LOCBRIDGETABLE> table(2);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i].lpBridgeIPAddress = ipAddress(10, 200, 0, static_cast<std::uint8_t>(7 + i));
+        table[i].wBridgeNumber = static_cast<std::uint16_t>(300 + i);
+    }
+    std::string d = dumpLocBridgeTable(table, 9);
+    EXPECT_EQ(d.rfind("----- stTH_LOCBRIDGETABLE, from NMM    9 -----\r\n", 0), 0u) << d;
+    EXPECT_NE(d.find("  lpBridgeIPAddress    7     8\r\n"), std::string::npos) << d;
+    EXPECT_NE(d.find("  wBridgeNumber      300   301\r\n"), std::string::npos) << d;
 }
 
 TEST(TraceDumps, OldFNResponseShowsABridgeARecordAndTwoPortsARecord) {

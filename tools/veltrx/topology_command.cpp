@@ -122,7 +122,7 @@ void printPlain(const Options& o, const Result& r) {
         const auto& seg = fn.segments[s];
         std::printf("  Segment %s (%zu module%s)\n", segmentText(seg.name).c_str(), seg.nmms.size(),
                     seg.nmms.size() == 1 ? "" : "s");
-        if (s < r.segments.size()) printTree(r.segments[s], {}, 0, "", true);
+        if (const auto* map = segmentMapOf(seg, r.segments)) printTree(*map, {}, 0, "", true);
     }
 }
 
@@ -157,9 +157,9 @@ void printJson(const Options& o, const Result& r) {
         for (std::size_t k = 0; k < seg.nmms.size(); ++k)
             out += (k ? "," : "") + jsonText(formatAddress(seg.nmms[k]));
         out += "],\"tree\":[";
-        if (s < r.segments.size())
-            for (std::size_t k = 0; k < r.segments[s].size(); ++k) {
-                const auto& e = r.segments[s][k];
+        if (const auto* map = segmentMapOf(seg, r.segments))
+            for (std::size_t k = 0; k < map->size(); ++k) {
+                const auto& e = (*map)[k];
                 out += k ? "," : "";
                 std::string box = strprintf("box %u.%u.%u", e.NetAddr.value[0], e.NetAddr.value[1],
                                             e.NetAddr.value[2]);
