@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "agent_server/agent_srv.h"
 #include "platform/core/ini.h"
@@ -36,6 +37,11 @@ class CTextPane;
 constexpr const char* kFrameClass = "TolvPref";
 constexpr const char* kTitle = "Tolvane";
 constexpr const char* kPaneTitles = "LEFT: remote file          RIGHT: local file";
+// The status prompts of the commands that both the menu and the toolbar give.
+constexpr const char* kCutPrompt = "Cut the selection and put it on the Clipboard";
+constexpr const char* kCopyPrompt = "Copy the selection and put it on the Clipboard";
+constexpr const char* kPastePrompt = "Insert Clipboard contents";
+constexpr const char* kAboutPrompt = "Display program information, version number and copyright";
 
 enum TolvCommand : int {
     kLoadToRouter = 200,
@@ -85,7 +91,14 @@ class CTolvFrame : public ui::MessageFrame {
                      std::function<void()> run, QKeySequence key = {});
     void onRemoteArrived();
     void updateViews(int hint);
-    CTextPane* activePane() const;
+    // The pane that had the focus last: the Edit commands, Find Next and the toolbar act on
+    // it while the focus is in the find dialog or on the toolbar.
+    CTextPane* activePane() const { return active_; }
+    void paneFocused(CTextPane* pane);
+    // Undo, Cut, Paste and Delete change only the router's copy; each follows its state.
+    void updateEditCommands();
+    // The edit on the active pane; one that changes text only on the router's copy.
+    void editPane(bool changes, const std::function<void(CTextPane&)>& edit);
     void find(bool replace);
     void print();
     void about();
@@ -99,6 +112,10 @@ class CTolvFrame : public ui::MessageFrame {
     QSplitter* splitter_ = nullptr;
     CRView* remote_ = nullptr;
     CLView* local_ = nullptr;
+    CTextPane* active_ = nullptr;
+    struct EditCommands {
+        std::vector<QAction*> undo, cut, copy, paste, erase;  // menu and toolbar
+    } edits_;
     QStatusBar* top_ = nullptr;
     ui::TipsToolBar* toolbar_ = nullptr;
     QPointer<ui::FindDialog> find_;

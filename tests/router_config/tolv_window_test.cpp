@@ -9,9 +9,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QPrinter>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <vector>
@@ -144,6 +146,22 @@ class TolvWindowTest : public ::testing::Test {
         ASSERT_NE(a, nullptr) << action;
         a->trigger();
     }
+    bool enabled(const char* action) {
+        QAction* a = frame_->findChild<QAction*>(action);
+        EXPECT_NE(a, nullptr) << action;
+        return a && a->isEnabled();
+    }
+    bool waitFor(const std::function<bool()>& condition) {
+        return waitUntil(condition, currentClock().nowMs() + kWaitMs, kPollMs);
+    }
+    // The frame fetched and shown, and the active window, so that its panes take the focus.
+    CTolvFrame& fetched(const std::string& line) {
+        CTolvFrame& f = open(line);
+        EXPECT_TRUE(waitFor([&] { return !f.remoteView()->toPlainText().isEmpty(); })) << shown();
+        f.activateWindow();
+        EXPECT_TRUE(waitFor([&] { return f.isActiveWindow(); }));
+        return f;
+    }
     static void append(CTextPane* pane, const QString& text) {
         QTextCursor c = pane->textCursor();
         c.movePosition(QTextCursor::End);
@@ -265,6 +283,60 @@ TEST_F(TolvWindowTest, SaveReplaceAndPrintWorkOnTheLeftPane) {
     std::string text =
         testing::commandOutput(pdftotext + " " + (home_.path() / "out.pdf").string() + " -");
     EXPECT_NE(text.find("interface serial 0"), std::string::npos) << text;
+}
+
+TEST_F(TolvWindowTest, EditCommandsFollowTheActivePaneAndNeverChangeTheRightOne) {
+    CTolvFrame& f = fetched("-n127.0.62.1 -rpublic -wprivate -t2");
+    const QString left = f.remoteView()->toPlainText();
+    QApplication::clipboard()->setText("pasted\n");
+
+    // The right pane: only Copy, and only with a selection.
+    f.localView()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return f.localView()->hasFocus(); }));
+    EXPECT_FALSE(enabled("editCopy"));
+    f.localView()->selectAll();
+    for (const char* off :
+         {"editUndo", "editCut", "editPaste", "editDelete", "cutButton", "pasteButton"})
+        EXPECT_FALSE(enabled(off)) << off;
+    EXPECT_TRUE(enabled("editCopy"));
+    EXPECT_TRUE(enabled("copyButton"));
+    trigger("copyButton");
+    EXPECT_EQ(QApplication::clipboard()->text(), f.localView()->toPlainText());
+
+    // The find dialog takes the focus: Find Next still searches the right pane.
+    trigger("editFind");
+    auto* dialog = f.findChild<ui::FindDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !f.localView()->hasFocus(); }));
+    f.localView()->moveCursor(QTextCursor::Start);
+    f.remoteView()->moveCursor(QTextCursor::Start);
+    dialog->setFindText("interface");
+    trigger("editFindNext");
+    EXPECT_EQ(f.localView()->textCursor().selectedText(), "interface");
+    EXPECT_FALSE(f.remoteView()->textCursor().hasSelection());
+    dialog->close();
+    EXPECT_EQ(f.remoteView()->toPlainText(), left);
+
+    // The left pane: Cut, Delete and Undo as its selection and its edits allow.
+    f.activateWindow();  // no window manager gives it back when the dialog closes
+    f.remoteView()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return f.remoteView()->hasFocus(); }));
+    EXPECT_FALSE(enabled("editCut"));
+    EXPECT_FALSE(enabled("editUndo"));
+    EXPECT_TRUE(enabled("editPaste"));
+    QTextCursor first(f.remoteView()->document());
+    first.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+    f.remoteView()->setTextCursor(first);
+    const QString word = first.selectedText();
+    for (const char* on : {"editCut", "editDelete", "editCopy", "cutButton"})
+        EXPECT_TRUE(enabled(on)) << on;
+    trigger("editCut");
+    EXPECT_EQ(QApplication::clipboard()->text(), word);
+    EXPECT_EQ(f.remoteView()->toPlainText(), left.mid(word.size()));
+    EXPECT_TRUE(enabled("editUndo"));
+    trigger("editUndo");
+    EXPECT_EQ(f.remoteView()->toPlainText(), left);
+    EXPECT_EQ(f.localView()->toPlainText(), left);  // the right pane as it was fetched
 }
 
 TEST_F(TolvWindowTest, OneWindowARouter) {
