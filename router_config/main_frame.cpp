@@ -23,7 +23,6 @@ namespace veltrx::tolv {
 namespace {
 
 constexpr int kWindowWordBytes = 4;
-constexpr std::int16_t kAgentTimeout = 60;  // seconds: writeNet is answered after the transfer
 constexpr int kTipSlots = 9;
 
 }  // namespace
@@ -126,10 +125,9 @@ bool CTolvFrame::OnCreate() {
     }
     const TolvArgs& a = start_.args;
     agent_ = std::make_unique<CAgentSrv>(
-        hwnd(), &a.router, a.readCommunity.c_str(), a.writeCommunity.c_str(),
-        a.timeout > 0 ? a.timeout : kAgentTimeout, static_cast<std::uint32_t>(a.profile[0]),
-        static_cast<std::uint32_t>(a.profile[1]), static_cast<std::uint32_t>(a.profile[2]),
-        static_cast<std::uint16_t>(a.agentType), nullptr);
+        hwnd(), &a.router, a.readCommunity.c_str(), a.writeCommunity.c_str(), start_.agentTimeout,
+        static_cast<std::uint32_t>(a.profile[0]), static_cast<std::uint32_t>(a.profile[1]),
+        static_cast<std::uint32_t>(a.profile[2]), static_cast<std::uint16_t>(a.agentType), nullptr);
     NETADDRESS host = addressToward(a.router, *agent_);
     TransferHooks hooks;
     hooks.message = [this](const std::string& text, bool problem) {

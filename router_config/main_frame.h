@@ -53,9 +53,14 @@ enum TolvCommand : int {
 std::uint16_t addressWord(const NETADDRESS& a, int offset);
 bool sameRouter(HWND frame, const NETADDRESS& router);
 
+// Seconds that the agent waits for an answer: the router answers writeNet only once the
+// file has moved, so -t does not shorten it.
+constexpr std::int16_t kAgentTimeout = 60;
+
 struct TolvStart {
     TolvArgs args;
-    std::string root;  // the TFTP root
+    std::string root;                           // the TFTP root
+    std::int16_t agentTimeout = kAgentTimeout;  // the program keeps it; tests shorten it
 };
 
 class CTolvFrame : public ui::MessageFrame {

@@ -119,10 +119,12 @@ class TolvWindowTest : public ::testing::Test {
         frame_.reset();
         app_.reset();
     }
-    CTolvFrame& open(const std::string& line) {
+    // The agent's time-out shortened, so that a silent router is told in seconds.
+    CTolvFrame& open(const std::string& line, std::int16_t agentTimeout = 2) {
         TolvStart start;
         EXPECT_TRUE(bGetCmdLineArgs(line, start.args));
         start.root = vFindTftpRoot();
+        start.agentTimeout = agentTimeout;
         frame_ = std::make_unique<CTolvFrame>(std::move(start));
         frame_->show();
         EXPECT_TRUE(frame_->OnCreate());
@@ -181,7 +183,7 @@ class TolvWindowTest : public ::testing::Test {
 };
 
 TEST_F(TolvWindowTest, FetchEditToRouterAndWriteMemChangeTheRoutersConfigurations) {
-    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate -t2");
+    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate");
     std::string original = routerConfig("running");
     EXPECT_EQ(f.remoteView()->placeholderText(), CRView::kWaiting);
     ASSERT_TRUE(waitUntil([&] { return !f.remoteView()->toPlainText().isEmpty(); },
@@ -225,7 +227,7 @@ TEST_F(TolvWindowTest, FetchEditToRouterAndWriteMemChangeTheRoutersConfiguration
 
 TEST_F(TolvWindowTest, ASilentRouterAndOneWithoutTheObjectsSaySoAndTheWaitingTextIsNeverSent) {
     ASSERT_EQ(lab_.command("fault r drop"), "ok");
-    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate -t1");
+    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate", 1);
     ASSERT_TRUE(waitShown("Tolvane: Router doesn't respond to SNMP writeNet request.")) << shown();
     EXPECT_TRUE(f.remoteView()->toPlainText().isEmpty());  // the waiting text is a hint only
     trigger("loadToRouter");
@@ -234,7 +236,7 @@ TEST_F(TolvWindowTest, ASilentRouterAndOneWithoutTheObjectsSaySoAndTheWaitingTex
     EXPECT_EQ(lab_.command("count r"), "count 1");  // the fetch, and nothing after it
     frame_.reset();
 
-    CTolvFrame& plain = open("-n127.0.62.2 -rpublic -wprivate -t1");
+    CTolvFrame& plain = open("-n127.0.62.2 -rpublic -wprivate", 1);
     ASSERT_TRUE(waitShown("Tolvane: Router doesn't support SNMP writeNet request")) << shown();
     (void)plain;
 }
@@ -242,7 +244,7 @@ TEST_F(TolvWindowTest, ASilentRouterAndOneWithoutTheObjectsSaySoAndTheWaitingTex
 TEST_F(TolvWindowTest, AnEditedPaneIsNotReplacedUnaskedByALateReply) {
     ASSERT_EQ(lab_.command("fault r delay 700"), "ok");
     answer("No\n");
-    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate -t3");
+    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate", 3);
     append(f.remoteView(), "hostname typed-while-waiting\n");
     ASSERT_TRUE(waitShown("Tolvane: The router's configuration file has arrived.")) << shown();
     EXPECT_EQ(f.remoteView()->toPlainText(), "hostname typed-while-waiting\n");
@@ -250,7 +252,7 @@ TEST_F(TolvWindowTest, AnEditedPaneIsNotReplacedUnaskedByALateReply) {
 }
 
 TEST_F(TolvWindowTest, SaveReplaceAndPrintWorkOnTheLeftPane) {
-    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate -t2");
+    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate");
     ASSERT_TRUE(waitUntil([&] { return !f.remoteView()->toPlainText().isEmpty(); },
                           currentClock().nowMs() + kWaitMs, kPollMs));
     std::string original = routerConfig("running");
@@ -286,7 +288,7 @@ TEST_F(TolvWindowTest, SaveReplaceAndPrintWorkOnTheLeftPane) {
 }
 
 TEST_F(TolvWindowTest, EditCommandsFollowTheActivePaneAndNeverChangeTheRightOne) {
-    CTolvFrame& f = fetched("-n127.0.62.1 -rpublic -wprivate -t2");
+    CTolvFrame& f = fetched("-n127.0.62.1 -rpublic -wprivate");
     const QString left = f.remoteView()->toPlainText();
     QApplication::clipboard()->setText("pasted\n");
 
@@ -342,12 +344,12 @@ TEST_F(TolvWindowTest, EditCommandsFollowTheActivePaneAndNeverChangeTheRightOne)
 TEST_F(TolvWindowTest, OneWindowARouter) {
     // The programs' boxes take scripted answers too.
     ::setenv("VELTRX_BOX_ANSWERS", answers_.c_str(), 1);
-    Tolv first("-n127.0.62.1 -rpublic -wprivate -t2");
+    Tolv first("-n127.0.62.1 -rpublic -wprivate");
     ASSERT_TRUE(waitUntil([] { return FindWindows(kFrameClass).size() == 1; },
                           currentClock().nowMs() + kWaitMs, kPollMs));
-    Tolv again("-n127.0.62.1 -rpublic -wprivate -t2");
+    Tolv again("-n127.0.62.1 -rpublic -wprivate");
     EXPECT_EQ(again.exitCode(kWaitMs), 0);  // it brought the first one forward and ended
-    Tolv other("-n127.0.62.2 -rpublic -wprivate -t2");
+    Tolv other("-n127.0.62.2 -rpublic -wprivate");
     EXPECT_TRUE(waitUntil([] { return FindWindows(kFrameClass).size() == 2; },
                           currentClock().nowMs() + kWaitMs, kPollMs));
     EXPECT_EQ(other.exitCode(300), -1);  // its own window, still open
