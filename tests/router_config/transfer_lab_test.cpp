@@ -175,7 +175,7 @@ TEST_F(TransferLab, ADeviceWithoutTheObjectsAndRefusedTransfersSaySo) {
     std::filesystem::create_directories(elsewhere);
     CConfigTransfer& refused = transfer(kRouter, elsewhere.string());
     ASSERT_TRUE(refused.bSendWriteNet(WriteNetState::Fetch));
-    ASSERT_TRUE(waitMessage("SNMP Response Error"));
+    ASSERT_TRUE(waitMessage("Unable to request configuration file due to network error"));
     EXPECT_EQ(arrived_, 0);
 
     // A name longer than the object takes is never cut: nothing is sent.
