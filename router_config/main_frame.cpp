@@ -128,21 +128,26 @@ bool CTolvFrame::OnCreate() {
         hwnd(), &a.router, a.readCommunity.c_str(), a.writeCommunity.c_str(), start_.agentTimeout,
         static_cast<std::uint32_t>(a.profile[0]), static_cast<std::uint32_t>(a.profile[1]),
         static_cast<std::uint32_t>(a.profile[2]), static_cast<std::uint16_t>(a.agentType), nullptr);
-    NETADDRESS host = addressToward(a.router, *agent_);
+    std::optional<NETADDRESS> host = addressToward(a.router, *agent_);
+    if (!host) {
+        messageBox(raw(hwnd()), "Unable to find this host's address toward the router", kTitle,
+                   MB_OK | MB_ICONSTOP);
+        return false;
+    }
     TransferHooks hooks;
     hooks.message = [this](const std::string& text, bool problem) {
         messageBox(raw(hwnd()), text, kTitle,
                    MB_OK | (problem ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
     };
     hooks.remoteArrived = [this] { onRemoteArrived(); };
-    transfer_ = std::make_unique<CConfigTransfer>(*agent_, hwnd(), host, paths_, std::move(hooks));
+    transfer_ = std::make_unique<CConfigTransfer>(*agent_, hwnd(), *host, paths_, std::move(hooks));
     onMessage(CConfigTransfer::writeNetMessage(),
               [this](WPARAM w, LPARAM l) { return transfer_->OnWriteNetReply(w, l); });
     onMessage(CConfigTransfer::hostConfigSetMessage(),
               [this](WPARAM w, LPARAM l) { return transfer_->OnHostConfigSetReply(w, l); });
     onMessage(CConfigTransfer::writeMemMessage(),
               [this](WPARAM w, LPARAM l) { return transfer_->OnWriteMemReply(w, l); });
-    debugOutput("TOLV: files " + paths_.base + ".* for " + formatAddress(host) + "\n");
+    debugOutput("TOLV: files " + paths_.base + ".* for " + formatAddress(*host) + "\n");
     // At creation the right pane shows the local file at once.
     local_->vLoadLocalFile(localPath_);
     if (!transfer_->bSendWriteNet(WriteNetState::Fetch)) return false;

@@ -12,6 +12,7 @@
 #include "router_config/config_files.h"
 #include "router_config/config_text.h"
 #include "router_config/config_transfer.h"
+#include "router_config/local_address.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
 
@@ -184,6 +185,23 @@ TEST_F(TransferLab, ADeviceWithoutTheObjectsAndRefusedTransfersSaySo) {
     EXPECT_FALSE(tooLong.bSendWriteNet(WriteNetState::Fetch));
     EXPECT_EQ(tooLong.state(), WriteNetState::None);
     EXPECT_EQ(messages_, std::vector<std::string>{"Can't send SNMP writeNet PDU."});
+}
+
+TEST_F(TransferLab, ThisHostsAddressIsTheOneTowardTheRouterElseTheTranslatorsIp) {
+    transfer(kRouter);
+    auto toward = addressToward(kRouter, *agent_);
+    ASSERT_TRUE(toward);
+    EXPECT_EQ(formatAddress(*toward), "127.0.0.1");
+    // No route to the broadcast address: the translator's address of this host, as IP.
+    auto fallback = addressToward(ipAddress(255, 255, 255, 255), *agent_);
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->type, static_cast<std::uint8_t>(AddressType::Ip));
+    EXPECT_NE(formatAddress(*fallback), "0.0.0.0");
+    // Without the translator there is none: nothing is sent for the router to write to.
+    vCloseXltrWindow();
+    EXPECT_FALSE(addressToward(ipAddress(255, 255, 255, 255), *agent_));
+    ASSERT_NE(hOpenXltrWindow(0, window_, "TolvixXltr", 0, xltr::TranslatorOptions::routerConfig()),
+              kNoWindow);
 }
 
 TEST_F(TransferLab, AFirstFetchLeavesAnExistingLocalFile) {
