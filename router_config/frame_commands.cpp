@@ -138,10 +138,12 @@ bool CTolvFrame::save(bool askName) {
     if (askName || path.empty()) {
         QString suggested = QString::fromStdString(
             documentPath_.empty() ? start_.root + kDocumentTitle + ".cfg" : documentPath_);
-        QString chosen =
-            QFileDialog::getSaveFileName(this, "Save As", suggested, kConfigFilter, nullptr);
-        if (chosen.isEmpty()) return false;
-        path = chosen.toStdString();
+        QFileDialog dialog(this, "Save As", suggested, kConfigFilter);
+        dialog.setObjectName("saveAsDialog");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("cfg");
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        path = dialog.selectedFiles().front().toStdString();
     }
     return saveTo(path);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMimeData>
 #include <QPrinter>
 #include <QScreen>
@@ -24,6 +25,26 @@ namespace {
 
 constexpr int kWindowWordBytes = 4;
 constexpr int kTipSlots = 9;
+const QColor kDialogBackground(192, 192, 192);
+
+// The program's dialogs: grey, with black text.
+class DialogColours : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QDialog*>(watched);
+                dialog && dialog->palette().color(QPalette::Window) != kDialogBackground) {
+                QPalette p = dialog->palette();
+                p.setColor(QPalette::Window, kDialogBackground);
+                p.setColor(QPalette::WindowText, Qt::black);
+                dialog->setPalette(p);
+            }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -74,6 +95,7 @@ CTolvFrame::CTolvFrame(TolvStart start)
     active_ = remote_;
     setFocusProxy(remote_);
     remote_->setFocus();
+    qApp->installEventFilter(new DialogColours(this));
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == remote_ || now == local_) paneFocused(static_cast<CTextPane*>(now));
     });

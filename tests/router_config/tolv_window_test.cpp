@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QPrinter>
+#include <QTimer>
 
 #include <fstream>
 #include <functional>
@@ -275,6 +277,20 @@ TEST_F(TolvWindowTest, SaveReplaceAndPrintWorkOnTheLeftPane) {
     std::string expected = original;
     expected.replace(expected.find("ethernet"), 8, "serial");
     EXPECT_EQ(fileText(saved), expected);
+
+    // Save As gives a name without an extension the one of configuration files, in a grey
+    // dialog with black text.
+    QColor background;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = f.findChild<QFileDialog*>("saveAsDialog");
+        ASSERT_NE(dialog, nullptr);
+        background = dialog->palette().color(QPalette::Window);
+        dialog->selectFile(QString::fromStdString((home_.path() / "named").string()));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    trigger("fileSaveAs");
+    EXPECT_EQ(background, QColor(192, 192, 192));
+    EXPECT_EQ(fileText(home_.path() / "named.cfg"), expected);
 
     std::string pdftotext = XvfbServer::onPath("pdftotext");
     if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed";
