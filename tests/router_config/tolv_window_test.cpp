@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QTimer>
 
@@ -24,6 +25,7 @@
 #include "platform/core/ini.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
+#include "platform/ui/tips_toolbar.h"
 #include "router_config/main_frame.h"
 #include "router_config/text_views.h"
 #include "tests/support/lab_fixture.h"
@@ -355,6 +357,68 @@ TEST_F(TolvWindowTest, EditCommandsFollowTheActivePaneAndNeverChangeTheRightOne)
     trigger("editUndo");
     EXPECT_EQ(f.remoteView()->toPlainText(), left);
     EXPECT_EQ(f.localView()->toPlainText(), left);  // the right pane as it was fetched
+}
+
+// The pointer on a toolbar button, or a press and release there.
+void mouseOn(ui::TipsToolBar* bar, const char* button, QEvent::Type type = QEvent::MouseMove) {
+    QWidget* w = bar->widgetForAction(bar->findChild<QAction*>(button));
+    ASSERT_NE(w, nullptr) << button;
+    QPointF at(w->width() / 2.0, w->height() / 2.0);
+    Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, at, w->mapToGlobal(at), b,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST_F(TolvWindowTest, TheToolbarTipsComeFromTheProfileAndAPressGivesTheFocusBack) {
+    auto tipColour = [](ui::TipsToolBar* bar) {
+        auto* tip = bar->parentWidget()->findChild<QLabel*>("toolbarTip");
+        if (!tip || bar->shownTip().isEmpty()) return QColor();
+        return tip->grab().toImage().pixelColor(1, tip->height() / 2);
+    };
+    auto profile = [&](const std::string& text) {
+        std::ofstream(homeFile("TOLV.INI"), std::ios::trunc) << text;
+    };
+    const std::string tips = "[ToolbarTips]\n0=Open a local file\n1=Save the remote file\n4=Copy\n";
+
+    // No tips section: no tip at all.
+    profile("[Defaults]\nToolTipsBkClr=200 200 255\n");
+    auto* bar = open("-n127.0.62.1 -rpublic -wprivate").findChild<ui::TipsToolBar*>("toolbar");
+    ASSERT_NE(bar, nullptr);
+    for (const char* b : {"openLocalButton", "saveButton", "copyButton"}) {
+        mouseOn(bar, b);
+        EXPECT_EQ(bar->shownTip(), "") << b;
+    }
+    frame_.reset();
+
+    // Yellow without the key; the next button's tip replaces the first.
+    profile(tips);
+    CTolvFrame& f = fetched("-n127.0.62.1 -rpublic -wprivate");
+    bar = f.findChild<ui::TipsToolBar*>("toolbar");
+    mouseOn(bar, "openLocalButton");
+    EXPECT_EQ(bar->shownTip(), "Open a local file");
+    EXPECT_EQ(tipColour(bar), QColor(255, 255, 0));
+    mouseOn(bar, "saveButton");
+    EXPECT_EQ(bar->shownTip(), "Save the remote file");
+    EXPECT_EQ(f.findChildren<QLabel*>("toolbarTip").size(), 1);
+
+    // A press removes the tip, and the focus goes back to the active pane.
+    f.localView()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return f.localView()->hasFocus(); }));
+    f.localView()->selectAll();
+    mouseOn(bar, "copyButton");
+    EXPECT_EQ(bar->shownTip(), "Copy");
+    mouseOn(bar, "copyButton", QEvent::MouseButtonPress);
+    EXPECT_EQ(bar->shownTip(), "");
+    mouseOn(bar, "copyButton", QEvent::MouseButtonRelease);
+    EXPECT_TRUE(f.localView()->hasFocus());
+    EXPECT_EQ(QApplication::clipboard()->text(), f.localView()->toPlainText());
+    frame_.reset();
+
+    profile(tips + "[Defaults]\nToolTipsBkClr=200 200 255\n");
+    bar = open("-n127.0.62.1 -rpublic -wprivate").findChild<ui::TipsToolBar*>("toolbar");
+    mouseOn(bar, "saveButton");
+    EXPECT_EQ(tipColour(bar), QColor(200, 200, 255));
 }
 
 TEST_F(TolvWindowTest, OneWindowARouter) {
