@@ -123,14 +123,18 @@ void CTolvFrame::OnOpenLocalFile() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix("cfg");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    std::string chosen = dialog.selectedFiles().front().toStdString();
+    openLocalFile(dialog.selectedFiles().front().toStdString());
+}
+
+bool CTolvFrame::openLocalFile(const std::string& path) {
     std::string why;
-    if (!readConfigFile(chosen, why)) {
+    if (!readConfigFile(path, why)) {
         messageBox(raw(hwnd()), "Failed to open config file", kTitle, MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
-    localPath_ = chosen;
+    localPath_ = path;
     updateViews(11);
+    return true;
 }
 
 bool CTolvFrame::save(bool askName) {

@@ -78,6 +78,8 @@ class CTolvFrame : public ui::MessageFrame {
 
     void OnLoadToRouter(bool writeMem);
     void OnOpenLocalFile();
+    // The chosen file on the right (hint 11); false after "Failed to open config file".
+    bool openLocalFile(const std::string& path);
     bool save(bool askName);
     // The left pane into that file; false after its message.
     bool saveTo(const std::string& path);

@@ -359,6 +359,26 @@ TEST_F(TolvWindowTest, EditCommandsFollowTheActivePaneAndNeverChangeTheRightOne)
     EXPECT_EQ(f.localView()->toPlainText(), left);  // the right pane as it was fetched
 }
 
+TEST_F(TolvWindowTest, AnOpenedLocalFileShowsOnTheRightAndLoadStillWritesTheRoutersFile) {
+    CTolvFrame& f = fetched("-n127.0.62.1 -rpublic -wprivate");
+    const std::string fetchedText = fileText(root_ / "7f003e01.cfg");
+    auto other = home_.path() / "other.cfg";
+    std::ofstream(other) << "hostname other\n";
+    ASSERT_TRUE(f.openLocalFile(other.string()));
+    EXPECT_EQ(f.localView()->toPlainText(), "hostname other\n");
+    EXPECT_FALSE(f.openLocalFile((home_.path() / "missing.cfg").string()));
+    EXPECT_NE(shown().find("Tolvane: Failed to open config file"), std::string::npos);
+    EXPECT_EQ(f.localPath(), other.string());
+    EXPECT_EQ(f.localView()->toPlainText(), "hostname other\n");
+
+    append(f.remoteView(), "banner motd loaded\n");
+    trigger("loadToRouter");
+    EXPECT_EQ(fileText(root_ / "7f003e01.cfg"), fetchedText + "banner motd loaded\n");
+    ASSERT_TRUE(waitShown("Tolvane: writeNet succeed")) << shown();
+    EXPECT_EQ(fileText(other), "hostname other\n");
+    EXPECT_EQ(f.localView()->toPlainText(), "hostname other\n");
+}
+
 // The pointer on a toolbar button, or a press and release there.
 void mouseOn(ui::TipsToolBar* bar, const char* button, QEvent::Type type = QEvent::MouseMove) {
     QWidget* w = bar->widgetForAction(bar->findChild<QAction*>(button));
