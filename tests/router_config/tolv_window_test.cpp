@@ -23,6 +23,7 @@
 
 #include "platform/core/home.h"
 #include "platform/core/ini.h"
+#include "platform/messaging/instance.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/tips_toolbar.h"
@@ -444,14 +445,24 @@ TEST_F(TolvWindowTest, TheToolbarTipsComeFromTheProfileAndAPressGivesTheFocusBac
 TEST_F(TolvWindowTest, OneWindowARouter) {
     // The programs' boxes take scripted answers too.
     ::setenv("VELTRX_BOX_ANSWERS", answers_.c_str(), 1);
-    Tolv first("-n127.0.62.1 -rpublic -wprivate");
-    ASSERT_TRUE(waitUntil([] { return FindWindows(kFrameClass).size() == 1; },
-                          currentClock().nowMs() + kWaitMs, kPollMs));
+    {
+        // An editor of the router that starts and never shows its window: a second start
+        // fails rather than end as if it had raised it.
+        InstanceClaim starting("tolv-7f003e01");
+        ASSERT_TRUE(starting.first());
+        Tolv again("-n127.0.62.1 -rpublic -wprivate");
+        EXPECT_EQ(again.exitCode(kWaitMs), 1);
+    }
+    CTolvFrame& first = open("-n127.0.62.1 -rpublic -wprivate");
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return elsewhere.isActiveWindow() && !first.isActiveWindow(); }));
     Tolv again("-n127.0.62.1 -rpublic -wprivate");
     EXPECT_EQ(again.exitCode(kWaitMs), 0);  // it brought the first one forward and ended
+    EXPECT_TRUE(waitFor([&] { return first.isActiveWindow(); }));
     Tolv other("-n127.0.62.2 -rpublic -wprivate");
-    EXPECT_TRUE(waitUntil([] { return FindWindows(kFrameClass).size() == 2; },
-                          currentClock().nowMs() + kWaitMs, kPollMs));
+    EXPECT_TRUE(waitFor([] { return FindWindows(kFrameClass).size() == 2; }));
     EXPECT_EQ(other.exitCode(300), -1);  // its own window, still open
     Tolv wrong("-rpublic");
     EXPECT_EQ(wrong.exitCode(kWaitMs), 1);
