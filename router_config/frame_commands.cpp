@@ -59,21 +59,22 @@ void CTolvFrame::buildMenus() {
             [this] { close(); });
 
     QMenu* edit = menuBar()->addMenu("&Edit");
-    command(
-        edit, "&Undo", "editUndo", "Undo the last action", [this] { remote_->undo(); },
-        QKeySequence::Undo);
+    edits_.undo.push_back(command(
+        edit, "&Undo", "editUndo", "Undo the last action",
+        [this] { editPane(true, [](CTextPane& p) { p.undo(); }); }, QKeySequence::Undo));
     edit->addSeparator();
-    command(
-        edit, "Cu&t", "editCut", "Cut the selection and put it on the Clipboard",
-        [this] { remote_->cut(); }, QKeySequence::Cut);
-    command(
-        edit, "&Copy", "editCopy", "Copy the selection and put it on the Clipboard",
-        [this] { activePane()->copy(); }, QKeySequence::Copy);
-    command(
-        edit, "&Paste", "editPaste", "Insert Clipboard contents", [this] { remote_->paste(); },
-        QKeySequence::Paste);
-    command(edit, "&Delete", "editDelete", "Erase the selection",
-            [this] { remote_->textCursor().removeSelectedText(); });
+    edits_.cut.push_back(command(
+        edit, "Cu&t", "editCut", kCutPrompt,
+        [this] { editPane(true, [](CTextPane& p) { p.cut(); }); }, QKeySequence::Cut));
+    edits_.copy.push_back(command(
+        edit, "&Copy", "editCopy", kCopyPrompt,
+        [this] { editPane(false, [](CTextPane& p) { p.copy(); }); }, QKeySequence::Copy));
+    edits_.paste.push_back(command(
+        edit, "&Paste", "editPaste", kPastePrompt,
+        [this] { editPane(true, [](CTextPane& p) { p.paste(); }); }, QKeySequence::Paste));
+    edits_.erase.push_back(command(edit, "&Delete", "editDelete", "Erase the selection", [this] {
+        editPane(true, [](CTextPane& p) { p.textCursor().removeSelectedText(); });
+    }));
     edit->addSeparator();
     command(
         edit, "&Find...", "editFind", "Find the specified text", [this] { find(false); },
@@ -113,8 +114,7 @@ void CTolvFrame::buildMenus() {
             "Load configuration file to router and do writeMem", [this] { OnLoadToRouter(true); });
 
     QMenu* help = menuBar()->addMenu("&Help");
-    command(help, "&About Tolvane...", "helpAbout",
-            "Display program information, version number and copyright", [this] { about(); });
+    command(help, "&About Tolvane...", "helpAbout", kAboutPrompt, [this] { about(); });
 }
 
 void CTolvFrame::OnOpenLocalFile() {
@@ -123,14 +123,18 @@ void CTolvFrame::OnOpenLocalFile() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix("cfg");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    std::string chosen = dialog.selectedFiles().front().toStdString();
+    openLocalFile(dialog.selectedFiles().front().toStdString());
+}
+
+bool CTolvFrame::openLocalFile(const std::string& path) {
     std::string why;
-    if (!readConfigFile(chosen, why)) {
+    if (!readConfigFile(path, why)) {
         messageBox(raw(hwnd()), "Failed to open config file", kTitle, MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
-    localPath_ = chosen;
+    localPath_ = path;
     updateViews(11);
+    return true;
 }
 
 bool CTolvFrame::save(bool askName) {
@@ -138,10 +142,12 @@ bool CTolvFrame::save(bool askName) {
     if (askName || path.empty()) {
         QString suggested = QString::fromStdString(
             documentPath_.empty() ? start_.root + kDocumentTitle + ".cfg" : documentPath_);
-        QString chosen =
-            QFileDialog::getSaveFileName(this, "Save As", suggested, kConfigFilter, nullptr);
-        if (chosen.isEmpty()) return false;
-        path = chosen.toStdString();
+        QFileDialog dialog(this, "Save As", suggested, kConfigFilter);
+        dialog.setObjectName("saveAsDialog");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("cfg");
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        path = dialog.selectedFiles().front().toStdString();
     }
     return saveTo(path);
 }

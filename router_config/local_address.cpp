@@ -11,8 +11,9 @@ namespace veltrx::tolv {
 
 constexpr std::uint16_t kAnyPort = 161;  // connecting a datagram socket sends nothing
 
-NETADDRESS addressToward(const NETADDRESS& router, const CAgentSrv& agent) {
+std::optional<NETADDRESS> addressToward(const NETADDRESS& router, const CAgentSrv& agent) {
     NETADDRESS out{};
+    out.type = static_cast<std::uint8_t>(AddressType::Ip);
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -26,9 +27,10 @@ NETADDRESS addressToward(const NETADDRESS& router, const CAgentSrv& agent) {
     if (fd >= 0) ::close(fd);
     if (!found) {
         agent.vGetLocalAddress(&out);
+        constexpr std::uint8_t kNone[4] = {};
+        if (std::memcmp(out.value, kNone, sizeof kNone) == 0) return std::nullopt;
         return out;
     }
-    out.type = static_cast<std::uint8_t>(AddressType::Ip);
     std::memcpy(out.value, &self.sin_addr, 4);
     return out;
 }

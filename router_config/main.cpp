@@ -56,9 +56,11 @@ int main(int argc, char** argv) {
                                   router.value[2], router.value[3]));
     if (!claim.first()) {
         // The first one may still be starting: give its window a moment to appear.
-        waitUntil([&] { return raiseFrameOf(router); }, currentClock().nowMs() + kRaiseWaitMs,
-                  kRaisePollMs);
-        return 0;
+        if (waitUntil([&] { return raiseFrameOf(router); }, currentClock().nowMs() + kRaiseWaitMs,
+                      kRaisePollMs))
+            return 0;
+        std::fprintf(stderr, "tolv: the window of this router's editor did not appear\n");
+        return 1;
     }
     start.root = vFindTftpRoot();
     CTolvFrame frame(std::move(start));

@@ -1,7 +1,10 @@
 #include "router_config/main_frame.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QMimeData>
 #include <QPrinter>
 #include <QScreen>
 #include <QSplitter>
@@ -21,8 +24,27 @@ namespace veltrx::tolv {
 namespace {
 
 constexpr int kWindowWordBytes = 4;
-constexpr std::int16_t kAgentTimeout = 60;  // seconds: writeNet is answered after the transfer
 constexpr int kTipSlots = 9;
+const QColor kDialogBackground(192, 192, 192);
+
+// The program's dialogs: grey, with black text.
+class DialogColours : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QDialog*>(watched);
+                dialog && dialog->palette().color(QPalette::Window) != kDialogBackground) {
+                QPalette p = dialog->palette();
+                p.setColor(QPalette::Window, kDialogBackground);
+                p.setColor(QPalette::WindowText, Qt::black);
+                dialog->setPalette(p);
+            }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -68,11 +90,26 @@ CTolvFrame::CTolvFrame(TolvStart start)
     splitter_->setChildrenCollapsible(false);
     column->addWidget(splitter_, 1);
     setCentralWidget(client);
+    // The frame passes its focus on to the active pane: the toolbar gives the focus back
+    // to the frame after a click.
+    active_ = remote_;
+    setFocusProxy(remote_);
     remote_->setFocus();
+    qApp->installEventFilter(new DialogColours(this));
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == remote_ || now == local_) paneFocused(static_cast<CTextPane*>(now));
+    });
+    for (CTextPane* pane : {static_cast<CTextPane*>(remote_), static_cast<CTextPane*>(local_)}) {
+        connect(pane, &QPlainTextEdit::undoAvailable, this, [this] { updateEditCommands(); });
+        connect(pane, &QPlainTextEdit::selectionChanged, this, [this] { updateEditCommands(); });
+    }
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { updateEditCommands(); });
 
     buildToolbar();
     buildStatusBars();
     buildMenus();
+    updateEditCommands();
     closeOnSuiteShutdown();
     onMessage(WM_COMMAND, [this](WPARAM w, LPARAM) -> LRESULT {
         int id = LOWORD(w);
@@ -90,6 +127,11 @@ CTolvFrame::CTolvFrame(TolvStart start)
 }
 
 CTolvFrame::~CTolvFrame() {
+    // The focus moves and the panes' signals come while the widgets go: not to this frame.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+    remote_->disconnect(this);
+    local_->disconnect(this);
     // OnDestroy: the exchange, the agent and the translator go before the frame.
     transfer_.reset();
     agent_.reset();
@@ -105,25 +147,29 @@ bool CTolvFrame::OnCreate() {
     }
     const TolvArgs& a = start_.args;
     agent_ = std::make_unique<CAgentSrv>(
-        hwnd(), &a.router, a.readCommunity.c_str(), a.writeCommunity.c_str(),
-        a.timeout > 0 ? a.timeout : kAgentTimeout, static_cast<std::uint32_t>(a.profile[0]),
-        static_cast<std::uint32_t>(a.profile[1]), static_cast<std::uint32_t>(a.profile[2]),
-        static_cast<std::uint16_t>(a.agentType), nullptr);
-    NETADDRESS host = addressToward(a.router, *agent_);
+        hwnd(), &a.router, a.readCommunity.c_str(), a.writeCommunity.c_str(), start_.agentTimeout,
+        static_cast<std::uint32_t>(a.profile[0]), static_cast<std::uint32_t>(a.profile[1]),
+        static_cast<std::uint32_t>(a.profile[2]), static_cast<std::uint16_t>(a.agentType), nullptr);
+    std::optional<NETADDRESS> host = addressToward(a.router, *agent_);
+    if (!host) {
+        messageBox(raw(hwnd()), "Unable to find this host's address toward the router", kTitle,
+                   MB_OK | MB_ICONSTOP);
+        return false;
+    }
     TransferHooks hooks;
     hooks.message = [this](const std::string& text, bool problem) {
         messageBox(raw(hwnd()), text, kTitle,
                    MB_OK | (problem ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
     };
     hooks.remoteArrived = [this] { onRemoteArrived(); };
-    transfer_ = std::make_unique<CConfigTransfer>(*agent_, hwnd(), host, paths_, std::move(hooks));
+    transfer_ = std::make_unique<CConfigTransfer>(*agent_, hwnd(), *host, paths_, std::move(hooks));
     onMessage(CConfigTransfer::writeNetMessage(),
               [this](WPARAM w, LPARAM l) { return transfer_->OnWriteNetReply(w, l); });
     onMessage(CConfigTransfer::hostConfigSetMessage(),
               [this](WPARAM w, LPARAM l) { return transfer_->OnHostConfigSetReply(w, l); });
     onMessage(CConfigTransfer::writeMemMessage(),
               [this](WPARAM w, LPARAM l) { return transfer_->OnWriteMemReply(w, l); });
-    debugOutput("TOLV: files " + paths_.base + ".* for " + formatAddress(host) + "\n");
+    debugOutput("TOLV: files " + paths_.base + ".* for " + formatAddress(*host) + "\n");
     // At creation the right pane shows the local file at once.
     local_->vLoadLocalFile(localPath_);
     if (!transfer_->bSendWriteNet(WriteNetState::Fetch)) return false;
@@ -147,12 +193,12 @@ void CTolvFrame::buildToolbar() {
         {"open-file", "openLocal", "Open a local file"},
         {"save", "save", "Save the remote file"},
         {nullptr, nullptr, nullptr},
-        {"cut", "cut", "Cut the selection"},
-        {"copy", "copy", "Copy the selection"},
-        {"paste", "paste", "Insert the clipboard"},
+        {"cut", "cut", kCutPrompt},
+        {"copy", "copy", kCopyPrompt},
+        {"paste", "paste", kPastePrompt},
         {nullptr, nullptr, nullptr},
         {"print", "print", "Print the configuration file"},
-        {"about", "about", "About Tolvane"},
+        {"about", "about", kAboutPrompt},
     };
     toolbar_ = new ui::TipsToolBar(this);
     toolbar_->setObjectName("toolbar");
@@ -167,12 +213,15 @@ void CTolvFrame::buildToolbar() {
         a->setStatusTip(s.prompt);
         a->setToolTip({});
         std::string name = s.name;
+        if (name == "cut") edits_.cut.push_back(a);
+        if (name == "copy") edits_.copy.push_back(a);
+        if (name == "paste") edits_.paste.push_back(a);
         connect(a, &QAction::triggered, this, [this, name] {
             if (name == "openLocal") OnOpenLocalFile();
             if (name == "save") save(false);
-            if (name == "cut") activePane()->cut();
-            if (name == "copy") activePane()->copy();
-            if (name == "paste") remote_->paste();
+            if (name == "cut") editPane(true, [](CTextPane& p) { p.cut(); });
+            if (name == "copy") editPane(false, [](CTextPane& p) { p.copy(); });
+            if (name == "paste") editPane(true, [](CTextPane& p) { p.paste(); });
             if (name == "print") print();
             if (name == "about") about();
         });
@@ -221,9 +270,33 @@ void CTolvFrame::OnLoadToRouter(bool writeMem) {
     transfer_->bLoad(writeMem);
 }
 
-CTextPane* CTolvFrame::activePane() const {
-    if (local_->hasFocus()) return local_;
-    return remote_;
+void CTolvFrame::paneFocused(CTextPane* pane) {
+    if (pane == active_) return;
+    active_ = pane;
+    setFocusProxy(pane);
+    updateEditCommands();
+}
+
+void CTolvFrame::updateEditCommands() {
+    const CTextPane* pane = activePane();
+    bool editable = !pane->isReadOnly();
+    bool selection = pane->textCursor().hasSelection();
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    bool clipText = clip && clip->hasText();
+    auto set = [](const std::vector<QAction*>& actions, bool on) {
+        for (QAction* a : actions) a->setEnabled(on);
+    };
+    set(edits_.undo, editable && pane->document()->isUndoAvailable());
+    set(edits_.cut, editable && selection);
+    set(edits_.copy, selection);
+    set(edits_.paste, editable && clipText);
+    set(edits_.erase, editable && selection);
+}
+
+void CTolvFrame::editPane(bool changes, const std::function<void(CTextPane&)>& edit) {
+    CTextPane* pane = activePane();
+    if (changes && pane->isReadOnly()) return;
+    edit(*pane);
 }
 
 void CTolvFrame::closeWithoutAsking() {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "agent_server/agent_srv.h"
 #include "platform/core/ini.h"
@@ -36,6 +37,11 @@ class CTextPane;
 constexpr const char* kFrameClass = "TolvPref";
 constexpr const char* kTitle = "Tolvane";
 constexpr const char* kPaneTitles = "LEFT: remote file          RIGHT: local file";
+// The status prompts of the commands that both the menu and the toolbar give.
+constexpr const char* kCutPrompt = "Cut the selection and put it on the Clipboard";
+constexpr const char* kCopyPrompt = "Copy the selection and put it on the Clipboard";
+constexpr const char* kPastePrompt = "Insert Clipboard contents";
+constexpr const char* kAboutPrompt = "Display program information, version number and copyright";
 
 enum TolvCommand : int {
     kLoadToRouter = 200,
@@ -47,9 +53,14 @@ enum TolvCommand : int {
 std::uint16_t addressWord(const NETADDRESS& a, int offset);
 bool sameRouter(HWND frame, const NETADDRESS& router);
 
+// Seconds that the agent waits for an answer: the router answers writeNet only once the
+// file has moved, so -t does not shorten it.
+constexpr std::int16_t kAgentTimeout = 60;
+
 struct TolvStart {
     TolvArgs args;
-    std::string root;  // the TFTP root
+    std::string root;                           // the TFTP root
+    std::int16_t agentTimeout = kAgentTimeout;  // the program keeps it; tests shorten it
 };
 
 class CTolvFrame : public ui::MessageFrame {
@@ -67,6 +78,8 @@ class CTolvFrame : public ui::MessageFrame {
 
     void OnLoadToRouter(bool writeMem);
     void OnOpenLocalFile();
+    // The chosen file on the right (hint 11); false after "Failed to open config file".
+    bool openLocalFile(const std::string& path);
     bool save(bool askName);
     // The left pane into that file; false after its message.
     bool saveTo(const std::string& path);
@@ -85,7 +98,14 @@ class CTolvFrame : public ui::MessageFrame {
                      std::function<void()> run, QKeySequence key = {});
     void onRemoteArrived();
     void updateViews(int hint);
-    CTextPane* activePane() const;
+    // The pane that had the focus last: the Edit commands, Find Next and the toolbar act on
+    // it while the focus is in the find dialog or on the toolbar.
+    CTextPane* activePane() const { return active_; }
+    void paneFocused(CTextPane* pane);
+    // Undo, Cut, Paste and Delete change only the router's copy; each follows its state.
+    void updateEditCommands();
+    // The edit on the active pane; one that changes text only on the router's copy.
+    void editPane(bool changes, const std::function<void(CTextPane&)>& edit);
     void find(bool replace);
     void print();
     void about();
@@ -99,6 +119,10 @@ class CTolvFrame : public ui::MessageFrame {
     QSplitter* splitter_ = nullptr;
     CRView* remote_ = nullptr;
     CLView* local_ = nullptr;
+    CTextPane* active_ = nullptr;
+    struct EditCommands {
+        std::vector<QAction*> undo, cut, copy, paste, erase;  // menu and toolbar
+    } edits_;
     QStatusBar* top_ = nullptr;
     ui::TipsToolBar* toolbar_ = nullptr;
     QPointer<ui::FindDialog> find_;

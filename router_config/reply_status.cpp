@@ -11,14 +11,13 @@ using namespace veltrx::xltr;
 
 constexpr std::uint8_t kNoAnswer = 3;
 constexpr std::uint8_t kNoSuchName = XS_AGENT_ERROR + 2;
-constexpr std::uint8_t kLastAgentError = XS_AGENT_ERROR + 5;
 constexpr std::size_t kCountedHeader = 4;  // capacity and length, 16 bits each
 
 ReplyKind classifyReply(std::uint8_t status, std::uint8_t errorIndex) {
     if (status == 0) return errorIndex == 0 ? ReplyKind::Answered : ReplyKind::AgentError;
     if (status == kNoAnswer) return ReplyKind::NoAnswer;
+    // The agent's other errors (a refused transfer is genErr) are failures of the request.
     if (status == kNoSuchName) return ReplyKind::NotSupported;
-    if (status > XS_AGENT_ERROR && status <= kLastAgentError) return ReplyKind::AgentError;
     return ReplyKind::OtherError;
 }
 

@@ -13,10 +13,10 @@ namespace veltrx::tolv {
 
 enum class ReplyKind {
     Answered,      // the agent took the set
-    AgentError,    // the agent answered with an error other than noSuchName
+    AgentError,    // status 0 with an error index: the answer names an object in error
     NoAnswer,      // status 3: the time-out ran out
     NotSupported,  // status 52: noSuchName, the agent lacks the object
-    OtherError,    // the request failed before or after the network
+    OtherError,    // any other status: the agent's other errors, or a failed request
 };
 
 ReplyKind classifyReply(std::uint8_t translatorStatus, std::uint8_t errorIndex);

@@ -161,7 +161,8 @@ TEST(TolvReplies, TheTranslatorStatusTellsWhatHappened) {
     const Case cases[] = {
         {0, 0, ReplyKind::Answered},    {0, 1, ReplyKind::AgentError},
         {3, 0, ReplyKind::NoAnswer},    {52, 1, ReplyKind::NotSupported},
-        {55, 1, ReplyKind::AgentError}, {53, 1, ReplyKind::AgentError},
+        {55, 1, ReplyKind::OtherError}, {53, 1, ReplyKind::OtherError},
+        {51, 1, ReplyKind::OtherError}, {54, 1, ReplyKind::OtherError},
         {4, 0, ReplyKind::OtherError},  {56, 0, ReplyKind::OtherError},
     };
     for (const Case& c : cases)

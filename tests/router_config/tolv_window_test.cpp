@@ -9,17 +9,24 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMouseEvent>
 #include <QPrinter>
+#include <QTimer>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <vector>
 
 #include "platform/core/home.h"
 #include "platform/core/ini.h"
+#include "platform/messaging/instance.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
+#include "platform/ui/tips_toolbar.h"
 #include "router_config/main_frame.h"
 #include "router_config/text_views.h"
 #include "tests/support/lab_fixture.h"
@@ -117,10 +124,12 @@ class TolvWindowTest : public ::testing::Test {
         frame_.reset();
         app_.reset();
     }
-    CTolvFrame& open(const std::string& line) {
+    // The agent's time-out shortened, so that a silent router is told in seconds.
+    CTolvFrame& open(const std::string& line, std::int16_t agentTimeout = 2) {
         TolvStart start;
         EXPECT_TRUE(bGetCmdLineArgs(line, start.args));
         start.root = vFindTftpRoot();
+        start.agentTimeout = agentTimeout;
         frame_ = std::make_unique<CTolvFrame>(std::move(start));
         frame_->show();
         EXPECT_TRUE(frame_->OnCreate());
@@ -144,6 +153,22 @@ class TolvWindowTest : public ::testing::Test {
         ASSERT_NE(a, nullptr) << action;
         a->trigger();
     }
+    bool enabled(const char* action) {
+        QAction* a = frame_->findChild<QAction*>(action);
+        EXPECT_NE(a, nullptr) << action;
+        return a && a->isEnabled();
+    }
+    bool waitFor(const std::function<bool()>& condition) {
+        return waitUntil(condition, currentClock().nowMs() + kWaitMs, kPollMs);
+    }
+    // The frame fetched and shown, and the active window, so that its panes take the focus.
+    CTolvFrame& fetched(const std::string& line) {
+        CTolvFrame& f = open(line);
+        EXPECT_TRUE(waitFor([&] { return !f.remoteView()->toPlainText().isEmpty(); })) << shown();
+        f.activateWindow();
+        EXPECT_TRUE(waitFor([&] { return f.isActiveWindow(); }));
+        return f;
+    }
     static void append(CTextPane* pane, const QString& text) {
         QTextCursor c = pane->textCursor();
         c.movePosition(QTextCursor::End);
@@ -163,7 +188,7 @@ class TolvWindowTest : public ::testing::Test {
 };
 
 TEST_F(TolvWindowTest, FetchEditToRouterAndWriteMemChangeTheRoutersConfigurations) {
-    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate -t2");
+    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate");
     std::string original = routerConfig("running");
     EXPECT_EQ(f.remoteView()->placeholderText(), CRView::kWaiting);
     ASSERT_TRUE(waitUntil([&] { return !f.remoteView()->toPlainText().isEmpty(); },
@@ -207,7 +232,7 @@ TEST_F(TolvWindowTest, FetchEditToRouterAndWriteMemChangeTheRoutersConfiguration
 
 TEST_F(TolvWindowTest, ASilentRouterAndOneWithoutTheObjectsSaySoAndTheWaitingTextIsNeverSent) {
     ASSERT_EQ(lab_.command("fault r drop"), "ok");
-    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate -t1");
+    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate", 1);
     ASSERT_TRUE(waitShown("Tolvane: Router doesn't respond to SNMP writeNet request.")) << shown();
     EXPECT_TRUE(f.remoteView()->toPlainText().isEmpty());  // the waiting text is a hint only
     trigger("loadToRouter");
@@ -216,7 +241,7 @@ TEST_F(TolvWindowTest, ASilentRouterAndOneWithoutTheObjectsSaySoAndTheWaitingTex
     EXPECT_EQ(lab_.command("count r"), "count 1");  // the fetch, and nothing after it
     frame_.reset();
 
-    CTolvFrame& plain = open("-n127.0.62.2 -rpublic -wprivate -t1");
+    CTolvFrame& plain = open("-n127.0.62.2 -rpublic -wprivate", 1);
     ASSERT_TRUE(waitShown("Tolvane: Router doesn't support SNMP writeNet request")) << shown();
     (void)plain;
 }
@@ -224,7 +249,7 @@ TEST_F(TolvWindowTest, ASilentRouterAndOneWithoutTheObjectsSaySoAndTheWaitingTex
 TEST_F(TolvWindowTest, AnEditedPaneIsNotReplacedUnaskedByALateReply) {
     ASSERT_EQ(lab_.command("fault r delay 700"), "ok");
     answer("No\n");
-    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate -t3");
+    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate", 3);
     append(f.remoteView(), "hostname typed-while-waiting\n");
     ASSERT_TRUE(waitShown("Tolvane: The router's configuration file has arrived.")) << shown();
     EXPECT_EQ(f.remoteView()->toPlainText(), "hostname typed-while-waiting\n");
@@ -232,7 +257,7 @@ TEST_F(TolvWindowTest, AnEditedPaneIsNotReplacedUnaskedByALateReply) {
 }
 
 TEST_F(TolvWindowTest, SaveReplaceAndPrintWorkOnTheLeftPane) {
-    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate -t2");
+    CTolvFrame& f = open("-n127.0.62.1 -rpublic -wprivate");
     ASSERT_TRUE(waitUntil([&] { return !f.remoteView()->toPlainText().isEmpty(); },
                           currentClock().nowMs() + kWaitMs, kPollMs));
     std::string original = routerConfig("running");
@@ -256,6 +281,20 @@ TEST_F(TolvWindowTest, SaveReplaceAndPrintWorkOnTheLeftPane) {
     expected.replace(expected.find("ethernet"), 8, "serial");
     EXPECT_EQ(fileText(saved), expected);
 
+    // Save As gives a name without an extension the one of configuration files, in a grey
+    // dialog with black text.
+    QColor background;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = f.findChild<QFileDialog*>("saveAsDialog");
+        ASSERT_NE(dialog, nullptr);
+        background = dialog->palette().color(QPalette::Window);
+        dialog->selectFile(QString::fromStdString((home_.path() / "named").string()));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    trigger("fileSaveAs");
+    EXPECT_EQ(background, QColor(192, 192, 192));
+    EXPECT_EQ(fileText(home_.path() / "named.cfg"), expected);
+
     std::string pdftotext = XvfbServer::onPath("pdftotext");
     if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed";
     QPrinter printer;
@@ -267,17 +306,163 @@ TEST_F(TolvWindowTest, SaveReplaceAndPrintWorkOnTheLeftPane) {
     EXPECT_NE(text.find("interface serial 0"), std::string::npos) << text;
 }
 
+TEST_F(TolvWindowTest, EditCommandsFollowTheActivePaneAndNeverChangeTheRightOne) {
+    CTolvFrame& f = fetched("-n127.0.62.1 -rpublic -wprivate");
+    const QString left = f.remoteView()->toPlainText();
+    QApplication::clipboard()->setText("pasted\n");
+
+    // The right pane: only Copy, and only with a selection.
+    f.localView()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return f.localView()->hasFocus(); }));
+    EXPECT_FALSE(enabled("editCopy"));
+    f.localView()->selectAll();
+    for (const char* off :
+         {"editUndo", "editCut", "editPaste", "editDelete", "cutButton", "pasteButton"})
+        EXPECT_FALSE(enabled(off)) << off;
+    EXPECT_TRUE(enabled("editCopy"));
+    EXPECT_TRUE(enabled("copyButton"));
+    trigger("copyButton");
+    EXPECT_EQ(QApplication::clipboard()->text(), f.localView()->toPlainText());
+
+    // The find dialog takes the focus: Find Next still searches the right pane.
+    trigger("editFind");
+    auto* dialog = f.findChild<ui::FindDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !f.localView()->hasFocus(); }));
+    f.localView()->moveCursor(QTextCursor::Start);
+    f.remoteView()->moveCursor(QTextCursor::Start);
+    dialog->setFindText("interface");
+    trigger("editFindNext");
+    EXPECT_EQ(f.localView()->textCursor().selectedText(), "interface");
+    EXPECT_FALSE(f.remoteView()->textCursor().hasSelection());
+    dialog->close();
+    EXPECT_EQ(f.remoteView()->toPlainText(), left);
+
+    // The left pane: Cut, Delete and Undo as its selection and its edits allow.
+    f.activateWindow();  // no window manager gives it back when the dialog closes
+    f.remoteView()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return f.remoteView()->hasFocus(); }));
+    EXPECT_FALSE(enabled("editCut"));
+    EXPECT_FALSE(enabled("editUndo"));
+    EXPECT_TRUE(enabled("editPaste"));
+    QTextCursor first(f.remoteView()->document());
+    first.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+    f.remoteView()->setTextCursor(first);
+    const QString word = first.selectedText();
+    for (const char* on : {"editCut", "editDelete", "editCopy", "cutButton"})
+        EXPECT_TRUE(enabled(on)) << on;
+    trigger("editCut");
+    EXPECT_EQ(QApplication::clipboard()->text(), word);
+    EXPECT_EQ(f.remoteView()->toPlainText(), left.mid(word.size()));
+    EXPECT_TRUE(enabled("editUndo"));
+    trigger("editUndo");
+    EXPECT_EQ(f.remoteView()->toPlainText(), left);
+    EXPECT_EQ(f.localView()->toPlainText(), left);  // the right pane as it was fetched
+}
+
+TEST_F(TolvWindowTest, AnOpenedLocalFileShowsOnTheRightAndLoadStillWritesTheRoutersFile) {
+    CTolvFrame& f = fetched("-n127.0.62.1 -rpublic -wprivate");
+    const std::string fetchedText = fileText(root_ / "7f003e01.cfg");
+    auto other = home_.path() / "other.cfg";
+    std::ofstream(other) << "hostname other\n";
+    ASSERT_TRUE(f.openLocalFile(other.string()));
+    EXPECT_EQ(f.localView()->toPlainText(), "hostname other\n");
+    EXPECT_FALSE(f.openLocalFile((home_.path() / "missing.cfg").string()));
+    EXPECT_NE(shown().find("Tolvane: Failed to open config file"), std::string::npos);
+    EXPECT_EQ(f.localPath(), other.string());
+    EXPECT_EQ(f.localView()->toPlainText(), "hostname other\n");
+
+    append(f.remoteView(), "banner motd loaded\n");
+    trigger("loadToRouter");
+    EXPECT_EQ(fileText(root_ / "7f003e01.cfg"), fetchedText + "banner motd loaded\n");
+    ASSERT_TRUE(waitShown("Tolvane: writeNet succeed")) << shown();
+    EXPECT_EQ(fileText(other), "hostname other\n");
+    EXPECT_EQ(f.localView()->toPlainText(), "hostname other\n");
+}
+
+// The pointer on a toolbar button, or a press and release there.
+void mouseOn(ui::TipsToolBar* bar, const char* button, QEvent::Type type = QEvent::MouseMove) {
+    QWidget* w = bar->widgetForAction(bar->findChild<QAction*>(button));
+    ASSERT_NE(w, nullptr) << button;
+    QPointF at(w->width() / 2.0, w->height() / 2.0);
+    Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, at, w->mapToGlobal(at), b,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST_F(TolvWindowTest, TheToolbarTipsComeFromTheProfileAndAPressGivesTheFocusBack) {
+    auto tipColour = [](ui::TipsToolBar* bar) {
+        auto* tip = bar->parentWidget()->findChild<QLabel*>("toolbarTip");
+        if (!tip || bar->shownTip().isEmpty()) return QColor();
+        return tip->grab().toImage().pixelColor(1, tip->height() / 2);
+    };
+    auto profile = [&](const std::string& text) {
+        std::ofstream(homeFile("TOLV.INI"), std::ios::trunc) << text;
+    };
+    const std::string tips = "[ToolbarTips]\n0=Open a local file\n1=Save the remote file\n4=Copy\n";
+
+    // No tips section: no tip at all.
+    profile("[Defaults]\nToolTipsBkClr=200 200 255\n");
+    auto* bar = open("-n127.0.62.1 -rpublic -wprivate").findChild<ui::TipsToolBar*>("toolbar");
+    ASSERT_NE(bar, nullptr);
+    for (const char* b : {"openLocalButton", "saveButton", "copyButton"}) {
+        mouseOn(bar, b);
+        EXPECT_EQ(bar->shownTip(), "") << b;
+    }
+    frame_.reset();
+
+    // Yellow without the key; the next button's tip replaces the first.
+    profile(tips);
+    CTolvFrame& f = fetched("-n127.0.62.1 -rpublic -wprivate");
+    bar = f.findChild<ui::TipsToolBar*>("toolbar");
+    mouseOn(bar, "openLocalButton");
+    EXPECT_EQ(bar->shownTip(), "Open a local file");
+    EXPECT_EQ(tipColour(bar), QColor(255, 255, 0));
+    mouseOn(bar, "saveButton");
+    EXPECT_EQ(bar->shownTip(), "Save the remote file");
+    EXPECT_EQ(f.findChildren<QLabel*>("toolbarTip").size(), 1);
+
+    // A press removes the tip, and the focus goes back to the active pane.
+    f.localView()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return f.localView()->hasFocus(); }));
+    f.localView()->selectAll();
+    mouseOn(bar, "copyButton");
+    EXPECT_EQ(bar->shownTip(), "Copy");
+    mouseOn(bar, "copyButton", QEvent::MouseButtonPress);
+    EXPECT_EQ(bar->shownTip(), "");
+    mouseOn(bar, "copyButton", QEvent::MouseButtonRelease);
+    EXPECT_TRUE(f.localView()->hasFocus());
+    EXPECT_EQ(QApplication::clipboard()->text(), f.localView()->toPlainText());
+    frame_.reset();
+
+    profile(tips + "[Defaults]\nToolTipsBkClr=200 200 255\n");
+    bar = open("-n127.0.62.1 -rpublic -wprivate").findChild<ui::TipsToolBar*>("toolbar");
+    mouseOn(bar, "saveButton");
+    EXPECT_EQ(tipColour(bar), QColor(200, 200, 255));
+}
+
 TEST_F(TolvWindowTest, OneWindowARouter) {
     // The programs' boxes take scripted answers too.
     ::setenv("VELTRX_BOX_ANSWERS", answers_.c_str(), 1);
-    Tolv first("-n127.0.62.1 -rpublic -wprivate -t2");
-    ASSERT_TRUE(waitUntil([] { return FindWindows(kFrameClass).size() == 1; },
-                          currentClock().nowMs() + kWaitMs, kPollMs));
-    Tolv again("-n127.0.62.1 -rpublic -wprivate -t2");
+    {
+        // An editor of the router that starts and never shows its window: a second start
+        // fails rather than end as if it had raised it.
+        InstanceClaim starting("tolv-7f003e01");
+        ASSERT_TRUE(starting.first());
+        Tolv again("-n127.0.62.1 -rpublic -wprivate");
+        EXPECT_EQ(again.exitCode(kWaitMs), 1);
+    }
+    CTolvFrame& first = open("-n127.0.62.1 -rpublic -wprivate");
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return elsewhere.isActiveWindow() && !first.isActiveWindow(); }));
+    Tolv again("-n127.0.62.1 -rpublic -wprivate");
     EXPECT_EQ(again.exitCode(kWaitMs), 0);  // it brought the first one forward and ended
-    Tolv other("-n127.0.62.2 -rpublic -wprivate -t2");
-    EXPECT_TRUE(waitUntil([] { return FindWindows(kFrameClass).size() == 2; },
-                          currentClock().nowMs() + kWaitMs, kPollMs));
+    EXPECT_TRUE(waitFor([&] { return first.isActiveWindow(); }));
+    Tolv other("-n127.0.62.2 -rpublic -wprivate");
+    EXPECT_TRUE(waitFor([] { return FindWindows(kFrameClass).size() == 2; }));
     EXPECT_EQ(other.exitCode(300), -1);  // its own window, still open
     Tolv wrong("-rpublic");
     EXPECT_EQ(wrong.exitCode(kWaitMs), 1);

@@ -3,15 +3,19 @@
 // from it, reloads in silence and saves on writeMem.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
 #include "agent_server/agent_srv.h"
+#include "platform/messaging/blocks.h"
 #include "platform/messaging/windows.h"
 #include "router_config/config_files.h"
 #include "router_config/config_text.h"
 #include "router_config/config_transfer.h"
+#include "router_config/local_address.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
 
@@ -52,8 +56,12 @@ class TransferLab : public testing::MessagingTest {
             << "[Quorvane]\nProtocols=IP\nStacks=WINSOCK\n\n[Network]\nSnmpPort=" << lab_.port()
             << "\nTrapPort=0\nTrapAddress=127.0.0.1\n";
         RegisterClass({"TolvTransferTest", [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                           if (transfer_ && m == CConfigTransfer::writeNetMessage())
+                           if (transfer_ && m == CConfigTransfer::writeNetMessage()) {
+                               if (beforeWriteNetReply_)
+                                   beforeWriteNetReply_(toBlock(static_cast<std::uint16_t>(
+                                       static_cast<std::uint32_t>(l) >> 16)));
                                return transfer_->OnWriteNetReply(w, l);
+                           }
                            if (transfer_ && m == CConfigTransfer::hostConfigSetMessage())
                                return transfer_->OnHostConfigSetReply(w, l);
                            if (transfer_ && m == CConfigTransfer::writeMemMessage()) {
@@ -106,6 +114,7 @@ class TransferLab : public testing::MessagingTest {
     std::vector<std::string> messages_;
     int arrived_ = 0;
     int writeMemReplies_ = 0;
+    std::function<void(HGLOBAL)> beforeWriteNetReply_;
 };
 
 TEST_F(TransferLab, FetchToRouterAndWriteMemMoveTheConfigurationByteForByte) {
@@ -175,7 +184,7 @@ TEST_F(TransferLab, ADeviceWithoutTheObjectsAndRefusedTransfersSaySo) {
     std::filesystem::create_directories(elsewhere);
     CConfigTransfer& refused = transfer(kRouter, elsewhere.string());
     ASSERT_TRUE(refused.bSendWriteNet(WriteNetState::Fetch));
-    ASSERT_TRUE(waitMessage("SNMP Response Error"));
+    ASSERT_TRUE(waitMessage("Unable to request configuration file due to network error"));
     EXPECT_EQ(arrived_, 0);
 
     // A name longer than the object takes is never cut: nothing is sent.
@@ -184,6 +193,59 @@ TEST_F(TransferLab, ADeviceWithoutTheObjectsAndRefusedTransfersSaySo) {
     EXPECT_FALSE(tooLong.bSendWriteNet(WriteNetState::Fetch));
     EXPECT_EQ(tooLong.state(), WriteNetState::None);
     EXPECT_EQ(messages_, std::vector<std::string>{"Can't send SNMP writeNet PDU."});
+}
+
+TEST_F(TransferLab, AnAnswerWithAnotherFileNameLoadsNoPane) {
+    CConfigTransfer& t = transfer(kRouter);
+    // The router's answer, its value renamed: B.$$x in place of B.$$$.
+    const std::string remote = t.paths().remote;
+    int renamed = 0;
+    beforeWriteNetReply_ = [&](HGLOBAL block) {
+        BlockLock b(block);
+        if (!b) return;
+        for (auto at = std::search(b.span().begin(), b.span().end(), remote.begin(), remote.end());
+             at != b.span().end();
+             at = std::search(at + 1, b.span().end(), remote.begin(), remote.end())) {
+            at[static_cast<std::ptrdiff_t>(remote.size()) - 1] = 'x';
+            ++renamed;
+        }
+    };
+    ASSERT_TRUE(t.bSendWriteNet(WriteNetState::Fetch));
+    ASSERT_TRUE(waitMessage("SNMP writeNet request failed"));
+    EXPECT_GT(renamed, 0);
+    EXPECT_EQ(arrived_, 0);
+    EXPECT_FALSE(t.remotePresent());
+    EXPECT_FALSE(std::filesystem::exists(t.paths().local));
+}
+
+TEST_F(TransferLab, TwoUnansweredRefetchesAndAThirdAnsweredSucceed) {
+    CConfigTransfer& t = transfer(kRouter);
+    ASSERT_FALSE(writeConfigFile(t.paths().local, Bytes{'x', '\n'}));
+    // The first writeNet comes while the router reloads; the second answer is lost.
+    ASSERT_EQ(lab_.command("fault r drop 1"), "ok");
+    ASSERT_TRUE(t.bLoad(false));
+    ASSERT_TRUE(waitMessage("writeNet succeed", 10000))
+        << (messages_.empty() ? "" : messages_.back()) << " " << lab_.command("count r");
+    EXPECT_EQ(messages_, std::vector<std::string>{"writeNet succeed"});
+    EXPECT_EQ(t.noAnswerCount(), 2);
+    EXPECT_EQ(lab_.command("count r"), "count 4");  // hostConfigSet and three writeNets
+}
+
+TEST_F(TransferLab, ThisHostsAddressIsTheOneTowardTheRouterElseTheTranslatorsIp) {
+    transfer(kRouter);
+    auto toward = addressToward(kRouter, *agent_);
+    ASSERT_TRUE(toward);
+    EXPECT_EQ(formatAddress(*toward), "127.0.0.1");
+    // No route to the broadcast address: the translator's address of this host, as IP.
+    auto fallback = addressToward(ipAddress(255, 255, 255, 255), *agent_);
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->type, static_cast<std::uint8_t>(AddressType::Ip));
+    EXPECT_NE(formatAddress(*fallback), "0.0.0.0");
+    // Without the translator there is none: nothing is sent for the router to write to.
+    vCloseXltrWindow();
+    EXPECT_FALSE(addressToward(ipAddress(255, 255, 255, 255), *agent_));
+    ASSERT_NE(hOpenXltrWindow(0, window_, "TolvixXltr", 0, xltr::TranslatorOptions::routerConfig()),
+              kNoWindow);
 }
 
 TEST_F(TransferLab, AFirstFetchLeavesAnExistingLocalFile) {
