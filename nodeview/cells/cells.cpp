@@ -5,13 +5,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 
 #include "platform/core/text.h"
-#include "platform/ui/chart_view.h"
+#include "platform/ui/chart.h"
 #include "platform/ui/widget_window.h"
 #include "services/devices/karbel.h"
 #include "services/popups/group_poller.h"
@@ -24,7 +24,7 @@ using namespace veltrx::popups;
 namespace {
 
 constexpr int kIntervalMs = 3000;
-constexpr int kPlotPoints = 40;
+constexpr std::size_t kPlotPoints = 40;
 
 class Cell : public QWidget {
   public:
@@ -44,14 +44,12 @@ class Cell : public QWidget {
         QFont f = font();
         f.setPointSizeF(std::max(6.5, f.pointSizeF() - 1.5));
         values_->setFont(f);
-        chart_ = new ui::ChartView(this);
+        chart_ = new ui::ChartWidget(this);
         chart_->setObjectName("cellChart");
+        chart_->setMinimumSize(80, 50);
         chart_->setFont(f);
-        chart_->setMaxPoints(kPlotPoints);
         chart_->setLegendShown(false);
-        QStringList names;
-        for (const auto& o : group_.objects) names << QString::fromStdString(o.label);
-        chart_->setSeries(names);
+        chart_->setSeries(chartSeriesOf(group_));
         layout->addWidget(values_, 1);
         layout->addWidget(chart_, 1);
         setPlot(plot);
@@ -66,23 +64,21 @@ class Cell : public QWidget {
             return;
         }
         QString text;
-        std::vector<double> rates;
         for (std::size_t k = 0; k < r.values.size() && k < group_.objects.size(); ++k) {
             const LiveValue& v = r.values[k];
             QString value = v.rate ? rateText(*v.rate) : QString::fromStdString(printable(v.text));
             text +=
                 QString::fromStdString(printable(group_.objects[k].label)) + ": " + value + "\n";
-            rates.push_back(v.rate ? *v.rate : NAN);
         }
         values_->setText(text.trimmed());
-        chart_->appendSample(rates);
+        appendRates(*chart_, r, kPlotPoints);
     }
     std::unique_ptr<GroupPoller> poller;
 
   private:
     Group group_;
     QLabel* values_;
-    ui::ChartView* chart_;
+    ui::ChartWidget* chart_;
 };
 
 std::map<std::int16_t, Cell*>& cells() {

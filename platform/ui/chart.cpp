@@ -50,6 +50,22 @@ void ChartWidget::setSeries(std::vector<ChartSeries> series) {
     update();
 }
 
+void ChartWidget::appendSample(double time, std::span<const double> values, std::size_t keep) {
+    keep = std::max<std::size_t>(keep, 1);
+    for (std::size_t k = 0; k < series_.size(); ++k) {
+        std::vector<ChartPoint>& points = series_[k].points;
+        points.push_back({time, k < values.size() ? values[k] : NAN});
+        if (points.size() > keep)
+            points.erase(points.begin(), points.end() - static_cast<std::ptrdiff_t>(keep));
+    }
+    update();
+}
+
+void ChartWidget::setLegendShown(bool shown) {
+    legend_ = shown;
+    update();
+}
+
 void ChartWidget::setEmptyText(const QString& text) {
     empty_ = text;
     update();
@@ -85,12 +101,16 @@ void ChartWidget::paintEvent(QPaintEvent*) {
         top += tm.height() + kMargin;
         p.setFont(font());
     }
-    AxisTicks y = niceTicks(0, any ? maxV : 1, kTicksY);
+    int bottom = height() - kMargin - (xTitle_.isEmpty() ? 0 : fm.height() + 4) - fm.height() -
+                 kTickLength - 4;
+    // No more ticks than their labels have room for.
+    int ticksY = std::clamp((bottom - top) / (2 * fm.height()), 1, kTicksY);
+    AxisTicks y = niceTicks(0, any ? maxV : 1, ticksY);
     int labelWidth = 0;
     for (double v : y.values)
         labelWidth = std::max(labelWidth, fm.horizontalAdvance(valueLabel(v)));
-    int left = kMargin + fm.height() + kMargin + labelWidth + kTickLength + 4;
-    int bottom = height() - kMargin - fm.height() - 4 - fm.height() - kTickLength - 4;
+    int left =
+        kMargin + (yTitle_.isEmpty() ? 0 : fm.height() + kMargin) + labelWidth + kTickLength + 4;
     int right = width() - kMargin - fm.horizontalAdvance("00:00:00") / 2;
     QRect plot(QPoint(left, top), QPoint(right, bottom));
     if (plot.width() < 20 || plot.height() < 20) return;
@@ -111,7 +131,9 @@ void ChartWidget::paintEvent(QPaintEvent*) {
         p.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, empty_);
         return;
     }
-    AxisTicks x = timeTicks(minT, maxT > minT ? maxT : minT + 60, kTicksX);
+    double spanT = maxT > minT ? maxT - minT : 60;
+    int timeWidth = fm.horizontalAdvance(timeLabel(minT, spanT)) + 3 * kMargin;
+    AxisTicks x = timeTicks(minT, minT + spanT, std::clamp(plot.width() / timeWidth, 1, kTicksX));
     auto px = [&](double t) { return plot.left() + (t - x.low) / (x.high - x.low) * plot.width(); };
     auto py = [&](double v) {
         return plot.bottom() - (v - y.low) / (y.high - y.low) * plot.height();
@@ -176,7 +198,8 @@ void ChartWidget::paintEvent(QPaintEvent*) {
     p.setClipping(false);
 
     // The legend, inside the plot's top right corner.
-    int rows = static_cast<int>(series_.size());
+    int rows = legend_ ? static_cast<int>(series_.size()) : 0;
+    if (rows == 0) return;
     int nameWidth = 0;
     for (const ChartSeries& s : series_)
         nameWidth = std::max(nameWidth, fm.horizontalAdvance(s.name));

@@ -1,5 +1,6 @@
 #include "services/popups/popup_window.h"
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
@@ -9,13 +10,12 @@
 #include <cmath>
 
 #include "platform/core/text.h"
-#include "platform/ui/chart_view.h"
 
 namespace veltrx::popups {
 namespace {
 
 constexpr int kIntervalMs = 3000;
-constexpr int kRecorderPoints = 100;
+constexpr std::size_t kRecorderPoints = 100;
 
 }  // namespace
 
@@ -23,6 +23,22 @@ QString rateText(double rate) {
     if (rate >= 1e6) return QString::number(rate / 1e6, 'f', 2) + " M/s";
     if (rate >= 1e3) return QString::number(rate / 1e3, 'f', 2) + " k/s";
     return QString::number(rate, 'f', rate < 10 ? 2 : 1) + " /s";
+}
+
+std::vector<ui::ChartSeries> chartSeriesOf(const Group& group) {
+    std::vector<ui::ChartSeries> series;
+    for (const auto& o : group.objects)
+        series.push_back({QString::fromStdString(printable(o.label)),
+                          ui::chartColor(static_cast<int>(series.size())),
+                          {}});
+    return series;
+}
+
+void appendRates(ui::ChartWidget& chart, const Reading& reading, std::size_t keep) {
+    std::vector<double> rates;
+    for (const LiveValue& v : reading.values) rates.push_back(v.rate ? *v.rate : NAN);
+    chart.appendSample(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000, rates,
+                       keep);
 }
 
 PopupWindow::PopupWindow(PopupStyle style, PopupSource source, QWidget* parent)
@@ -42,13 +58,10 @@ PopupWindow::PopupWindow(PopupStyle style, PopupSource source, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     if (style == PopupStyle::Recorder) {
-        chart_ = new ui::ChartView(this);
-        chart_->setObjectName("chart");
-        QStringList names;
-        for (const auto& o : source_.group.objects) names << QString::fromStdString(o.label);
-        chart_->setSeries(names);
-        chart_->setMaxPoints(kRecorderPoints);
-        chart_->setUnit("/s");
+        chart_ = new ui::ChartWidget(this);
+        chart_->setMinimumSize(240, 150);
+        chart_->setAxisTitles("", "Rate per second");
+        chart_->setSeries(chartSeriesOf(source_.group));
         layout->addWidget(chart_, 1);
         resize(520, 300);
     } else {
@@ -96,9 +109,7 @@ void PopupWindow::showReading(const Reading& r) {
     status_->setText(r.answered ? "Updated " + time : "No answer at " + time);
     if (!r.answered) return;
     if (chart_) {
-        std::vector<double> values;
-        for (const LiveValue& v : r.values) values.push_back(v.rate ? *v.rate : NAN);
-        chart_->appendSample(values);
+        appendRates(*chart_, r, kRecorderPoints);
         return;
     }
     for (int row = 0; row < table_->rowCount() && row < static_cast<int>(r.values.size()); ++row) {

@@ -5,15 +5,13 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
+#include "platform/ui/chart.h"
 #include "services/popups/group_poller.h"
 
 class QLabel;
 class QTableWidget;
-
-namespace veltrx::ui {
-class ChartView;
-}
 
 namespace veltrx::popups {
 
@@ -44,7 +42,7 @@ class PopupWindow : public QWidget {
     PopupStyle style_;
     PopupSource source_;
     QTableWidget* table_ = nullptr;
-    ui::ChartView* chart_ = nullptr;
+    ui::ChartWidget* chart_ = nullptr;
     QLabel* status_ = nullptr;
     std::unique_ptr<GroupPoller> poller_;
     int updates_ = 0;
@@ -52,5 +50,9 @@ class PopupWindow : public QWidget {
 
 // A value for display: its rate with a unit prefix, or its text.
 QString rateText(double rate);
+// A plot's lines, a line an object of the group; its points come one reading at a time.
+std::vector<ui::ChartSeries> chartSeriesOf(const Group& group);
+// A reading's rates as a plot's sample: no rate is a gap.
+void appendRates(ui::ChartWidget& chart, const Reading& reading, std::size_t keep);
 
 }  // namespace veltrx::popups
