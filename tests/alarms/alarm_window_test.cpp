@@ -27,6 +27,7 @@
 #include "services/traps/receiver_names.h"
 #include "services/traps/trap_store.h"
 #include "tests/support/messaging_fixture.h"
+#include "tests/support/program_process.h"
 #include "tests/support/snmp_peers.h"
 #include "tests/support/xvfb_fixture.h"
 
@@ -54,37 +55,9 @@ int freeUdpPort() {
 }
 
 // A bellomar process of the test's home, with its standard error kept in a file.
-struct Bellomar {
-    explicit Bellomar(std::vector<std::string> args, const std::filesystem::path& errors) {
-        const char* bin = std::getenv("TRELLANOR_BIN");
-        std::string program = std::string(bin ? bin : "bin") + "/bellomar";
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT, 0600);
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Bellomar() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    // Its exit code once it ends within ms; -1 otherwise.
-    int exitCode(std::uint64_t ms) {
-        int status = 0;
-        bool ended = waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
-                               currentClock().nowMs() + ms, kPollMs);
-        if (!ended) return -1;
-        pid = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    pid_t pid = 0;
+struct Bellomar : testing::ProgramProcess {
+    Bellomar(std::vector<std::string> args, const std::filesystem::path& errors)
+        : ProgramProcess("bellomar", std::move(args), errors) {}
 };
 
 std::string fileText(const std::filesystem::path& p) {

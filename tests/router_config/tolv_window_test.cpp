@@ -31,6 +31,7 @@
 #include "router_config/text_views.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
+#include "tests/support/program_process.h"
 #include "tests/support/snmp_peers.h"
 #include "tests/support/xvfb_fixture.h"
 
@@ -49,35 +50,15 @@ std::string fileText(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A tolv process of the test's home; killed at the end unless it ended.
-struct Tolv {
-    explicit Tolv(const std::string& line) {
-        const char* bin = std::getenv("TRELLANOR_BIN");
-        std::string program = std::string(bin ? bin : "bin") + "/tolv";
-        std::vector<std::string> args{program};
-        std::istringstream words(line);
-        for (std::string w; words >> w;) args.push_back(w);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-            pid = 0;
+// A tolv process of the test's home, from a command line of blank-separated words.
+struct Tolv : testing::ProgramProcess {
+    explicit Tolv(const std::string& line) : ProgramProcess("tolv", words(line)) {}
+    static std::vector<std::string> words(const std::string& line) {
+        std::vector<std::string> out;
+        std::istringstream in(line);
+        for (std::string w; in >> w;) out.push_back(w);
+        return out;
     }
-    ~Tolv() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    int exitCode(std::uint64_t ms) {
-        int status = 0;
-        bool ended = waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
-                               currentClock().nowMs() + ms, kPollMs);
-        if (!ended) return -1;
-        pid = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    pid_t pid = 0;
 };
 
 class TolvWindowTest : public ::testing::Test {
