@@ -309,6 +309,14 @@ TEST_F(ZedaLabTest, AfterASortEachCommandActsOnTheSelectedReport) {
     EXPECT_FALSE(f.list().bFindNextReport(true, true, false, "CHARLIE"));
     EXPECT_EQ(f.statusPane(0), "GAVO-012: Find: Unable to match string with Description");
     EXPECT_FALSE(f.list().selectedReport());
+    // Upwards from the bottom; a match on the first row has nothing above it, and the
+    // search does not start again from the bottom.
+    ASSERT_EQ(rowOf("bravo"), 0);
+    EXPECT_TRUE(f.list().bFindNextReport(false, true, false, "bravo"));
+    EXPECT_EQ(f.list().selectedReport()->dwReportId, b);
+    EXPECT_FALSE(f.list().bFindNextReport(false, true, false, "bravo"));
+    EXPECT_EQ(f.statusPane(0), "GAVO-012: Find: Unable to match string with Description");
+    EXPECT_FALSE(f.list().selectedReport());
 }
 
 TEST_F(ZedaLabTest, StartAndEndSortByTimeNotByTheirText) {
