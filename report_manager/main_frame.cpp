@@ -25,6 +25,7 @@
 #include "report_manager/command_table.h"
 #include "services/collections/dialog/service_request.h"
 #include "services/collections/nevska.h"
+#include "services/collections/service.h"
 #include "services/collections/zorvat.h"
 
 namespace veltrx::zeda {
@@ -76,7 +77,17 @@ CMainFrame::CMainFrame() : ui::MessageFrame(kFrameClass, kTitle), list_(grid_) {
     hooks.start = [](const std::string& program, const std::string& argument) {
         return winExec(program + " " + argument);
     };
+    hooks.ending = [this] { return pending_ != Ending::None || closing_; };
     commands_ = std::make_unique<ReportCommands>(list_, hwnd(), std::move(hooks));
+    // The commands wait while the service does; a request to end that came meanwhile is
+    // carried out once nothing waits.
+    collections::Service::setCallHook([this] {
+        updateCommands();
+        if (!busy())
+            QTimer::singleShot(0, this, [this] {
+                if (!busy()) endAsRequested();
+            });
+    });
 
     connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
         list_.OnGridClick(i.row());
@@ -132,6 +143,7 @@ CMainFrame::CMainFrame() : ui::MessageFrame(kFrameClass, kTitle), list_(grid_) {
 }
 
 CMainFrame::~CMainFrame() {
+    collections::Service::setCallHook({});
     if (find_) find_->close();
 }
 
@@ -252,7 +264,40 @@ void CMainFrame::setPane(int pane, const QString& text) {
 }
 
 void CMainFrame::updateCommands() {
-    for (auto& [id, a] : actions_) a->setEnabled(list_.isEnabled(id));
+    bool waiting = collections::Service::callInProgress();
+    for (auto& [id, a] : actions_) a->setEnabled(!waiting && list_.isEnabled(id));
+}
+
+bool CMainFrame::busy() const {
+    return commandDepth_ > 0 || collections::Service::callInProgress();
+}
+
+void CMainFrame::defer(Ending ending) {
+    pending_ = std::max(pending_, ending);
+    if (ending == Ending::Close) return;
+    // The program ends: an open dialog is cancelled and a waiting call gives up, so
+    // that the command in progress returns soon.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            dialog->reject();
+    collections::Service::close();
+}
+
+void CMainFrame::endAsRequested() {
+    Ending ending = std::exchange(pending_, Ending::None);
+    switch (ending) {
+        case Ending::None:
+            break;
+        case Ending::Close:
+            close();
+            break;
+        case Ending::Shutdown:
+            closeForShutdown();
+            break;
+        case Ending::Terminate:
+            closeWithoutQuestion();
+            break;
+    }
 }
 
 void CMainFrame::run(int command) {
@@ -263,6 +308,7 @@ void CMainFrame::run(int command) {
         showHelp(iHelpContextOfCommand(command), ui::HELP_CONTEXT);
         return;
     }
+    if (busy()) return;  // one command at a time; this one comes while another waits
     if (QAction* a = action(command); a && !a->isEnabled()) return;
     switch (command) {
         case kFindReport:
@@ -291,9 +337,12 @@ void CMainFrame::run(int command) {
                 QApplication::restoreOverrideCursor();
             break;
         default:
+            ++commandDepth_;
             commands_->run(command);
+            --commandDepth_;
     }
     updateCommands();
+    if (!busy()) endAsRequested();
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -368,6 +417,7 @@ std::optional<std::string> CMainFrame::askSavePath() {
 }
 
 void CMainFrame::closeWithoutQuestion() {
+    if (busy()) return defer(Ending::Terminate);
     commands_->vStopAllCollections();
     vTermCollectionApi();
     closing_ = true;
@@ -375,6 +425,7 @@ void CMainFrame::closeWithoutQuestion() {
 }
 
 void CMainFrame::closeForShutdown() {
+    if (busy()) return defer(Ending::Shutdown);
     // The suite ends: the service first, then the question of a close.
     vShutdownCollectionService();
     shutdownAsked_ = true;
@@ -383,6 +434,10 @@ void CMainFrame::closeForShutdown() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (closing_) return event->accept();
+    if (busy()) {
+        event->ignore();
+        return defer(Ending::Close);
+    }
     int answer = messageBox(raw(hwnd()),
                             "GAVO-009: Closing Report Manager will stop all report collections. "
                             "Do you want to proceed ?",

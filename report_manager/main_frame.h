@@ -59,6 +59,12 @@ class CMainFrame : public ui::MessageFrame {
     void about();
     void setPane(int pane, const QString& text);
     std::optional<std::string> askSavePath();
+    // While a command runs (its dialog, or a service call that waits on the loop), a close,
+    // a suite shutdown or a signal waits for it; the strongest request is kept.
+    enum class Ending { None, Close, Shutdown, Terminate };
+    bool busy() const;
+    void defer(Ending ending);
+    void endAsRequested();
 
     ui::GridModel grid_;
     ReportList list_;
@@ -73,6 +79,8 @@ class CMainFrame : public ui::MessageFrame {
     bool helpMode_ = false;
     bool shutdownAsked_ = false;
     bool closing_ = false;
+    int commandDepth_ = 0;
+    Ending pending_ = Ending::None;
 };
 
 }  // namespace veltrx::zeda

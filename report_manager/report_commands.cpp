@@ -87,9 +87,11 @@ bool ReportCommands::run(int command) {
 }
 
 void ReportCommands::createWith(stCOLLECT_PARAMS& p, int first) {
-    for (;;) {
+    auto ending = [this] { return hooks_.ending && hooks_.ending(); };
+    while (!ending()) {
         p.hwndOwner = raw(owner_);
         int rc = hooks_.serviceRequest ? hooks_.serviceRequest(&p, 1, first) : 0;
+        if (ending()) return;
         if (rc > 0) {
             // The list is read once the service has had its time; the list stays as it
             // is until then, so commands given meanwhile find it whole.

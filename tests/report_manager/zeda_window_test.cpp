@@ -311,10 +311,10 @@ TEST_F(ZedaLabTest, AfterASortEachCommandActsOnTheSelectedReport) {
     EXPECT_FALSE(f.list().selectedReport());
     // Upwards from the bottom; a match on the first row has nothing above it, and the
     // search does not start again from the bottom.
-    ASSERT_EQ(rowOf("bravo"), 0);
-    EXPECT_TRUE(f.list().bFindNextReport(false, true, false, "bravo"));
-    EXPECT_EQ(f.list().selectedReport()->dwReportId, b);
-    EXPECT_FALSE(f.list().bFindNextReport(false, true, false, "bravo"));
+    ASSERT_EQ(rowOf("charlie"), 0);
+    EXPECT_TRUE(f.list().bFindNextReport(false, true, false, "charlie"));
+    EXPECT_EQ(f.list().selectedReport()->dwReportId, c);
+    EXPECT_FALSE(f.list().bFindNextReport(false, true, false, "charlie"));
     EXPECT_EQ(f.statusPane(0), "GAVO-012: Find: Unable to match string with Description");
     EXPECT_FALSE(f.list().selectedReport());
 }
@@ -397,6 +397,50 @@ TEST_F(ZedaLabTest, NoToTheShutdownQuestionLeavesAListThatTellsTheTruth) {
     f.run(kResumeCollection);
     EXPECT_EQ(cell(0, kStatusColumn), "In Progress");
     EXPECT_EQ(iGetJobState(0, id, 0), kInProgress);
+}
+
+TEST_F(ZedaLabTest, AnEndThatComesDuringAnIdentificationWaitsForIt) {
+    ASSERT_EQ(lab_.command("fault edge drop"), "ok");
+    struct Case {
+        const char* name;
+        bool signal;  // else the suite's shutdown, answered Yes
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"signal", true, {}},
+        {"shutdown",
+         false,
+         {"GAVO-009: Closing Report Manager will stop all report collections. Do you want to "
+          "proceed ?"}},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& f = open();
+        shown_.clear();
+        answers_ = {IDYES};
+        fillDialogWith("silent", "127.0.50.1", 1, 1);
+        bool heldCommands = false;
+        auto* watch = new QTimer(&f);
+        QObject::connect(watch, &QTimer::timeout, watch, [&] {
+            if (!Service::callInProgress()) return;
+            heldCommands = !f.action(kCreateNew)->isEnabled() && !f.action(kAbout)->isEnabled();
+            if (c.signal)
+                f.closeWithoutQuestion();
+            else
+                PostMessage(HWND_BROADCAST, RegisterWindowMessage("WM_QVRX_SYSTEM_SHUTDOWN"), 0, 0);
+            watch->deleteLater();
+        });
+        watch->start(50);
+        f.run(kCreateNew);
+        EXPECT_TRUE(heldCommands) << c.name;
+        EXPECT_FALSE(Service::callInProgress()) << c.name;
+        EXPECT_EQ(shown_, c.shown) << c.name << ": no GAVO-001, and the question only after";
+        EXPECT_FALSE(f.isVisible()) << c.name << ": the end came once the wait was over";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->objectName() == "collectionDialog" && w->isVisible()) << c.name;
+        ASSERT_TRUE(Service::get());
+        EXPECT_TRUE(Service::get()->store().list()->empty()) << c.name << ": nothing started";
+        frame_.reset();
+    }
 }
 
 // The collecting process of the next test: runs a collection and says how many samples
