@@ -74,7 +74,8 @@ CMainFrame::CMainFrame() : ui::MessageFrame(kFrameClass, kTitle), list_(grid_) {
             updateCommands();
         });
     };
-    hooks.start = [](const std::string& program, const std::string& argument) {
+    hooks.start = [this](const std::string& program, const std::string& argument) {
+        if (testStart_) return testStart_(program, argument);
         return winExec(program + " " + argument);
     };
     hooks.ending = [this] { return pending_ != Ending::None || closing_; };

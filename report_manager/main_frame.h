@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +41,9 @@ class CMainFrame : public ui::MessageFrame {
     QString statusPane(int pane) const;
     // The save dialog's answer in tests: a path, or empty for Cancel.
     void setSavePathForTests(std::optional<std::string> path) { testSavePath_ = std::move(path); }
+    // The report display's start in tests: it hears the program and its argument.
+    using Starter = std::function<unsigned(const std::string& program, const std::string& arg)>;
+    void setStarterForTests(Starter start) { testStart_ = std::move(start); }
     // Ends without the question (a signal): the collections stop first.
     void closeWithoutQuestion();
     void closeForShutdown() override;
@@ -75,6 +79,7 @@ class CMainFrame : public ui::MessageFrame {
     std::map<int, QAction*> actions_;
     QPointer<FindDialog> find_;
     std::optional<std::string> testSavePath_;
+    Starter testStart_;
     int minimumListWidth_ = 0;
     bool helpMode_ = false;
     bool shutdownAsked_ = false;

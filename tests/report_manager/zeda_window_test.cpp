@@ -266,6 +266,11 @@ class ZedaLabTest : public ZedaWindowTest {
 
 TEST_F(ZedaLabTest, AfterASortEachCommandActsOnTheSelectedReport) {
     std::uint32_t c = submit("charlie", 1), a = submit("alpha", 2), b = submit("bravo", 3);
+    // Samples enough for a display, stored at once.
+    std::vector<PendingSample> samples;
+    for (std::uint32_t id : {a, b, c})
+        for (int i = 0; i < 4; ++i) samples.push_back({id, {.timeMs = 1'800'000'000'000 + i}});
+    ASSERT_TRUE(Service::get()->store().append(samples));
     CMainFrame& f = open();
     ASSERT_EQ(rows(), 3);
     EXPECT_EQ(cell(0, kDescriptionColumn), "charlie");
@@ -292,6 +297,71 @@ TEST_F(ZedaLabTest, AfterASortEachCommandActsOnTheSelectedReport) {
     EXPECT_EQ(cell(rowOf("bravo"), kStatusColumn), "Paused");
     EXPECT_EQ(cell(rowOf("charlie"), kStatusColumn), "Stopped");
     EXPECT_EQ(cell(rowOf("alpha"), kStatusColumn), "In Progress");
+
+    // The other commands of a selected report: what reaches the service, the display or
+    // the dialog is the selected report's. Block order is charlie, alpha, bravo.
+    auto select = [&](const char* description) {
+        auto r = f.list().selectedReport();
+        if (!r || r->szDescription.view() != description) click(rowOf(description));
+        ASSERT_EQ(f.list().selectedReport()->szDescription.view(), description);
+    };
+    std::string seen;
+    // The dialog's description and interface when it opens; it is cancelled.
+    auto readDialog = [&] {
+        auto* timer = new QTimer(&f);
+        QObject::connect(timer, &QTimer::timeout, timer, [&seen, timer] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* d = qobject_cast<QDialog*>(w);
+                if (!d || d->objectName() != "collectionDialog" || !d->isVisible()) continue;
+                seen = d->findChild<QLineEdit*>("description")->text().toStdString() + " " +
+                       std::to_string(d->findChild<QSpinBox*>("interface")->value());
+                d->reject();
+                timer->deleteLater();
+            }
+        });
+        timer->start(20);
+    };
+    f.setStarterForTests([&](const std::string& program, const std::string& argument) {
+        seen = program + " " + argument;
+        return 33u;
+    });
+    auto exported = home_.path() / "selected.htm";
+    f.setSavePathForTests(exported.string());
+    const struct {
+        int command;
+        const char* description;
+        std::function<std::string()> expected;
+    } commands[] = {
+        {kResumeCollection, "charlie",
+         [&] {
+             seen = statusText(static_cast<std::uint16_t>(iGetJobState(0, c, 0)));
+             return "In Progress";
+         }},
+        {kDisplayReport, "bravo", [&] { return "REPORTS.EXE -D" + std::to_string(b); }},
+        {kSaveAs, "bravo",
+         [&] {
+             seen = fileText(exported).find("<title>bravo") != std::string::npos ? "bravo" : "";
+             return "bravo";
+         }},
+        {kViewParams, "alpha", [] { return "alpha 2"; }},
+        {kCreateFromCopy, "bravo", [] { return "bravo 3"; }},
+    };
+    for (const auto& command : commands) {
+        select(command.description);
+        seen.clear();
+        if (command.command == kViewParams || command.command == kCreateFromCopy) readDialog();
+        f.run(command.command);
+        std::string expected = command.expected();
+        EXPECT_EQ(seen, expected) << command.command;
+    }
+    EXPECT_TRUE(shown_.empty()) << shown_.front();
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(iGetJobState(0, b, 0), kPaused);
+    EXPECT_EQ(iGetJobState(0, a, 0), kInProgress);
+    f.run(kStopCollection);  // bravo, selected last, is paused: nothing happens
+    click(rowOf("charlie"));
+    f.run(kStopCollection);
+    ASSERT_EQ(iGetJobState(0, c, 0), kStopped);
 
     // A second click clears the selection, and with it the commands that need one.
     click(rowOf("charlie"));
