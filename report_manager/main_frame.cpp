@@ -209,6 +209,8 @@ void CMainFrame::buildToolbar() {
     tips.delayMs = kTipDelayMs;
     tips.followDelayMs = kTipFollowMs;
     tips.hideOnKey = true;
+    tips.atPointer = true;
+    tips.onlyWhenActive = true;
     toolbar_->setTips(std::move(tips));
     addToolBar(Qt::TopToolBarArea, toolbar_);
 }

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -233,6 +235,54 @@ TEST_F(ZedaWindowTest, ACollectionFromSnmpdLivesThroughTheWindow) {
               "you really want to delete Report - loopback?");
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(iGetJobState(0, id, 0), -1);
+}
+
+TEST_F(ZedaWindowTest, BubbleHelpShowsAtThePointerOnlyInTheActiveWindow) {
+    CMainFrame& f = open();
+    auto* toolbar = f.findChild<ui::TipsToolBar*>("toolbar");
+    ASSERT_TRUE(toolbar);
+    // The first tip of a visit waits; later ones come at once.
+    ui::TipSettings tips = toolbar->tips();
+    tips.delayMs = 200;
+    tips.followDelayMs = 0;
+    toolbar->setTips(tips);
+    auto moveOver = [&](int command) {
+        QWidget* button = toolbar->widgetForAction(f.action(command));
+        QPoint at = button->rect().center();
+        QMouseEvent e(QEvent::MouseMove, at, button->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(button, &e);
+        return button->mapToGlobal(at);
+    };
+    auto tipShown = [&] {
+        return waitUntil([&] { return !toolbar->shownTip().isEmpty(); }, in(1000), kPollMs);
+    };
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return other.isActiveWindow(); }, in(kWaitMs), kPollMs));
+    moveOver(kCreateNew);
+    EXPECT_FALSE(tipShown()) << "another window has the focus";
+    other.hide();
+    f.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, in(kWaitMs), kPollMs));
+
+    QPoint pointer = moveOver(kCreateNew);
+    ASSERT_TRUE(tipShown());
+    EXPECT_EQ(toolbar->shownTip(), "Create New ...");
+    auto* tip = f.findChild<QLabel*>("toolbarTip");
+    EXPECT_EQ(tip->mapToGlobal(QPoint(0, 0)), pointer + QPoint(0, 16)) << "half a pointer lower";
+    moveOver(kCreateFromCopy);
+    EXPECT_FALSE(toolbar->shownTip().isEmpty()) << "the next tip of the visit at once";
+
+    // A key starts the visit over: the next tip waits again.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(&f, &key);
+    EXPECT_TRUE(toolbar->shownTip().isEmpty());
+    moveOver(kViewParams);
+    EXPECT_TRUE(toolbar->shownTip().isEmpty());
+    EXPECT_TRUE(tipShown());
 }
 
 class ZedaLabTest : public ZedaWindowTest {
