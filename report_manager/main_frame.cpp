@@ -444,7 +444,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     int answer = messageBox(raw(hwnd()),
                             "GAVO-009: Closing Report Manager will stop all report collections. "
                             "Do you want to proceed ?",
-                            kTitle, MB_YESNO);
+                            kTitle, MB_YESNO | MB_HELP, {kHelpFile, kQuestionHelpContext});
     if (answer != IDYES) {
         event->ignore();
         if (shutdownAsked_) {

@@ -1,5 +1,7 @@
 #include "report_manager/report_commands.h"
 
+#include "report_manager/command_table.h"
+
 #include "platform/core/diagnostics.h"
 #include "platform/core/text.h"
 #include "platform/messaging/blocks.h"
@@ -39,7 +41,8 @@ ReportCommands::ReportCommands(ReportList& list, HWND owner, Hooks hooks)
     : list_(list), owner_(owner), hooks_(std::move(hooks)) {}
 
 int ReportCommands::ask(const std::string& text) {
-    return messageBox(raw(owner_), text, kTitle, MB_YESNO);
+    return messageBox(raw(owner_), text, kTitle, MB_YESNO | MB_HELP,
+                      {kHelpFile, kQuestionHelpContext});
 }
 
 void ReportCommands::tell(const std::string& text, unsigned icon) {

@@ -14,7 +14,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -26,6 +28,8 @@
 #include "platform/core/ini.h"
 #include "platform/messaging/windows.h"
 #include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
+#include "report_manager/command_table.h"
 #include "report_manager/main_frame.h"
 #include "services/collections/dialog/params_dialog.h"
 #include "services/collections/nevska.h"
@@ -67,6 +71,7 @@ class ZedaWindowTest : public ::testing::Test {
         ASSERT_FALSE(error) << *error;
         old_ = setMessageBoxHandler([this](const MessageBoxRequest& r) {
             shown_.push_back(r.text);
+            helps_.push_back(r.flags & MB_HELP ? r.help.context : 0);
             if (answers_.empty()) return cautiousAnswer(r.flags);
             int a = answers_.front();
             answers_.erase(answers_.begin());
@@ -143,6 +148,7 @@ class ZedaWindowTest : public ::testing::Test {
     std::unique_ptr<CMainFrame> frame_;
     std::vector<int> answers_;
     std::vector<std::string> shown_;
+    std::vector<int> helps_;  // the help context of each box, 0 without Help
     MessageBoxHandler old_;
 };
 
@@ -233,6 +239,7 @@ TEST_F(ZedaWindowTest, ACollectionFromSnmpdLivesThroughTheWindow) {
     EXPECT_EQ(shown_[0],
               "GAVO-005: All report samples will be permanently deleted from the database. Do "
               "you really want to delete Report - loopback?");
+    EXPECT_EQ(helps_, std::vector<int>{32});
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(iGetJobState(0, id, 0), -1);
 }
@@ -283,6 +290,30 @@ TEST_F(ZedaWindowTest, BubbleHelpShowsAtThePointerOnlyInTheActiveWindow) {
     moveOver(kViewParams);
     EXPECT_TRUE(toolbar->shownTip().isEmpty());
     EXPECT_TRUE(tipShown());
+}
+
+TEST_F(ZedaWindowTest, AQuestionsHelpOpensItsTopicWhileTheBoxWaits) {
+    ui::installMessageBoxes();  // the real boxes; the fixture's come back at its end
+    bool helped = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (!helped) {
+            ASSERT_TRUE(box->button(QMessageBox::Help));
+            box->button(QMessageBox::Help)->click();
+            auto* viewer = box->findChild<QWidget*>("helpViewer");
+            helped = viewer && viewer->isVisible() && box->isVisible();
+            if (!helped) box->button(QMessageBox::Yes)->click();
+            return;
+        }
+        box->button(QMessageBox::No)->click();
+    });
+    timer.start(50);
+    int answer = messageBox(0, "GAVO-006: delete all?", kTitle, MB_YESNO | MB_HELP,
+                            {kHelpFile, kQuestionHelpContext});
+    EXPECT_TRUE(helped) << "the help viewer opened over the box, which stayed";
+    EXPECT_EQ(answer, IDNO);
 }
 
 class ZedaLabTest : public ZedaWindowTest {
@@ -509,6 +540,7 @@ TEST_F(ZedaLabTest, NoToTheShutdownQuestionLeavesAListThatTellsTheTruth) {
     EXPECT_EQ(shown_[0],
               "GAVO-009: Closing Report Manager will stop all report collections. Do you want "
               "to proceed ?");
+    EXPECT_EQ(helps_, std::vector<int>{32});
     waitUntil([] { return false; }, in(100));
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(cell(0, kStatusColumn), "Stopped") << "the shutdown stopped the collection";
