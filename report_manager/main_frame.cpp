@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -203,7 +204,11 @@ void CMainFrame::buildToolbar() {
         toolbar_->addAction(actions_[id]);
         tips.texts.push_back(tipText(id));
     }
-    for (QToolButton* b : toolbar_->findChildren<QToolButton*>()) b->setFixedSize(26, 26);
+    for (QToolButton* b : toolbar_->findChildren<QToolButton*>()) {
+        b->setFixedSize(26, 26);
+        b->installEventFilter(this);  // in help mode a click on it, disabled too: its help
+    }
+    toolbar_->installEventFilter(this);
     tips.background = kTipBackground;
     tips.text = Qt::black;
     tips.delayMs = kTipDelayMs;
@@ -348,7 +353,31 @@ void CMainFrame::run(int command) {
     if (!busy()) endAsRequested();
 }
 
+int CMainFrame::commandAtClick(QObject* watched, QEvent* event) const {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    QAction* a = nullptr;
+    if (auto* menu = qobject_cast<QMenu*>(watched))
+        a = menu->actionAt(mouse->position().toPoint());
+    else if (watched == toolbar_)
+        a = toolbar_->actionAt(mouse->position().toPoint());
+    else if (auto* button = qobject_cast<QToolButton*>(watched);
+             button && button->parentWidget() == toolbar_)
+        a = button->defaultAction();
+    return a && !a->isSeparator() ? a->data().toInt() : -1;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // Shift+F1, then a click on a command of the toolbar or a menu: its help, also for a
+    // command that is disabled and so never runs.
+    if (helpMode_ &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        if (int id = commandAtClick(watched, event); id >= 0 && id != kContextHelp) {
+            if (event->type() == QEvent::MouseButtonRelease) {
+                if (auto* menu = qobject_cast<QMenu*>(watched)) menu->close();
+                run(id);
+            }
+            return true;
+        }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1)
         if (auto* menu = qobject_cast<QMenu*>(watched)) {
             QAction* a = menu->activeAction();

@@ -59,6 +59,8 @@ class CMainFrame : public ui::MessageFrame {
     void layOutColumns();
     void updateCommands();
     void showHelp(int context, unsigned command);
+    // The command of a mouse event on the toolbar or a menu, -1 for none.
+    int commandAtClick(QObject* watched, QEvent* event) const;
     void openFind();
     void about();
     void setPane(int pane, const QString& text);

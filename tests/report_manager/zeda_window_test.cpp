@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -314,6 +316,42 @@ TEST_F(ZedaWindowTest, AQuestionsHelpOpensItsTopicWhileTheBoxWaits) {
                             {kHelpFile, kQuestionHelpContext});
     EXPECT_TRUE(helped) << "the help viewer opened over the box, which stayed";
     EXPECT_EQ(answer, IDNO);
+}
+
+TEST_F(ZedaWindowTest, ContextHelpReachesDisabledCommands) {
+    CMainFrame& f = open();
+    ASSERT_FALSE(f.action(kDeleteAll)->isEnabled()) << "no reports";
+    auto clickAt = [](QWidget* w, QPoint at) {
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, at, w->mapToGlobal(at), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+        }
+    };
+    auto shownPages = [&] {
+        QStringList titles;
+        for (auto* topics : f.findChildren<QListWidget*>("helpTopics"))
+            if (topics->currentItem()) titles << topics->currentItem()->text();
+        return titles;
+    };
+    auto* toolbar = f.findChild<ui::TipsToolBar*>("toolbar");
+    f.run(kContextHelp);
+    QWidget* button = toolbar->widgetForAction(f.action(kDeleteAll));
+    clickAt(button, button->rect().center());
+    EXPECT_EQ(shownPages(), QStringList{"Delete All"}) << "from the toolbar";
+
+    f.run(kContextHelp);
+    QMenu* edit = nullptr;
+    for (QMenu* m : f.findChildren<QMenu*>())
+        if (m->actions().contains(f.action(kDeleteAll))) edit = m;
+    ASSERT_TRUE(edit);
+    edit->popup(f.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(waitUntil([&] { return edit->isVisible(); }, in(kWaitMs), kPollMs));
+    clickAt(edit, edit->actionGeometry(f.action(kDeleteAll)).center());
+    EXPECT_EQ(shownPages(), (QStringList{"Delete All", "Delete All"})) << "from the menu";
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(rows(), 0);
 }
 
 class ZedaLabTest : public ZedaWindowTest {
