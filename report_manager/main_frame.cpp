@@ -437,8 +437,9 @@ std::optional<std::string> CMainFrame::askSavePath() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(
-        {"Tabbed Files (*.tab)", "HTML3 Pages (*.ht3)", "HTML Pages (*.htm)", "All Files (*)"});
+        {"Tabbed Files (*.tab)", "HTML3 Pages (*.ht3)", "HTML Pages (*.htm)", "All Files (*.*)"});
     dialog.setDefaultSuffix("tab");
+    dialog.selectFile("*.tab");
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
         int star = f.indexOf("*.");
         QString suffix = star >= 0 ? f.mid(star + 2).chopped(1) : QString();

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -566,6 +567,28 @@ TEST_F(ZedaLabTest, AFullDiskOnExportGivesGavo004AndKeepsTheFile) {
               "GAVO-004: Failed to save data to file. Please check disk space, filename and "
               "try again.");
     EXPECT_EQ(fileText(path), "an earlier export\n");
+}
+
+TEST_F(ZedaLabTest, SaveAsOffersTheTabbedNameAndTheFourFilters) {
+    submit("named", 1);
+    CMainFrame& f = open();
+    click(0);
+    QStringList filters;
+    QString name;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        filters = d->nameFilters();
+        name = d->findChild<QLineEdit*>("fileNameEdit")->text();
+        d->reject();
+    });
+    timer.start(50);
+    f.run(kSaveAs);
+    EXPECT_EQ(name, "*.tab");
+    EXPECT_EQ(filters, (QStringList{"Tabbed Files (*.tab)", "HTML3 Pages (*.ht3)",
+                                    "HTML Pages (*.htm)", "All Files (*.*)"}));
+    EXPECT_TRUE(shown_.empty()) << "Cancel exports nothing and says nothing";
 }
 
 TEST_F(ZedaLabTest, NoToTheShutdownQuestionLeavesAListThatTellsTheTruth) {
