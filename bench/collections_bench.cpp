@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "platform/core/home.h"
@@ -17,12 +19,16 @@
 #include "platform/messaging/loop.h"
 #include "services/collections/nevska.h"
 #include "services/collections/service.h"
+#include "services/collections/wall_clock.h"
 #include "services/collections/zorvat.h"
 
 using namespace veltrx;
 using namespace veltrx::collections;
 
 namespace {
+
+constexpr std::int64_t kSlotMs = 1000;  // the collections' interval
+constexpr std::uint64_t kSettleMs = 3000;
 
 double cpuSeconds() {
     rusage u{};
@@ -51,19 +57,37 @@ int run(int count, int seconds, const char* port) {
     }
     double cpu0 = cpuSeconds();
     auto wall0 = std::chrono::steady_clock::now();
+    std::int64_t from = wallClockMs();
     waitUntil([] { return false; }, currentClock().nowMs() + 1000ull * seconds);
     double cpu = cpuSeconds() - cpu0;
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    std::int64_t to = wallClockMs();
+    // The polls of the last slots are answered before the samples are counted.
+    waitUntil([] { return false; }, currentClock().nowMs() + kSettleMs);
     Service* s = Service::get();
     s->collector().flush();
-    long recorded = 0, missed = 0;
-    for (std::uint32_t id : ids)
+    // Only the slots of the measured time count: each job's first poll came at its
+    // submission and set its phase, one slot a second since. A slot is answered when a
+    // polled sample lies in it; a gap recorded for it is counted as missed.
+    long expected = 0, recorded = 0, missed = 0;
+    for (std::uint32_t id : ids) {
+        std::optional<std::int64_t> phase;
+        std::set<std::int64_t> polled, gaps;
         s->store().samples(id, [&](const Sample& sample) {
-            ++recorded;
-            missed += sample.kind == SampleKind::Missed;
+            if (!phase) phase = sample.timeMs;
+            std::int64_t slot = (sample.timeMs - *phase + kSlotMs / 2) / kSlotMs;
+            (sample.kind == SampleKind::Missed ? gaps : polled).insert(slot);
         });
-    // The first poll of each came at its submission; one a second since.
-    long expected = static_cast<long>(count) * static_cast<long>(wall);
+        std::int64_t at = phase.value_or(from);
+        std::int64_t first = (from - at + kSlotMs - 1) / kSlotMs;
+        std::int64_t last = (to - at - 1) / kSlotMs;
+        for (std::int64_t slot = first; slot <= last; ++slot) {
+            ++expected;
+            bool answered = polled.contains(slot);
+            recorded += answered || gaps.contains(slot);
+            missed += !answered && gaps.contains(slot);
+        }
+    }
     std::printf("%ld %ld %ld %.2f\n", expected, recorded, missed, 100.0 * cpu / wall);
     vTermCollectionApi();
     return 0;

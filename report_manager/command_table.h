@@ -34,6 +34,7 @@ constexpr std::array<int, 15> kToolbarSlots{
     kFindReport, kUpdateStatus,   kDeleteReport,    kDeleteAll,        kContextHelp};
 
 constexpr const char* kHelpFile = "ZEDA.HLP";
+constexpr int kQuestionHelpContext = 32;  // the Help of the Yes/No questions
 constexpr int kUsingHelpContext = 1;
 
 }  // namespace veltrx::zeda

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -25,6 +26,7 @@
 #include "report_manager/command_table.h"
 #include "services/collections/dialog/service_request.h"
 #include "services/collections/nevska.h"
+#include "services/collections/service.h"
 #include "services/collections/zorvat.h"
 
 namespace veltrx::zeda {
@@ -73,10 +75,21 @@ CMainFrame::CMainFrame() : ui::MessageFrame(kFrameClass, kTitle), list_(grid_) {
             updateCommands();
         });
     };
-    hooks.start = [](const std::string& program, const std::string& argument) {
+    hooks.start = [this](const std::string& program, const std::string& argument) {
+        if (testStart_) return testStart_(program, argument);
         return winExec(program + " " + argument);
     };
+    hooks.ending = [this] { return pending_ != Ending::None || closing_; };
     commands_ = std::make_unique<ReportCommands>(list_, hwnd(), std::move(hooks));
+    // The commands wait while the service does; a request to end that came meanwhile is
+    // carried out once nothing waits.
+    collections::Service::setCallHook([this] {
+        updateCommands();
+        if (!busy())
+            QTimer::singleShot(0, this, [this] {
+                if (!busy()) endAsRequested();
+            });
+    });
 
     connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
         list_.OnGridClick(i.row());
@@ -132,6 +145,7 @@ CMainFrame::CMainFrame() : ui::MessageFrame(kFrameClass, kTitle), list_(grid_) {
 }
 
 CMainFrame::~CMainFrame() {
+    collections::Service::setCallHook({});
     if (find_) find_->close();
 }
 
@@ -190,12 +204,18 @@ void CMainFrame::buildToolbar() {
         toolbar_->addAction(actions_[id]);
         tips.texts.push_back(tipText(id));
     }
-    for (QToolButton* b : toolbar_->findChildren<QToolButton*>()) b->setFixedSize(26, 26);
+    for (QToolButton* b : toolbar_->findChildren<QToolButton*>()) {
+        b->setFixedSize(26, 26);
+        b->installEventFilter(this);  // in help mode a click on it, disabled too: its help
+    }
+    toolbar_->installEventFilter(this);
     tips.background = kTipBackground;
     tips.text = Qt::black;
     tips.delayMs = kTipDelayMs;
     tips.followDelayMs = kTipFollowMs;
     tips.hideOnKey = true;
+    tips.atPointer = true;
+    tips.onlyWhenActive = true;
     toolbar_->setTips(std::move(tips));
     addToolBar(Qt::TopToolBarArea, toolbar_);
 }
@@ -252,7 +272,40 @@ void CMainFrame::setPane(int pane, const QString& text) {
 }
 
 void CMainFrame::updateCommands() {
-    for (auto& [id, a] : actions_) a->setEnabled(list_.isEnabled(id));
+    bool waiting = collections::Service::callInProgress();
+    for (auto& [id, a] : actions_) a->setEnabled(!waiting && list_.isEnabled(id));
+}
+
+bool CMainFrame::busy() const {
+    return commandDepth_ > 0 || collections::Service::callInProgress();
+}
+
+void CMainFrame::defer(Ending ending) {
+    pending_ = std::max(pending_, ending);
+    if (ending == Ending::Close) return;
+    // The program ends: an open dialog is cancelled and a waiting call gives up, so
+    // that the command in progress returns soon.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            dialog->reject();
+    collections::Service::close();
+}
+
+void CMainFrame::endAsRequested() {
+    Ending ending = std::exchange(pending_, Ending::None);
+    switch (ending) {
+        case Ending::None:
+            break;
+        case Ending::Close:
+            close();
+            break;
+        case Ending::Shutdown:
+            closeForShutdown();
+            break;
+        case Ending::Terminate:
+            closeWithoutQuestion();
+            break;
+    }
 }
 
 void CMainFrame::run(int command) {
@@ -263,6 +316,7 @@ void CMainFrame::run(int command) {
         showHelp(iHelpContextOfCommand(command), ui::HELP_CONTEXT);
         return;
     }
+    if (busy()) return;  // one command at a time; this one comes while another waits
     if (QAction* a = action(command); a && !a->isEnabled()) return;
     switch (command) {
         case kFindReport:
@@ -291,12 +345,39 @@ void CMainFrame::run(int command) {
                 QApplication::restoreOverrideCursor();
             break;
         default:
+            ++commandDepth_;
             commands_->run(command);
+            --commandDepth_;
     }
     updateCommands();
+    if (!busy()) endAsRequested();
+}
+
+int CMainFrame::commandAtClick(QObject* watched, QEvent* event) const {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    QAction* a = nullptr;
+    if (auto* menu = qobject_cast<QMenu*>(watched))
+        a = menu->actionAt(mouse->position().toPoint());
+    else if (watched == toolbar_)
+        a = toolbar_->actionAt(mouse->position().toPoint());
+    else if (auto* button = qobject_cast<QToolButton*>(watched);
+             button && button->parentWidget() == toolbar_)
+        a = button->defaultAction();
+    return a && !a->isSeparator() ? a->data().toInt() : -1;
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // Shift+F1, then a click on a command of the toolbar or a menu: its help, also for a
+    // command that is disabled and so never runs.
+    if (helpMode_ &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        if (int id = commandAtClick(watched, event); id >= 0 && id != kContextHelp) {
+            if (event->type() == QEvent::MouseButtonRelease) {
+                if (auto* menu = qobject_cast<QMenu*>(watched)) menu->close();
+                run(id);
+            }
+            return true;
+        }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1)
         if (auto* menu = qobject_cast<QMenu*>(watched)) {
             QAction* a = menu->activeAction();
@@ -356,8 +437,9 @@ std::optional<std::string> CMainFrame::askSavePath() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(
-        {"Tabbed Files (*.tab)", "HTML3 Pages (*.ht3)", "HTML Pages (*.htm)", "All Files (*)"});
+        {"Tabbed Files (*.tab)", "HTML3 Pages (*.ht3)", "HTML Pages (*.htm)", "All Files (*.*)"});
     dialog.setDefaultSuffix("tab");
+    dialog.selectFile("*.tab");
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
         int star = f.indexOf("*.");
         QString suffix = star >= 0 ? f.mid(star + 2).chopped(1) : QString();
@@ -368,6 +450,7 @@ std::optional<std::string> CMainFrame::askSavePath() {
 }
 
 void CMainFrame::closeWithoutQuestion() {
+    if (busy()) return defer(Ending::Terminate);
     commands_->vStopAllCollections();
     vTermCollectionApi();
     closing_ = true;
@@ -375,6 +458,7 @@ void CMainFrame::closeWithoutQuestion() {
 }
 
 void CMainFrame::closeForShutdown() {
+    if (busy()) return defer(Ending::Shutdown);
     // The suite ends: the service first, then the question of a close.
     vShutdownCollectionService();
     shutdownAsked_ = true;
@@ -383,10 +467,14 @@ void CMainFrame::closeForShutdown() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (closing_) return event->accept();
+    if (busy()) {
+        event->ignore();
+        return defer(Ending::Close);
+    }
     int answer = messageBox(raw(hwnd()),
                             "GAVO-009: Closing Report Manager will stop all report collections. "
                             "Do you want to proceed ?",
-                            kTitle, MB_YESNO);
+                            kTitle, MB_YESNO | MB_HELP, {kHelpFile, kQuestionHelpContext});
     if (answer != IDYES) {
         event->ignore();
         if (shutdownAsked_) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +41,9 @@ class CMainFrame : public ui::MessageFrame {
     QString statusPane(int pane) const;
     // The save dialog's answer in tests: a path, or empty for Cancel.
     void setSavePathForTests(std::optional<std::string> path) { testSavePath_ = std::move(path); }
+    // The report display's start in tests: it hears the program and its argument.
+    using Starter = std::function<unsigned(const std::string& program, const std::string& arg)>;
+    void setStarterForTests(Starter start) { testStart_ = std::move(start); }
     // Ends without the question (a signal): the collections stop first.
     void closeWithoutQuestion();
     void closeForShutdown() override;
@@ -55,10 +59,18 @@ class CMainFrame : public ui::MessageFrame {
     void layOutColumns();
     void updateCommands();
     void showHelp(int context, unsigned command);
+    // The command of a mouse event on the toolbar or a menu, -1 for none.
+    int commandAtClick(QObject* watched, QEvent* event) const;
     void openFind();
     void about();
     void setPane(int pane, const QString& text);
     std::optional<std::string> askSavePath();
+    // While a command runs (its dialog, or a service call that waits on the loop), a close,
+    // a suite shutdown or a signal waits for it; the strongest request is kept.
+    enum class Ending { None, Close, Shutdown, Terminate };
+    bool busy() const;
+    void defer(Ending ending);
+    void endAsRequested();
 
     ui::GridModel grid_;
     ReportList list_;
@@ -69,10 +81,13 @@ class CMainFrame : public ui::MessageFrame {
     std::map<int, QAction*> actions_;
     QPointer<FindDialog> find_;
     std::optional<std::string> testSavePath_;
+    Starter testStart_;
     int minimumListWidth_ = 0;
     bool helpMode_ = false;
     bool shutdownAsked_ = false;
     bool closing_ = false;
+    int commandDepth_ = 0;
+    Ending pending_ = Ending::None;
 };
 
 }  // namespace veltrx::zeda

@@ -1,5 +1,7 @@
 #include "report_manager/report_commands.h"
 
+#include "report_manager/command_table.h"
+
 #include "platform/core/diagnostics.h"
 #include "platform/core/text.h"
 #include "platform/messaging/blocks.h"
@@ -39,7 +41,8 @@ ReportCommands::ReportCommands(ReportList& list, HWND owner, Hooks hooks)
     : list_(list), owner_(owner), hooks_(std::move(hooks)) {}
 
 int ReportCommands::ask(const std::string& text) {
-    return messageBox(raw(owner_), text, kTitle, MB_YESNO);
+    return messageBox(raw(owner_), text, kTitle, MB_YESNO | MB_HELP,
+                      {kHelpFile, kQuestionHelpContext});
 }
 
 void ReportCommands::tell(const std::string& text, unsigned icon) {
@@ -87,9 +90,11 @@ bool ReportCommands::run(int command) {
 }
 
 void ReportCommands::createWith(stCOLLECT_PARAMS& p, int first) {
-    for (;;) {
+    auto ending = [this] { return hooks_.ending && hooks_.ending(); };
+    while (!ending()) {
         p.hwndOwner = raw(owner_);
         int rc = hooks_.serviceRequest ? hooks_.serviceRequest(&p, 1, first) : 0;
+        if (ending()) return;
         if (rc > 0) {
             // The list is read once the service has had its time; the list stays as it
             // is until then, so commands given meanwhile find it whole.

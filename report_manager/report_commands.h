@@ -34,6 +34,8 @@ class ReportCommands {
         std::function<void(int ms, std::function<void()> fn)> later;
         // Starts the report display; the old result (33 started, below 32 failed).
         std::function<unsigned(const std::string& program, const std::string& argument)> start;
+        // True once the program is ending: a creation gives up without its messages.
+        std::function<bool()> ending;
     };
 
     ReportCommands(ReportList& list, HWND owner, Hooks hooks);

@@ -248,8 +248,11 @@ bool ReportList::bFindNextReport(bool down, bool wholeWord, bool matchCase, cons
         last = n - 1;
         step = 1;
     } else {
-        if (findPos_ >= 0) --findPos_;
-        start = findPos_ >= 0 ? findPos_ : n - 1;
+        // Upwards from the row above the last match, or from the bottom without one; a
+        // match on the first row leaves nothing above it, and the search does not wrap.
+        bool had = findPos_ >= 0;
+        if (had) --findPos_;
+        start = had ? findPos_ : n - 1;
         last = 0;
         step = -1;
     }

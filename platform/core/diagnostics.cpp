@@ -50,7 +50,13 @@ int cautiousAnswer(unsigned flags) {
 }
 
 int messageBox(unsigned owner, std::string_view text, std::string_view caption, unsigned flags) {
-    MessageBoxRequest request{owner, std::string(text), std::string(caption), flags};
+    return messageBox(owner, text, caption, flags, {});
+}
+
+int messageBox(unsigned owner, std::string_view text, std::string_view caption, unsigned flags,
+               HelpTopic help) {
+    MessageBoxRequest request{owner, std::string(text), std::string(caption), flags,
+                              std::move(help)};
     if (auto& handler = boxHandler()) return handler(request);
     std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
     return cautiousAnswer(flags);

@@ -28,6 +28,7 @@ enum MessageBoxFlags : unsigned {
     MB_ICONINFORMATION = 0x0040,
     MB_DEFBUTTON2 = 0x0100,
     MB_DEFBUTTON3 = 0x0200,
+    MB_HELP = 0x4000,  // a Help button: it opens the box's help topic, and the box stays
 };
 constexpr unsigned MB_TYPEMASK = 0x000F;
 constexpr unsigned MB_ICONMASK = 0x00F0;
@@ -42,15 +43,24 @@ enum MessageBoxAnswer : int {
     IDNO = 7
 };
 
+// The page of a help file that a box's Help button opens.
+struct HelpTopic {
+    std::string file;
+    int context = 0;
+};
+
 struct MessageBoxRequest {
     unsigned owner = 0;  // window handle value, 0 for none
     std::string text;
     std::string caption;
     unsigned flags = MB_OK;
+    HelpTopic help;  // with MB_HELP
 };
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 
 int messageBox(unsigned owner, std::string_view text, std::string_view caption, unsigned flags);
+int messageBox(unsigned owner, std::string_view text, std::string_view caption, unsigned flags,
+               HelpTopic help);
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
 // The answer that risks least: Cancel, No, Abort, or OK where there is nothing else.
 int cautiousAnswer(unsigned flags);

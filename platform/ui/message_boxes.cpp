@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 
 #include "platform/core/text.h"
+#include "platform/ui/help_viewer.h"
 
 namespace veltrx::ui {
 namespace {
@@ -70,6 +72,14 @@ int showQtBox(const MessageBoxRequest& r) {
                     QString::fromStdString(r.text), buttonsOf(r.flags),
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    if (r.flags & MB_HELP) {
+        // Help answers nothing: it shows the topic, over the box, while the box waits.
+        QPushButton* help = box.addButton(QMessageBox::Help);
+        QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::connect(help, &QAbstractButton::clicked, &box, [&box, topic = r.help] {
+            WinHelp(&box, topic.file, HELP_CONTEXT, topic.context);
+        });
+    }
     return answerOf(box.exec());
 }
 

@@ -11,6 +11,7 @@ namespace {
 constexpr int kGapBelowButton = 4;
 constexpr int kTipHeight = 15;
 constexpr int kTipFontPixels = 14;
+constexpr int kPointerHeight = 32;  // the pointer's standard size
 
 }  // namespace
 
@@ -70,13 +71,24 @@ void TipsToolBar::hideTip() {
     if (tip_) tip_->hide();
 }
 
-void TipsToolBar::pointerAt(QPoint p) {
+void TipsToolBar::resetTip() {
+    slot_ = -1;
+    visited_ = false;
+    hideTip();
+}
+
+void TipsToolBar::pointerAt(QPoint global) {
     if (!settings_.enabled) return;
     if (QApplication::mouseButtons() & Qt::LeftButton) {
         hideTip();
         return;
     }
-    int slot = slotAt(p);
+    if (settings_.onlyWhenActive && !window()->isActiveWindow()) {
+        resetTip();
+        return;
+    }
+    pointer_ = global;
+    int slot = slotAt(mapFromGlobal(global));
     const QList<QAction*> all = actions();
     bool hasTip = slot >= 0 && slot < static_cast<int>(settings_.texts.size()) &&
                   !settings_.texts[static_cast<std::size_t>(slot)].isEmpty() &&
@@ -116,8 +128,14 @@ void TipsToolBar::showTip(int slot) {
     QFontMetrics fm(tip_->font());
     int width = fm.horizontalAdvance(tip_->text()) + 3 + 4;
     int height = std::max(kTipHeight, fm.height() + 2);
-    QPoint bottomLeft = button->mapTo(host, QPoint(0, button->height()));
-    QRect r(bottomLeft.x(), bottomLeft.y() + kGapBelowButton, width, height);
+    QRect r;
+    if (settings_.atPointer) {
+        r = QRect(host->mapFromGlobal(pointer_) + QPoint(0, kPointerHeight / 2),
+                  QSize(width, height));
+    } else {
+        QPoint bottomLeft = button->mapTo(host, QPoint(0, button->height()));
+        r = QRect(bottomLeft.x(), bottomLeft.y() + kGapBelowButton, width, height);
+    }
     // Kept inside the window when a button stands at its right edge.
     if (r.right() > host->width()) r.moveRight(host->width() - 1);
     tip_->setGeometry(r);
@@ -135,16 +153,10 @@ bool TipsToolBar::eventFilter(QObject* watched, QEvent* event) {
     bool ours = w && (w == this || w->parentWidget() == this);
     switch (event->type()) {
         case QEvent::MouseMove:
-            if (ours)
-                pointerAt(
-                    mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()));
+            if (ours) pointerAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
             break;
         case QEvent::Leave:
-            if (ours && !rect().contains(mapFromGlobal(QCursor::pos()))) {
-                slot_ = -1;
-                visited_ = false;
-                hideTip();
-            }
+            if (ours && !rect().contains(mapFromGlobal(QCursor::pos()))) resetTip();
             break;
         case QEvent::MouseButtonPress:
             if (ours) pressed();
@@ -154,7 +166,7 @@ bool TipsToolBar::eventFilter(QObject* watched, QEvent* event) {
             if (ours) return true;
             break;
         case QEvent::KeyPress:
-            if (settings_.hideOnKey) hideTip();
+            if (settings_.hideOnKey) resetTip();
             break;
         default:
             break;

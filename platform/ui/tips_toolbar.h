@@ -1,6 +1,7 @@
-// A toolbar that draws its own tips: a small box under the button the pointer rests on,
-// on the toolbar's parent window. Each program gives the texts by slot (separators count
-// as slots), the colours, and whether a tip waits before it shows.
+// A toolbar that draws its own tips: a small box under the button the pointer rests on
+// (or at the pointer), on the toolbar's parent window. Each program gives the texts by
+// slot (separators count as slots), the colours, whether a tip waits before it shows, and
+// whether a key or an inactive window holds the tips back.
 #pragma once
 
 #include <QColor>
@@ -18,9 +19,13 @@ struct TipSettings {
     std::vector<QString> texts;  // by slot; an empty text shows no tip
     QColor text{0, 0, 0};        // text and frame
     QColor background{255, 255, 0};
-    int delayMs = 0;        // before the first tip of a visit shows
-    int followDelayMs = 0;  // before each later tip of the visit shows
-    bool hideOnKey = false;
+    int delayMs = 0;         // before the first tip of a visit shows
+    int followDelayMs = 0;   // before each later tip of the visit shows
+    bool hideOnKey = false;  // a key starts the visit over: the next tip waits again
+    // The tip at the pointer, half a pointer's height lower, in place of under the button.
+    bool atPointer = false;
+    // Tips only while the toolbar's window (or one of its children) has the focus.
+    bool onlyWhenActive = false;
 };
 
 // "r g b" to a colour; fallback when the text holds no three numbers.
@@ -43,13 +48,15 @@ class TipsToolBar : public QToolBar {
     void actionEvent(QActionEvent* event) override;
 
   private:
-    void pointerAt(QPoint toolbarPoint);
+    void pointerAt(QPoint globalPoint);
+    void resetTip();
     void showTip(int slot);
     void pressed();
     TipSettings settings_;
     QPointer<QLabel> tip_;
     QTimer delay_;
     int slot_ = -1;
+    QPoint pointer_;        // where the pointer last moved, on the screen
     bool visited_ = false;  // a tip showed since the pointer came: later ones show at once
 };
 

@@ -237,9 +237,11 @@ void Collector::tick() {
             missedAt(job, job.pollTimeMs);
         }
         std::int64_t step = static_cast<std::int64_t>(job.report.interval) * 1000;
-        // A whole slot passed without its poll (the process was held up): a gap too.
-        bool behind = now - job.nextDueMs >= step;
-        if (behind) missedAt(job, job.nextDueMs);
+        // Whole slots passed without their polls (the process was held up): a gap for
+        // each. They all lie before the planned end, which is still to come.
+        std::int64_t skipped = (now - job.nextDueMs) / step;
+        bool behind = skipped > 0;
+        for (std::int64_t k = 0; k < skipped; ++k) missedAt(job, job.nextDueMs + k * step);
         poll(job, now);
         job.nextDueMs = behind ? now + step : job.nextDueMs + step;
     }

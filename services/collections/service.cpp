@@ -20,6 +20,17 @@ std::unique_ptr<Service>& instance() {
     return service;
 }
 
+struct Calls {
+    int count = 0;
+    bool closeDeferred = false;
+    std::function<void()> hook;
+};
+
+Calls& calls() {
+    static Calls c;
+    return c;
+}
+
 // The longest an identification may take: the agent server's profile wait, then the
 // translator's tries of the request itself.
 constexpr std::uint64_t kIdentifyMarginMs = 5000;
@@ -58,7 +69,37 @@ void Service::close() {
     std::unique_ptr<Service>& s = instance();
     if (!s) return;
     s->collector_->stopAll();
+    // A call in progress still uses the service: it goes when that call ends.
+    if (calls().count > 0) {
+        calls().closeDeferred = true;
+        return;
+    }
     s.reset();
+}
+
+Service::Call::Call() {
+    if (++calls().count == 1 && calls().hook) calls().hook();
+}
+
+Service::Call::~Call() {
+    if (--calls().count > 0) return;
+    if (calls().closeDeferred) {
+        calls().closeDeferred = false;
+        close();
+    }
+    if (calls().hook) calls().hook();
+}
+
+bool Service::callInProgress() {
+    return calls().count > 0;
+}
+
+bool Service::closePending() {
+    return calls().closeDeferred;
+}
+
+void Service::setCallHook(std::function<void()> hook) {
+    calls().hook = std::move(hook);
 }
 
 Service::Service() : store_(ReportStore::homeStorePath()) {
@@ -97,8 +138,8 @@ int Service::identify(stCOLLECT_PARAMS& params, AgentAccess& access) {
     std::uint64_t deadline = currentClock().nowMs() + kProfileWaitMs +
                              static_cast<std::uint64_t>(kTries * timeout) * 1000 +
                              kIdentifyMarginMs;
-    waitUntil([&] { return status.has_value(); }, deadline);
-    if (!status) return kDeviceNotIdentified;
+    waitUntil([&] { return status.has_value() || closePending(); }, deadline);
+    if (!status || closePending()) return kDeviceNotIdentified;
     if ((*status & 0xFF) == AS_ERR_BADOBJECT) return kCollectionNotStarted;  // no such counter
     if (*status != 0) return kDeviceNotIdentified;
     access.readCommunity = community;

@@ -4,6 +4,7 @@
 // into stopped ones, which keep their samples and can be resumed.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "services/collections/collector.h"
@@ -15,7 +16,23 @@ class Service {
   public:
     // The open service, opened now when it is not; null when the store cannot be opened.
     static Service* get();
+    // Stops the collections and closes the service; while a call waits, the service
+    // stays until the last one ends, and the wait ends at once.
     static void close();
+
+    // A call that waits on the loop (an identification) while messages and commands go
+    // on. The hook hears each start and end, so a window can hold its commands.
+    class Call {
+      public:
+        Call();
+        ~Call();
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+    };
+    static bool callInProgress();
+    // A close that waits for the calls in progress: they give up.
+    static bool closePending();
+    static void setCallHook(std::function<void()> hook);
 
     ReportStore& store() { return store_; }
     Collector& collector() { return *collector_; }

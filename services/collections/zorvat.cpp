@@ -69,6 +69,7 @@ int iSubmitJob(stCOLLECT_PARAMS* params) {
     if (!params) return kCollectionNotStarted;
     Service* service = Service::get();
     if (!service) return kCollectionNotStarted;
+    Service::Call call;  // the identification waits on the loop
     AgentAccess access;
     if (int rc = service->identify(*params, access); rc != 0) return rc;
     Report r = reportFromParams(*params);

@@ -10,9 +10,16 @@
 #include <sys/wait.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -24,6 +31,8 @@
 #include "platform/core/ini.h"
 #include "platform/messaging/windows.h"
 #include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
+#include "report_manager/command_table.h"
 #include "report_manager/main_frame.h"
 #include "services/collections/dialog/params_dialog.h"
 #include "services/collections/nevska.h"
@@ -65,6 +74,7 @@ class ZedaWindowTest : public ::testing::Test {
         ASSERT_FALSE(error) << *error;
         old_ = setMessageBoxHandler([this](const MessageBoxRequest& r) {
             shown_.push_back(r.text);
+            helps_.push_back(r.flags & MB_HELP ? r.help.context : 0);
             if (answers_.empty()) return cautiousAnswer(r.flags);
             int a = answers_.front();
             answers_.erase(answers_.begin());
@@ -141,6 +151,7 @@ class ZedaWindowTest : public ::testing::Test {
     std::unique_ptr<CMainFrame> frame_;
     std::vector<int> answers_;
     std::vector<std::string> shown_;
+    std::vector<int> helps_;  // the help context of each box, 0 without Help
     MessageBoxHandler old_;
 };
 
@@ -231,8 +242,117 @@ TEST_F(ZedaWindowTest, ACollectionFromSnmpdLivesThroughTheWindow) {
     EXPECT_EQ(shown_[0],
               "GAVO-005: All report samples will be permanently deleted from the database. Do "
               "you really want to delete Report - loopback?");
+    EXPECT_EQ(helps_, std::vector<int>{32});
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(iGetJobState(0, id, 0), -1);
+}
+
+TEST_F(ZedaWindowTest, BubbleHelpShowsAtThePointerOnlyInTheActiveWindow) {
+    CMainFrame& f = open();
+    auto* toolbar = f.findChild<ui::TipsToolBar*>("toolbar");
+    ASSERT_TRUE(toolbar);
+    // The first tip of a visit waits; later ones come at once.
+    ui::TipSettings tips = toolbar->tips();
+    tips.delayMs = 200;
+    tips.followDelayMs = 0;
+    toolbar->setTips(tips);
+    auto moveOver = [&](int command) {
+        QWidget* button = toolbar->widgetForAction(f.action(command));
+        QPoint at = button->rect().center();
+        QMouseEvent e(QEvent::MouseMove, at, button->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(button, &e);
+        return button->mapToGlobal(at);
+    };
+    auto tipShown = [&] {
+        return waitUntil([&] { return !toolbar->shownTip().isEmpty(); }, in(1000), kPollMs);
+    };
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return other.isActiveWindow(); }, in(kWaitMs), kPollMs));
+    moveOver(kCreateNew);
+    EXPECT_FALSE(tipShown()) << "another window has the focus";
+    other.hide();
+    f.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, in(kWaitMs), kPollMs));
+
+    QPoint pointer = moveOver(kCreateNew);
+    ASSERT_TRUE(tipShown());
+    EXPECT_EQ(toolbar->shownTip(), "Create New ...");
+    auto* tip = f.findChild<QLabel*>("toolbarTip");
+    EXPECT_EQ(tip->mapToGlobal(QPoint(0, 0)), pointer + QPoint(0, 16)) << "half a pointer lower";
+    moveOver(kCreateFromCopy);
+    EXPECT_FALSE(toolbar->shownTip().isEmpty()) << "the next tip of the visit at once";
+
+    // A key starts the visit over: the next tip waits again.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(&f, &key);
+    EXPECT_TRUE(toolbar->shownTip().isEmpty());
+    moveOver(kViewParams);
+    EXPECT_TRUE(toolbar->shownTip().isEmpty());
+    EXPECT_TRUE(tipShown());
+}
+
+TEST_F(ZedaWindowTest, AQuestionsHelpOpensItsTopicWhileTheBoxWaits) {
+    ui::installMessageBoxes();  // the real boxes; the fixture's come back at its end
+    bool helped = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (!helped) {
+            ASSERT_TRUE(box->button(QMessageBox::Help));
+            box->button(QMessageBox::Help)->click();
+            auto* viewer = box->findChild<QWidget*>("helpViewer");
+            helped = viewer && viewer->isVisible() && box->isVisible();
+            if (!helped) box->button(QMessageBox::Yes)->click();
+            return;
+        }
+        box->button(QMessageBox::No)->click();
+    });
+    timer.start(50);
+    int answer = messageBox(0, "GAVO-006: delete all?", kTitle, MB_YESNO | MB_HELP,
+                            {kHelpFile, kQuestionHelpContext});
+    EXPECT_TRUE(helped) << "the help viewer opened over the box, which stayed";
+    EXPECT_EQ(answer, IDNO);
+}
+
+TEST_F(ZedaWindowTest, ContextHelpReachesDisabledCommands) {
+    CMainFrame& f = open();
+    ASSERT_FALSE(f.action(kDeleteAll)->isEnabled()) << "no reports";
+    auto clickAt = [](QWidget* w, QPoint at) {
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, at, w->mapToGlobal(at), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+        }
+    };
+    auto shownPages = [&] {
+        QStringList titles;
+        for (auto* topics : f.findChildren<QListWidget*>("helpTopics"))
+            if (topics->currentItem()) titles << topics->currentItem()->text();
+        return titles;
+    };
+    auto* toolbar = f.findChild<ui::TipsToolBar*>("toolbar");
+    f.run(kContextHelp);
+    QWidget* button = toolbar->widgetForAction(f.action(kDeleteAll));
+    clickAt(button, button->rect().center());
+    EXPECT_EQ(shownPages(), QStringList{"Delete All"}) << "from the toolbar";
+
+    f.run(kContextHelp);
+    QMenu* edit = nullptr;
+    for (QMenu* m : f.findChildren<QMenu*>())
+        if (m->actions().contains(f.action(kDeleteAll))) edit = m;
+    ASSERT_TRUE(edit);
+    edit->popup(f.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(waitUntil([&] { return edit->isVisible(); }, in(kWaitMs), kPollMs));
+    clickAt(edit, edit->actionGeometry(f.action(kDeleteAll)).center());
+    EXPECT_EQ(shownPages(), (QStringList{"Delete All", "Delete All"})) << "from the menu";
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(rows(), 0);
 }
 
 class ZedaLabTest : public ZedaWindowTest {
@@ -266,6 +386,11 @@ class ZedaLabTest : public ZedaWindowTest {
 
 TEST_F(ZedaLabTest, AfterASortEachCommandActsOnTheSelectedReport) {
     std::uint32_t c = submit("charlie", 1), a = submit("alpha", 2), b = submit("bravo", 3);
+    // Samples enough for a display, stored at once.
+    std::vector<PendingSample> samples;
+    for (std::uint32_t id : {a, b, c})
+        for (int i = 0; i < 4; ++i) samples.push_back({id, {.timeMs = 1'800'000'000'000 + i}});
+    ASSERT_TRUE(Service::get()->store().append(samples));
     CMainFrame& f = open();
     ASSERT_EQ(rows(), 3);
     EXPECT_EQ(cell(0, kDescriptionColumn), "charlie");
@@ -293,6 +418,71 @@ TEST_F(ZedaLabTest, AfterASortEachCommandActsOnTheSelectedReport) {
     EXPECT_EQ(cell(rowOf("charlie"), kStatusColumn), "Stopped");
     EXPECT_EQ(cell(rowOf("alpha"), kStatusColumn), "In Progress");
 
+    // The other commands of a selected report: what reaches the service, the display or
+    // the dialog is the selected report's. Block order is charlie, alpha, bravo.
+    auto select = [&](const char* description) {
+        auto r = f.list().selectedReport();
+        if (!r || r->szDescription.view() != description) click(rowOf(description));
+        ASSERT_EQ(f.list().selectedReport()->szDescription.view(), description);
+    };
+    std::string seen;
+    // The dialog's description and interface when it opens; it is cancelled.
+    auto readDialog = [&] {
+        auto* timer = new QTimer(&f);
+        QObject::connect(timer, &QTimer::timeout, timer, [&seen, timer] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* d = qobject_cast<QDialog*>(w);
+                if (!d || d->objectName() != "collectionDialog" || !d->isVisible()) continue;
+                seen = d->findChild<QLineEdit*>("description")->text().toStdString() + " " +
+                       std::to_string(d->findChild<QSpinBox*>("interface")->value());
+                d->reject();
+                timer->deleteLater();
+            }
+        });
+        timer->start(20);
+    };
+    f.setStarterForTests([&](const std::string& program, const std::string& argument) {
+        seen = program + " " + argument;
+        return 33u;
+    });
+    auto exported = home_.path() / "selected.htm";
+    f.setSavePathForTests(exported.string());
+    const struct {
+        int command;
+        const char* description;
+        std::function<std::string()> expected;
+    } commands[] = {
+        {kResumeCollection, "charlie",
+         [&] {
+             seen = statusText(static_cast<std::uint16_t>(iGetJobState(0, c, 0)));
+             return "In Progress";
+         }},
+        {kDisplayReport, "bravo", [&] { return "REPORTS.EXE -D" + std::to_string(b); }},
+        {kSaveAs, "bravo",
+         [&] {
+             seen = fileText(exported).find("<title>bravo") != std::string::npos ? "bravo" : "";
+             return "bravo";
+         }},
+        {kViewParams, "alpha", [] { return "alpha 2"; }},
+        {kCreateFromCopy, "bravo", [] { return "bravo 3"; }},
+    };
+    for (const auto& command : commands) {
+        select(command.description);
+        seen.clear();
+        if (command.command == kViewParams || command.command == kCreateFromCopy) readDialog();
+        f.run(command.command);
+        std::string expected = command.expected();
+        EXPECT_EQ(seen, expected) << command.command;
+    }
+    EXPECT_TRUE(shown_.empty()) << shown_.front();
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(iGetJobState(0, b, 0), kPaused);
+    EXPECT_EQ(iGetJobState(0, a, 0), kInProgress);
+    f.run(kStopCollection);  // bravo, selected last, is paused: nothing happens
+    click(rowOf("charlie"));
+    f.run(kStopCollection);
+    ASSERT_EQ(iGetJobState(0, c, 0), kStopped);
+
     // A second click clears the selection, and with it the commands that need one.
     click(rowOf("charlie"));
     EXPECT_FALSE(f.action(kDeleteReport)->isEnabled());
@@ -307,6 +497,14 @@ TEST_F(ZedaLabTest, AfterASortEachCommandActsOnTheSelectedReport) {
     EXPECT_TRUE(f.list().bFindNextReport(true, true, false, "CHARLIE"));
     EXPECT_EQ(f.list().selectedReport()->dwReportId, c);
     EXPECT_FALSE(f.list().bFindNextReport(true, true, false, "CHARLIE"));
+    EXPECT_EQ(f.statusPane(0), "GAVO-012: Find: Unable to match string with Description");
+    EXPECT_FALSE(f.list().selectedReport());
+    // Upwards from the bottom; a match on the first row has nothing above it, and the
+    // search does not start again from the bottom.
+    ASSERT_EQ(rowOf("charlie"), 0);
+    EXPECT_TRUE(f.list().bFindNextReport(false, true, false, "charlie"));
+    EXPECT_EQ(f.list().selectedReport()->dwReportId, c);
+    EXPECT_FALSE(f.list().bFindNextReport(false, true, false, "charlie"));
     EXPECT_EQ(f.statusPane(0), "GAVO-012: Find: Unable to match string with Description");
     EXPECT_FALSE(f.list().selectedReport());
 }
@@ -371,6 +569,28 @@ TEST_F(ZedaLabTest, AFullDiskOnExportGivesGavo004AndKeepsTheFile) {
     EXPECT_EQ(fileText(path), "an earlier export\n");
 }
 
+TEST_F(ZedaLabTest, SaveAsOffersTheTabbedNameAndTheFourFilters) {
+    submit("named", 1);
+    CMainFrame& f = open();
+    click(0);
+    QStringList filters;
+    QString name;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        filters = d->nameFilters();
+        name = d->findChild<QLineEdit*>("fileNameEdit")->text();
+        d->reject();
+    });
+    timer.start(50);
+    f.run(kSaveAs);
+    EXPECT_EQ(name, "*.tab");
+    EXPECT_EQ(filters, (QStringList{"Tabbed Files (*.tab)", "HTML3 Pages (*.ht3)",
+                                    "HTML Pages (*.htm)", "All Files (*.*)"}));
+    EXPECT_TRUE(shown_.empty()) << "Cancel exports nothing and says nothing";
+}
+
 TEST_F(ZedaLabTest, NoToTheShutdownQuestionLeavesAListThatTellsTheTruth) {
     std::uint32_t id = submit("running", 1);
     CMainFrame& f = open();
@@ -381,6 +601,7 @@ TEST_F(ZedaLabTest, NoToTheShutdownQuestionLeavesAListThatTellsTheTruth) {
     EXPECT_EQ(shown_[0],
               "GAVO-009: Closing Report Manager will stop all report collections. Do you want "
               "to proceed ?");
+    EXPECT_EQ(helps_, std::vector<int>{32});
     waitUntil([] { return false; }, in(100));
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(cell(0, kStatusColumn), "Stopped") << "the shutdown stopped the collection";
@@ -389,6 +610,50 @@ TEST_F(ZedaLabTest, NoToTheShutdownQuestionLeavesAListThatTellsTheTruth) {
     f.run(kResumeCollection);
     EXPECT_EQ(cell(0, kStatusColumn), "In Progress");
     EXPECT_EQ(iGetJobState(0, id, 0), kInProgress);
+}
+
+TEST_F(ZedaLabTest, AnEndThatComesDuringAnIdentificationWaitsForIt) {
+    ASSERT_EQ(lab_.command("fault edge drop"), "ok");
+    struct Case {
+        const char* name;
+        bool signal;  // else the suite's shutdown, answered Yes
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"signal", true, {}},
+        {"shutdown",
+         false,
+         {"GAVO-009: Closing Report Manager will stop all report collections. Do you want to "
+          "proceed ?"}},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& f = open();
+        shown_.clear();
+        answers_ = {IDYES};
+        fillDialogWith("silent", "127.0.50.1", 1, 1);
+        bool heldCommands = false;
+        auto* watch = new QTimer(&f);
+        QObject::connect(watch, &QTimer::timeout, watch, [&] {
+            if (!Service::callInProgress()) return;
+            heldCommands = !f.action(kCreateNew)->isEnabled() && !f.action(kAbout)->isEnabled();
+            if (c.signal)
+                f.closeWithoutQuestion();
+            else
+                PostMessage(HWND_BROADCAST, RegisterWindowMessage("WM_QVRX_SYSTEM_SHUTDOWN"), 0, 0);
+            watch->deleteLater();
+        });
+        watch->start(50);
+        f.run(kCreateNew);
+        EXPECT_TRUE(heldCommands) << c.name;
+        EXPECT_FALSE(Service::callInProgress()) << c.name;
+        EXPECT_EQ(shown_, c.shown) << c.name << ": no GAVO-001, and the question only after";
+        EXPECT_FALSE(f.isVisible()) << c.name << ": the end came once the wait was over";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->objectName() == "collectionDialog" && w->isVisible()) << c.name;
+        ASSERT_TRUE(Service::get());
+        EXPECT_TRUE(Service::get()->store().list()->empty()) << c.name << ": nothing started";
+        frame_.reset();
+    }
 }
 
 // The collecting process of the next test: runs a collection and says how many samples

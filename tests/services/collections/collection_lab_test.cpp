@@ -198,5 +198,33 @@ TEST_F(CollectionLab, CompletionAndExpiryFollowTheClock) {
     EXPECT_EQ(iJobOperationD(0, rb, 0), -1) << "an expired collection does not resume";
 }
 
+TEST_F(CollectionLab, AProcessHeldUpForSeveralSlotsRecordsAGapForEach) {
+    ManualClock& clock = manualClock();
+    stCOLLECT_PARAMS p = params("127.0.40.1", 1, 1, 10, 1);
+    int id = iSubmitJob(&p);
+    ASSERT_GT(id, 0);
+    auto report = static_cast<std::uint32_t>(id);
+    auto step = [&](std::uint64_t ms) {
+        clock.advance(ms);
+        waitUntil([] { return false; }, clock.nowMs());
+        waitUntil([&] { return collector().awaiting() == 0; }, clock.nowMs() + 1);
+    };
+    step(Collector::kTickMs);
+    ASSERT_EQ(samplesOf(report).size(), 1u);
+    std::int64_t first = samplesOf(report)[0].timeMs;
+    step(35'000);  // the slots at 10 s and 20 s pass unpolled; the one at 30 s is late
+    collector().flush();
+    std::vector<Sample> samples = samplesOf(report);
+    ASSERT_EQ(samples.size(), 4u);
+    // The slots lie on the submission's schedule; the first poll came at the next tick.
+    for (std::size_t slot : {1u, 2u}) {
+        EXPECT_EQ(samples[slot].kind, SampleKind::Missed) << slot;
+        EXPECT_NEAR(static_cast<double>(samples[slot].timeMs - first), 10'000.0 * slot,
+                    Collector::kTickMs)
+            << slot;
+    }
+    EXPECT_EQ(samples[3].kind, SampleKind::Polled);
+}
+
 }  // namespace
 }  // namespace veltrx::testing
