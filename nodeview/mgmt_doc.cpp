@@ -384,6 +384,12 @@ void CMvMgmtDoc::iOnDbChange(unsigned kind, std::uint32_t key) {
     // A node's record: its address and name follow the database at once.
     if (table_ && record) {
         int i = table_->lFindNodeByRecordKey(key);
+        // A record made after the last read (the describe dialog makes one for a station
+        // the database did not know) belongs to the node at its address.
+        if (i == -1 && !bIsNetAddressNull(&record->address)) {
+            i = table_->iFindNodeByAddress(record->address);
+            if (i != -1) table_->iSetRecordKey(i, key);
+        }
         if (i != -1) {
             table_->iSetAddress(i, record->address);
             table_->iSetName(i, record->name);

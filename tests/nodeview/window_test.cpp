@@ -146,6 +146,10 @@ TEST_F(NodeWindow, ASwitchSegmentColoursSortsValidatesLaunchesAndRenames) {
     std::vector<int> column = conc->column(1);
     for (std::size_t k = 2; k < column.size(); ++k)
         EXPECT_LT(table()->iCompareNodes(column[k - 1], column[k], kPropMac), 0);
+    // Redraws go to each node's cell in the new order.
+    for (std::size_t k = 0; k < column.size(); ++k)
+        EXPECT_EQ(conc->cellOf(column[k]),
+                  QRect(kCellWidth, kCellHeight * static_cast<int>(k), kCellWidth, kCellHeight));
     frame_->run(kCmdListView);
     ASSERT_TRUE(until([&] { return frame_->listView() && frame_->listView()->rowCount() == 6; }));
     CMvListView* list = frame_->listView();
@@ -166,21 +170,18 @@ TEST_F(NodeWindow, ASwitchSegmentColoursSortsValidatesLaunchesAndRenames) {
     std::getline(in, args);
     EXPECT_EQ(args, "-n127.0.61.2 -rpublic -t1 -hhub-b");
 
-    // A rename in the device database shows at once.
+    // A rename in the device database shows at once, also for a station that had no
+    // record when the table was read; the second rename finds it by its new key.
     DeviceStore store(DeviceStore::homeStorePath());
     DeviceStore::Update u;
     u.address = ipAddress(10, 2, 1, 3);
-    u.name = "plotter";
-    ASSERT_TRUE(store.put(u));
-    EXPECT_EQ(nodeNamed("plotter"), -1);  // the table's key is the record's, made at the last read
-    frame_->run(kCmdValidateNow);
-    ASSERT_TRUE(until([&] { return frame_->document()->requestOpen(); }, 5000));
-    ASSERT_TRUE(until([&] { return installed(); }));
-    u.name = "big-plotter";
-    auto key = store.put(u);
-    ASSERT_TRUE(key);
-    notifyDeviceChange(kDeviceRecordChanged, *key);
-    EXPECT_TRUE(until([&] { return nodeNamed("big-plotter") >= 0; }, 5000));
+    for (const char* name : {"plotter", "big-plotter"}) {
+        u.name = name;
+        auto key = store.put(u);
+        ASSERT_TRUE(key);
+        notifyDeviceChange(kDeviceRecordChanged, *key);
+        EXPECT_TRUE(until([&] { return nodeNamed(name) >= 0; }, 5000)) << name;
+    }
 }
 
 TEST_F(NodeWindow, ARingIsListedInRingOrder) {
