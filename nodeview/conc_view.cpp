@@ -197,6 +197,7 @@ bool CMvConcView::bOnSortCommand(int command) {
             vQuickSortObjects(std::span<Station>(b.stations), 0,
                               static_cast<std::ptrdiff_t>(b.stations.size()) - 1, property,
                               compare);
+    indexCells();
     viewport()->update();
     return true;
 }

@@ -114,10 +114,7 @@ std::string fillPlaceholder(std::string_view token, long number) {
 Expanded expandTemplate(std::string_view line, const LaunchValues& v) {
     Expanded out;
     std::vector<std::string> shown;
-    for (std::string token : splitTokens(line, " \t")) {
-        // A bare switch takes its value glued to it, as the alarm manager's templates have it.
-        if (token.size() == 2 && token[0] == '-' && std::strchr("narwhtspImjdxq", token[1]))
-            token += "%s";
+    for (const std::string& token : splitTokens(line, " \t")) {
         std::string arg = token, show = token;
         bool keep = true;
         if (token.size() >= 2 && token[0] == '~' && token[1] == 'n') {

@@ -261,8 +261,7 @@ std::vector<ViewOperations*> CMvMainFrame::views() {
 }
 
 void CMvMainFrame::setStatusText(int id) {
-    panes_[0]->setText(textOf(id));
-    if (id == kTextEmpty) panes_[0]->setText("Ready");
+    panes_[0]->setText(textOf(id));  // an id without text empties the pane
 }
 
 void CMvMainFrame::refreshPane(int pane) {

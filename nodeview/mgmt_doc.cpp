@@ -95,7 +95,10 @@ bool CMvMgmtDoc::bSendTopologyRequest(int kind) {
         auto* r = reinterpret_cast<stTOPO_REQUEST*>(b.data());
         r->address = device_.address;
         r->timeout = static_cast<std::uint16_t>(device_.timeout);
-        r->community.assign(device_.readCommunity);
+        if (!r->community.assign(device_.readCommunity)) {
+            box("The read community does not fit the topology request.");
+            return false;
+        }
     }
     int h = iStartTopologyRequest(2, kind & 0xFF, device_.timeout, requestBlock_);
     if (h < 0) return false;
@@ -351,8 +354,9 @@ void CMvMgmtDoc::hostControl(bool on) {
     if (bGetAccessParams(&rmonAgent_, 0, kReadAccess, community, &timeout))
         v.readCommunity = community;
     v.timeout = timeout;
+    // b as slot and port; a is the third number, after the time-out and the interface.
     v.slot = v.port = rmonB_;
-    v.interfaceNumber = rmonA_;
+    v.qNumber = rmonA_;
     v.segmentType = segmentType_;
     iLaunchTemplate(line, v);
 }
@@ -384,6 +388,12 @@ void CMvMgmtDoc::iOnDbChange(unsigned kind, std::uint32_t key) {
     // A node's record: its address and name follow the database at once.
     if (table_ && record) {
         int i = table_->lFindNodeByRecordKey(key);
+        // A record made after the last read (the describe dialog makes one for a station
+        // the database did not know) belongs to the node at its address.
+        if (i == -1 && !bIsNetAddressNull(&record->address)) {
+            i = table_->iFindNodeByAddress(record->address);
+            if (i != -1) table_->iSetRecordKey(i, key);
+        }
         if (i != -1) {
             table_->iSetAddress(i, record->address);
             table_->iSetName(i, record->name);

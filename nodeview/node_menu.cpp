@@ -118,18 +118,12 @@ std::optional<std::array<std::string, 3>> bReadGroupName(const std::string& key)
     return out;
 }
 
-template <std::size_t N>
-bool community(FixedText<N>& field, const std::string& text) {
-    return field.assign(text);
-}
-
 // Fills what the three descriptors share.
 template <typename D>
 bool fillCommon(D& d, HWND frame, const CommandValues& v, const std::string& label, int kindCode,
                 unsigned slot, bool passMac, const CMvMgmtDoc& doc) {
     d.window = raw(frame);
     d.address = v.target;
-    d.label.assign(label);
     d.segmentType = static_cast<std::uint16_t>(v.segmentType);
     d.kindCode = static_cast<std::uint16_t>(kindCode);
     d.interface = static_cast<std::uint16_t>(v.interfaceNumber & 0xFF);
@@ -140,7 +134,7 @@ bool fillCommon(D& d, HWND frame, const CommandValues& v, const std::string& lab
     d.interfaceByte2b = static_cast<std::uint8_t>(v.interfaceByte2);
     d.segmentByte = doc.replyByte4();
     d.timeout = static_cast<std::uint16_t>(v.timeout);
-    if (!community(d.community, v.read)) {
+    if (!popups::bPutRequestTexts(d, label, v.read)) {
         box("The read community does not fit the pop-up's request.");
         return false;
     }

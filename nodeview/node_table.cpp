@@ -259,6 +259,13 @@ int CMvNodeTable::iSetAddress(int i, const NETADDRESS& a) {
     return 0;
 }
 
+int CMvNodeTable::iSetRecordKey(int i, std::uint32_t key) {
+    auto* r = reinterpret_cast<stNODE_RECORD*>(at(i));
+    if (!r) return -1;
+    r->topo.recordKey = key;
+    return 0;
+}
+
 void CMvNodeTable::vSetViewState(int first, int last, std::uint8_t state) {
     if (first < 0 || first >= count_ || last >= count_) return;
     for (int i = first; i <= last; ++i) reinterpret_cast<stNODE_RECORD*>(at(i))->viewState = state;
@@ -411,6 +418,17 @@ int CMvNodeTable::lFindNodeByRecordKey(std::uint32_t key) const {
             return t.peek(i)->topo.recordKey == *static_cast<const std::uint32_t*>(k);
         },
         &key);
+}
+
+int CMvNodeTable::iFindNodeByAddress(const NETADDRESS& a) const {
+    return find(
+        0,
+        [](const CMvNodeTable& t, int i, const void* k) {
+            auto list = t.addresses(i);
+            return !list.empty() &&
+                   bIsSameNetAddress(&list[0], static_cast<const NETADDRESS*>(k)) != 0;
+        },
+        &a);
 }
 
 int CMvNodeTable::iFindNodeByColorId(int id) const {

@@ -73,6 +73,7 @@ class CMvNodeTable {
     int iSetActivity(int i, std::uint8_t activity);
     int iSetName(int i, std::string_view name);
     int iSetAddress(int i, const NETADDRESS& a);
+    int iSetRecordKey(int i, std::uint32_t key);
     void vSetViewState(int first, int last, std::uint8_t state);
     // Statistics, i = -1 for the segment.
     int iReadStat(int i, stSTAT_BLOCK& out) const;
@@ -95,6 +96,8 @@ class CMvNodeTable {
     // The records whose hub MAC is hubMac, in table order.
     const std::vector<int>& nodesOnHub(const std::uint8_t* hubMac) const;
     int lFindNodeByRecordKey(std::uint32_t key) const;
+    // The first record whose first address is a.
+    int iFindNodeByAddress(const NETADDRESS& a) const;
     int iFindNodeByColorId(int id) const;
     int iFindNodeByTrafficId(int id) const;
     int iFindNodeByRmonId(int id) const;

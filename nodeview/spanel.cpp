@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 #include "nodeview/common/draw_res.h"
@@ -200,7 +201,8 @@ CMvSPanel::CMvSPanel(QWidget* parent)
       scroll_(new QScrollBar(Qt::Horizontal, this)) {
     setObjectName("statisticPanel");
     IniFile ini = IniFile::load(homeFile("MIRVEL.INI"));
-    cellWidth_ = static_cast<int>(ini.getInt(kSection, "CellWidth", kDefaultCell));
+    // At least a pixel: cells are found by dividing by it.
+    cellWidth_ = std::max(1, static_cast<int>(ini.getInt(kSection, "CellWidth", kDefaultCell)));
     cellHeight_ = static_cast<int>(ini.getInt(kSection, "CellHeight", kDefaultCell));
     setFixedHeight(cellHeight_);
     scroll_->hide();
@@ -220,7 +222,7 @@ CMvSPanel::~CMvSPanel() {
 }
 
 QRect CMvSPanel::cellRect(int k) const {
-    return {k * (cellWidth_ + 1), 0, cellWidth_, cellHeight_};
+    return {k * cellWidth_, 0, cellWidth_, cellHeight_};
 }
 
 bool CMvSPanel::bBuildCells(int segmentType) {
@@ -268,6 +270,7 @@ void CMvSPanel::vSetPanelTarget(const CMvObject& t, int segmentType) {
     fresh.word = t.location;
     fresh.slot = t.slot;
     fresh.hubSlot = t.hubSlot;
+    fresh.segmentByte = t.segmentByte;
     if (bIsNetAddressNull(&fresh.address)) {
         if (!ring) {
             busy_ = false;
@@ -305,7 +308,7 @@ void CMvSPanel::vLayoutPanel() {
     for (int k = 0; k < cellCount(); ++k)
         if (cells_[static_cast<std::size_t>(k)]->bIsCellShown()) last = k;
     if (last < 0) return;
-    int needed = (last + 1) * (cellWidth_ + 1);
+    int needed = (last + 1) * cellWidth_;
     int bar = drawRes().horizontalScrollHeight();
     if (width() < needed) {
         setFixedHeight(cellHeight_ + bar);
@@ -361,7 +364,7 @@ void CMvSPanel::paintEvent(QPaintEvent* e) {
 void CMvSPanel::mouseDoubleClickEvent(QMouseEvent* e) {
     if (busy_) return;
     QPoint p = e->position().toPoint() + QPoint(scroll_->value(), 0);
-    int k = p.x() / (cellWidth_ + 1);
+    int k = p.x() / cellWidth_;
     if (k < 0 || k >= cellCount()) return;
     QRect area = cells_[static_cast<std::size_t>(k)]->vClickCell(p);
     if (!area.isEmpty()) update(area.translated(-scroll_->value(), 0));

@@ -15,6 +15,7 @@ CMvObject segmentTarget(const CMvMgmtDoc& doc) {
     t.hubFamily = doc.table() ? doc.table()->hubFamily : 0;
     t.name = doc.device().label;
     t.symbol = doc.segmentType() == 3 ? "TRSEG" : "ENETSEG";
+    t.segmentByte = doc.replyByte4();
     t.targetKind = 1;
     t.objectKind = 0;
     return t;
@@ -54,6 +55,7 @@ CMvObject nodeTarget(const CMvMgmtDoc& doc, const CMvNodeTable& table, int node)
     t.port = topo.port;
     t.interfaceByte2 = topo.interfaceByte2;
     t.location = topo.location;
+    t.segmentByte = doc.replyByte4();
     table.iGetNodeProperty(node, kPropBestLabel, t.name);
     t.symbol = (r->flags & kFlagSharedPort) ? "MULMAC" : std::string(topo.symbol.view());
     t.objectKind = topo.nodeKind == nodes::kKindAgent ? 1 : 2;

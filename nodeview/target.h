@@ -24,6 +24,7 @@ struct CMvObject {
     std::uint8_t interfaceByte2 = 0;
     std::uint16_t formatter = 0;
     std::uint8_t slot = 0, port = 0;
+    std::uint8_t segmentByte = 0;  // the topology reply's byte at 4
     std::string name, symbol, hubText;
     int targetKind = 1;  // 1 the segment or ring, else 2
     int objectKind = 0;  // 0 the segment, 1 a hub, 2 a station

@@ -10,7 +10,9 @@ constexpr std::size_t kFirstGrowth = 20;
 constexpr std::size_t kGrowth = 10;
 constexpr std::size_t kKeyLimit = 30;
 constexpr std::size_t kTextLimit = 30;
-constexpr std::size_t kLineLimit = 120;
+// What an entry keeps of a key and a template, with their terminators.
+constexpr std::size_t kKeyRoom = sizeof(stTOOL_COMMAND::key) - 1;
+constexpr std::size_t kLineRoom = sizeof(stTOOL_COMMAND::line) - 1;
 
 // Titles of the popups, and no resource for a popup that starts empty.
 enum Title { kFault, kConfiguration, kPerformance, kRmon, kViews, kTools, kApplications };
@@ -132,9 +134,15 @@ bool CMvToolMenu::appendConfigured(Menu& popup, const std::string& title, bool b
     for (std::string key : mirvel.keys(section)) {
         key = key.substr(0, kKeyLimit);
         std::string text = mirvel.getString(section, key).substr(0, kTextLimit);
-        std::string line = veltrx.getString("Command Line", key).substr(0, kLineLimit);
+        std::string line = veltrx.getString("Command Line", key);
         if (text.empty() || line.empty()) continue;
-        int at = findKey(key);
+        // A cut template would run something else: such an item is left out.
+        if (line.size() > kLineRoom) {
+            debugOutput("The template of " + key + " is too long for the tool menu.\n");
+            continue;
+        }
+        std::string stored = key.substr(0, kKeyRoom);
+        int at = findKey(stored);
         if (at == -1) {
             if (count_ == table_.size()) {
                 try {
@@ -146,7 +154,7 @@ bool CMvToolMenu::appendConfigured(Menu& popup, const std::string& title, bool b
             at = static_cast<int>(count_++);
             stTOOL_COMMAND& e = table_[static_cast<std::size_t>(at)];
             e.command = static_cast<std::uint16_t>(next_++);
-            e.key.assign(key);
+            e.key.assign(stored);
             e.line.assign(line);
         }
         popup.push_back(item(table_[static_cast<std::size_t>(at)].command, text.c_str()));

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/core/bytes.h"
 #include "platform/core/netaddress.h"
@@ -134,5 +135,13 @@ static_assert(offsetof(stACTIVITY_POPUP, label) == 40 && offsetof(stACTIVITY_POP
               offsetof(stACTIVITY_POPUP, interfaceByte2) == 161 &&
               offsetof(stACTIVITY_POPUP, group) == 170 &&
               offsetof(stACTIVITY_POPUP, community) == 176);
+
+// The texts of a request: the label is cut to its field; false when the community does not
+// fit whole (the request must then not be sent).
+template <typename D>
+bool bPutRequestTexts(D& d, std::string_view label, std::string_view community) {
+    d.label.assign(label);
+    return d.community.assign(community);
+}
 
 }  // namespace veltrx::popups

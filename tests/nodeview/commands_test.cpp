@@ -9,6 +9,7 @@
 #include "nodeview/scroll_view.h"
 #include "nodeview/tool_menu.h"
 #include "nodeview/view_command_line.h"
+#include "services/popups/popup_records.h"
 #include "tests/nodeview/node_fixture.h"
 
 namespace veltrx::testing {
@@ -58,6 +59,9 @@ TEST(LaunchTemplates, OnlyEachTokensOwnPlaceholderIsFilledAndAValueStaysOneArgum
                                   "-n127.0.10.1%s%x",
                                   "plain"};
     EXPECT_EQ(e.arguments, want);
+    // A switch without a placeholder stays as it is.
+    EXPECT_EQ(expandTemplate("tool -n -r", values()).arguments,
+              (std::vector<std::string>{"tool", "-n", "-r"}));
     EXPECT_EQ(e.shown.find("secret"), std::string::npos);
     EXPECT_EQ(e.shown.find("public"), std::string::npos);
     EXPECT_NE(e.shown.find("-r*****"), std::string::npos);
@@ -100,6 +104,36 @@ TEST_F(CommandLine, ValuesEndAtAHyphenAndMissingOnesComeFromTheDatabase) {
                                                      "MV-001 : Invalid command line."}));
 }
 
+// A pop-up request: a long label (and a group's name) is cut inside its field and touches
+// nothing else; a community is kept whole or refused.
+template <typename D>
+void expectRequestTexts(std::size_t labelRoom, std::size_t communityRoom) {
+    const std::string longText(300, 'x');
+    const std::string fits(communityRoom, 'c');
+    D d{};
+    EXPECT_TRUE(popups::bPutRequestTexts(d, longText, fits));
+    std::size_t groupRoom = 0;
+    if constexpr (std::is_same_v<D, popups::stGROUP_POPUP>) {
+        d.group.assign(longText);
+        groupRoom = sizeof d.group - 1;
+        EXPECT_EQ(d.group.view().size(), groupRoom);
+    }
+    EXPECT_EQ(d.label.view().size(), labelRoom);
+    EXPECT_EQ(d.community.view(), fits);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&d);
+    EXPECT_EQ(static_cast<std::size_t>(
+                  std::count_if(bytes, bytes + sizeof d, [](std::uint8_t b) { return b != 0; })),
+              labelRoom + groupRoom + communityRoom);
+    D refused{};
+    EXPECT_FALSE(popups::bPutRequestTexts(refused, "label", fits + "c"));
+}
+
+TEST(PopupRequests, TextsAreCutInsideTheirFieldsAndACommunityMustFitWhole) {
+    expectRequestTexts<popups::stGROUP_POPUP>(59, 51);
+    expectRequestTexts<popups::stRECORDER_POPUP>(71, 25);
+    expectRequestTexts<popups::stACTIVITY_POPUP>(71, 25);
+}
+
 TEST(ToolMenus, ConfiguredItemsTakeIdsOnceAndNeedATemplate) {
     IniFile mirvel = IniFile::parse(
         "[&Fault,Alvor]\nPING=Ping\nNOTEMPLATE=Nothing\n"
@@ -134,6 +168,25 @@ TEST(ToolMenus, ConfiguredItemsTakeIdsOnceAndNeedATemplate) {
     BoxRecorder boxes;
     EXPECT_FALSE(menus.bRunToolCommand(40000, {}));
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"MV-006 : No such command!"}));
+}
+
+TEST(ToolMenus, ALongKeyKeepsOneEntryAndATemplateThatDoesNotFitGivesNoItem) {
+    const std::string key(30, 'K'), tooLong = "tool -n%s " + std::string(110, 'x');
+    IniFile mirvel = IniFile::parse("[&Fault,Alvor]\n" + key + "=Long key\nCUT=Cut\n" +
+                                    "[&Applications,Alvor]\n" + key + "=Long key again\n");
+    IniFile veltrx = IniFile::parse("[Command Line]\n" + key + "=tool -n%s\nCUT=" + tooLong + "\n");
+    CMvToolMenu menus;
+    ASSERT_TRUE(menus.bBuildToolMenus(2, 0, mirvel, veltrx));
+    for (int round = 0; round < 2; ++round)
+        ASSERT_TRUE(menus.bBuildToolMenus(2, 0, mirvel, veltrx));
+    EXPECT_EQ(menus.count(), 1u);  // one entry and one id, however often it is met
+    const Menu* segment = menus.menuFor(MenuKind::Segment, 0);
+    ASSERT_TRUE(segment);
+    const MenuItem& fault = segment->front();
+    ASSERT_EQ(fault.items.size(), 2u);  // Diagnostics and the long key, not the cut template
+    EXPECT_EQ(fault.items[1].command, kFirstToolCommand);
+    EXPECT_EQ(segment->back().items[0].command, kFirstToolCommand);
+    EXPECT_EQ(std::string(menus.command(kFirstToolCommand)->line.view()), "tool -n%s");
 }
 
 TEST(NodeCommandTables, TemplatesAndGroupsFollowKindFamilyAndSegment) {

@@ -39,6 +39,15 @@ TEST_F(NodeTableTest, PagesFollowTheRecordSizeAndOversizedRepliesAreRefused) {
     EXPECT_EQ(property(0, kPropName), "hub-a");
 }
 
+TEST_F(NodeTableTest, AReadCommunityTooLongForTheTopologyRequestIsRefused) {
+    const std::string community(nodes::kTopoCommunityField - 1, 'c');
+    ASSERT_TRUE(doc->OnNewDocument("-n127.0.10.1 -r" + community + "c -t1"));
+    doc->bStartTopologyRequest(1);
+    EXPECT_FALSE(doc->requestOpen());
+    EXPECT_EQ(boxes.texts,
+              (std::vector<std::string>{"The read community does not fit the topology request."}));
+}
+
 TEST_F(NodeTableTest, PropertiesShowWhatTheirCodesName) {
     NodeInfo anon = station(2, 1, 0, 0);
     anon.address = {};

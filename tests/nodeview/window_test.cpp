@@ -1,8 +1,15 @@
 // The node view's real window on the lab: the boxes and stations of a switch and its hub,
 // colours from running counters through a silence and back, a validation that keeps the
-// selection and the counters, sorting in both views, a menu command that starts a program
-// with the device's values, a rename in the device database; and a ring in ring order.
+// selection and the counters, sorting in both views, the node menu starting a program with
+// the device's values, a rename in the device database; a ring in ring order; and the last
+// row of a large list reached and clicked.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <fstream>
 
@@ -12,6 +19,7 @@
 #include "nodeview/list_view.h"
 #include "nodeview/main_frame.h"
 #include "nodeview/node_commands.h"
+#include "nodeview/spanel.h"
 #include "platform/core/home.h"
 #include "platform/core/ini.h"
 #include "platform/messaging/clock.h"
@@ -46,12 +54,15 @@ class NodeWindow : public ::testing::Test {
         IniFile::update(homeFile("VELTRX.INI"), [&](IniFile& ini) {
             ini.set("Network", "SnmpPort", std::to_string(lab_.port()));
             ini.set("Devices", "Timeout", "1");
+            // The shipped Show Nodes line, with the program replaced by one that records.
+            std::string shipped = ini.getString("Command Line", "SHOWNODE4");
+            EXPECT_EQ(shipped.rfind("mirvel ", 0), 0u) << shipped;
             ini.set("Command Line", "SHOWNODE4",
-                    (home_.path() / "record").string() + " -n%s -r%s -t%s -h%s");
+                    (home_.path() / "record").string() + shipped.substr(shipped.find(' ')));
         });
         IniFile::update(homeFile("MIRVEL.INI"), [&](IniFile& ini) {
             ini.set("Defaults", "GlobalPollingTime(in secs)", "2");
-            ini.set("Statistic Panel", "TotalEnetCells", "1");
+            ini.set("Statistic Panel", "TotalEnetCells", "2");
         });
         std::ofstream(home_.path() / "record") << "#!/bin/sh\necho \"$@\" > \"$0.out\"\n";
         std::filesystem::permissions(home_.path() / "record", std::filesystem::perms::owner_all);
@@ -91,6 +102,40 @@ class NodeWindow : public ::testing::Test {
         }
         return out;
     }
+    // Right-clicks a view at a viewport point and chooses the node menu's item of that text,
+    // in whichever submenu it is; false when the menu did not show it.
+    static bool chooseFromNodeMenu(QAbstractScrollArea* view, QPoint at, const QString& text) {
+        bool chosen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || menu->objectName() != "nodeMenu") return;
+            poll.stop();
+            std::function<QAction*(QMenu*)> find = [&](QMenu* m) -> QAction* {
+                for (QAction* a : m->actions()) {
+                    if (a->menu()) {
+                        if (QAction* f = find(a->menu())) return f;
+                    } else if (a->text() == text) {
+                        return a;
+                    }
+                }
+                return nullptr;
+            };
+            if (QAction* a = find(menu)) {
+                a->trigger();
+                chosen = true;
+            }
+            menu->close();
+        });
+        poll.start(kPollMs);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, view->viewport()->mapToGlobal(at), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &e);
+        }
+        return chosen;
+    }
     bool installed() {
         return table() && table()->count() > 0 && !frame_->document()->requestOpen();
     }
@@ -115,6 +160,12 @@ TEST_F(NodeWindow, ASwitchSegmentColoursSortsValidatesLaunchesAndRenames) {
     // hub-b's stations, sorted by location on its ports.
     EXPECT_EQ(labels(conc->column(1)),
               (std::vector<std::string>{"hub-b", "10.2.1.1", "10.2.1.2", "10.2.1.3"}));
+
+    // The panel's cells sit side by side, a cell width apart.
+    auto* panel = frame_->findChild<CMvSPanel*>("statisticPanel");
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(until([&] { return panel->cellCount() == 2; }));
+    EXPECT_EQ(panel->cell(1).chart.left() - panel->cell(0).chart.left(), panel->cellWidth());
 
     // Counters run: every station answers.
     int station = nodeNamed("10.2.1.2");
@@ -146,6 +197,10 @@ TEST_F(NodeWindow, ASwitchSegmentColoursSortsValidatesLaunchesAndRenames) {
     std::vector<int> column = conc->column(1);
     for (std::size_t k = 2; k < column.size(); ++k)
         EXPECT_LT(table()->iCompareNodes(column[k - 1], column[k], kPropMac), 0);
+    // Redraws go to each node's cell in the new order.
+    for (std::size_t k = 0; k < column.size(); ++k)
+        EXPECT_EQ(conc->cellOf(column[k]),
+                  QRect(kCellWidth, kCellHeight * static_cast<int>(k), kCellWidth, kCellHeight));
     frame_->run(kCmdListView);
     ASSERT_TRUE(until([&] { return frame_->listView() && frame_->listView()->rowCount() == 6; }));
     CMvListView* list = frame_->listView();
@@ -153,10 +208,14 @@ TEST_F(NodeWindow, ASwitchSegmentColoursSortsValidatesLaunchesAndRenames) {
     for (int r = 1; r < list->rowCount(); ++r)
         EXPECT_LE(table()->iCompareNodes(list->rowNode(r - 1), list->rowNode(r), kPropMac), 0);
 
-    // Show Nodes on hub-b starts its template with hub-b's values.
+    // Show Nodes from hub-b's menu starts the shipped template with hub-b's values.
     int hub = nodeNamed("hub-b");
-    table()->selected = static_cast<std::int16_t>(hub);
-    list->onCommand(kCmdShowNodes);
+    int hubRow = 0;
+    while (hubRow < list->rowCount() && list->rowNode(hubRow) != hub) ++hubRow;
+    ASSERT_LT(hubRow, list->rowCount());
+    QPoint at = list->cellRect(hubRow, 0).center() - list->scrollPosition() +
+                QPoint(list->sizes().left, list->sizes().top);
+    EXPECT_TRUE(chooseFromNodeMenu(list, at, "Show &Nodes"));
     std::filesystem::path out = home_.path() / "record.out";
     ASSERT_TRUE(
         until([&] { return std::filesystem::exists(out) && std::filesystem::file_size(out) > 0; },
@@ -164,23 +223,57 @@ TEST_F(NodeWindow, ASwitchSegmentColoursSortsValidatesLaunchesAndRenames) {
     std::ifstream in(out);
     std::string args;
     std::getline(in, args);
-    EXPECT_EQ(args, "-n127.0.61.2 -rpublic -t1 -hhub-b");
+    EXPECT_EQ(args, "-n127.0.61.2 -rpublic -wprivate -t1");
 
-    // A rename in the device database shows at once.
+    // A rename in the device database shows at once, also for a station that had no
+    // record when the table was read; the second rename finds it by its new key.
     DeviceStore store(DeviceStore::homeStorePath());
     DeviceStore::Update u;
     u.address = ipAddress(10, 2, 1, 3);
-    u.name = "plotter";
-    ASSERT_TRUE(store.put(u));
-    EXPECT_EQ(nodeNamed("plotter"), -1);  // the table's key is the record's, made at the last read
-    frame_->run(kCmdValidateNow);
-    ASSERT_TRUE(until([&] { return frame_->document()->requestOpen(); }, 5000));
-    ASSERT_TRUE(until([&] { return installed(); }));
-    u.name = "big-plotter";
-    auto key = store.put(u);
-    ASSERT_TRUE(key);
-    notifyDeviceChange(kDeviceRecordChanged, *key);
-    EXPECT_TRUE(until([&] { return nodeNamed("big-plotter") >= 0; }, 5000));
+    for (const char* name : {"plotter", "big-plotter"}) {
+        u.name = name;
+        auto key = store.put(u);
+        ASSERT_TRUE(key);
+        notifyDeviceChange(kDeviceRecordChanged, *key);
+        EXPECT_TRUE(until([&] { return nodeNamed(name) >= 0; }, 5000)) << name;
+    }
+}
+
+TEST_F(NodeWindow, TheLastOfThreeThousandFortyRowsCanBeReachedAndClicked) {
+    constexpr int kNodes = 3040;
+    IniFile::update(homeFile("MIRVEL.INI"),
+                    [&](IniFile& ini) { ini.set("Defaults", "Fml and Poll", "0"); });
+    BoxRecorder boxes;  // the request to a silent address fails; the table stays
+    ASSERT_TRUE(frame_->openDocument("-n127.0.61.9 -t1"));
+    frame_->show();
+    nodes::Topology many;
+    many.nodes.push_back(hub(1, "hub"));
+    for (int k = 1; k < kNodes; ++k) {
+        NodeInfo n = station(0, 1, 1, 1);
+        n.mac[4] = static_cast<std::uint8_t>(k >> 8);
+        n.mac[5] = static_cast<std::uint8_t>(k);
+        many.nodes.push_back(n);
+    }
+    ASSERT_TRUE(frame_->document()->bInstallNodeTable(nodes::hBuildTopoReply(many, 0)));
+    frame_->run(kCmdListView);
+    CMvListView* list = nullptr;
+    ASSERT_TRUE(until([&] {
+        list = frame_->listView();
+        return list && list->rowCount() == kNodes && list->isVisible();
+    }));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const int last = kNodes - 1;
+    QPoint at = list->cellRect(last, 0).center() - list->scrollPosition() +
+                QPoint(list->sizes().left, list->sizes().top);
+    ASSERT_TRUE(list->viewport()->rect().contains(at)) << at.x() << "," << at.y();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &e);
+    }
+    EXPECT_EQ(table()->selected, list->rowNode(last));
 }
 
 TEST_F(NodeWindow, ARingIsListedInRingOrder) {
