@@ -166,14 +166,26 @@ std::optional<std::string> IniFile::update(const std::filesystem::path& path,
                                            const std::function<void(IniFile&)>& change) {
     std::filesystem::path lockPath = path;
     lockPath += ".lock";
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return strprintf("Cannot lock %s: %s", path.c_str(), std::strerror(errno));
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    int fd = -1;
+    for (;;) {
+        fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return strprintf("Cannot lock %s: %s", path.c_str(), std::strerror(errno));
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        // The holder before us removes the lock file as it finishes: a lock on a file that
+        // is no longer the one at lockPath guards nothing, so take the one that is.
+        struct stat held {
+        }, named{};
+        if (::fstat(fd, &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 &&
+            held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+            break;
+        ::close(fd);
     }
     IniFile ini = load(path);
     change(ini);
     auto error = ini.save(path);
-    ::close(fd);  // releases the lock
+    ::unlink(lockPath.c_str());  // no lock file stays behind in the home
+    ::close(fd);                 // releases the lock
     return error;
 }
 

@@ -36,7 +36,10 @@ bool PostMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!s) return false;
     if (h == HWND_BROADCAST) {
         bool all = true;
-        for (HWND each : topLevelWindows()) all = PostMessage(each, message, wParam, lParam) && all;
+        // A window that is gone by its turn (its program ended on an earlier window's
+        // post, as on a shutdown) missed nothing.
+        for (HWND each : topLevelWindows())
+            all = (PostMessage(each, message, wParam, lParam) || !IsWindow(each)) && all;
         return all;
     }
     int owner = liveOwner(*s, h);

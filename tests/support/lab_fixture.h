@@ -70,17 +70,22 @@ class LabProcess {
     std::uint16_t tftpPort() const { return tftpPort_; }
     // The host's TFTP server of --tftp-root; 0 without one.
     std::uint16_t hostTftpPort() const { return hostTftpPort_; }
-    ~LabProcess() {
+    // Quits the lab and waits until it has ended.
+    void stop() {
         if (input_) {
             std::fprintf(input_, "quit\n");
             std::fclose(input_);
+            input_ = nullptr;
         }
         if (output_) std::fclose(output_);
+        output_ = nullptr;
         if (pid_ > 0) {
             int status;
             ::waitpid(pid_, &status, 0);
         }
+        pid_ = 0;
     }
+    ~LabProcess() { stop(); }
 
   private:
     pid_t pid_ = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/program.h"
+#include "platform/messaging/loop.h"
 #include "tools/veltrx/device_command.h"
 #include "tools/veltrx/shutdown_command.h"
 #include "tools/veltrx/topology_command.h"
@@ -34,9 +35,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (args[0] == "device") return veltrx::cli::runDeviceCommand(rest);
-    if (args[0] == "topology") return veltrx::cli::runTopologyCommand(rest);
-    if (args[0] == "shutdown") return veltrx::cli::runShutdownCommand(rest);
-    std::fprintf(stderr, "veltrx: unknown command %s (see veltrx --help)\n", args[0].c_str());
-    return 2;
+    int code = 2;
+    if (args[0] == "device")
+        code = veltrx::cli::runDeviceCommand(rest);
+    else if (args[0] == "topology")
+        code = veltrx::cli::runTopologyCommand(rest);
+    else if (args[0] == "shutdown")
+        code = veltrx::cli::runShutdownCommand(rest);
+    else
+        std::fprintf(stderr, "veltrx: unknown command %s (see veltrx --help)\n", args[0].c_str());
+    // A command that joined the home's messaging (the shutdown, a device change's notice)
+    // leaves it, so that its entry in the process table goes with it.
+    veltrx::closeMessaging();
+    return code;
 }

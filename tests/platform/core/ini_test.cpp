@@ -74,6 +74,7 @@ TEST(Ini, SavesAtomicallyAndTwoWritersBothKeepTheirKeys) {
     auto ini = veltrx::IniFile::load(path);
     EXPECT_EQ(ini.keys("Parent").size(), static_cast<std::size_t>(kKeys));
     EXPECT_EQ(ini.keys("Child").size(), static_cast<std::size_t>(kKeys));
+    EXPECT_FALSE(fs::exists(path.string() + ".lock"));  // the lock goes with the last writer
 }
 
 TEST(Ini, AFailedSaveIsReported) {
