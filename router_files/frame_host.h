@@ -71,6 +71,8 @@ class FrameHost {
     virtual void refreshCurrentVolume() = 0;
     // Ends the nested wait of the main window (the reply it waited for came).
     virtual void endNestedWait() = 0;
+    // The window is being closed (Exit, the suite shutdown, a signal): no more boxes.
+    virtual bool closing() const { return false; }
     // The program ends (a router model it does not support).
     virtual void quit() = 0;
     virtual void openProgress(ProgressMode mode, const std::string& text) = 0;

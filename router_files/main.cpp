@@ -66,6 +66,6 @@ int main(int argc, char** argv) {
     CMainWindow frame(start->address, gauglet);
     app.onTerminate([&frame] { frame.close(); });
     frame.show();
-    if (!frame.create(start->community)) return 1;
+    if (!frame.create(start->community)) return frame.closing() ? 0 : 1;
     return app.exec();
 }

@@ -88,7 +88,11 @@ CMainWindow::~CMainWindow() {
 
 bool CMainWindow::create(const std::string& community) {
     router_ = std::make_unique<CRouterWnd>(*this);
-    if (!router_->bCreate(address_, community, hwnd())) {
+    // The router check waits: a close meanwhile ends it, and the start then fails quietly.
+    ++nested_;
+    bool created = router_->bCreate(address_, community, hwnd());
+    --nested_;
+    if (!created) {
         router_.reset();
         return false;
     }

@@ -57,6 +57,7 @@ class CMainWindow : public ui::MessageFrame, public FrameHost {
     void refreshVolumeList() override;
     void refreshCurrentVolume() override;
     void endNestedWait() override { waitEnded_ = true; }
+    bool closing() const override { return closing_; }
     void quit() override;
     void openProgress(ProgressMode mode, const std::string& text) override;
     void setProgress(int position) override;

@@ -32,7 +32,7 @@ bool CRouterWnd::bCreate(const std::string& address, const std::string& communit
     addressText_ = address.substr(0, 16);
     if (!community.empty()) writeCommunity_ = community;
     if (!bConnect()) {
-        frameBox(host_, IDS_SNMP_LOCK, MB_OK | MB_ICONSTOP);
+        if (!host_.closing()) frameBox(host_, IDS_SNMP_LOCK, MB_OK | MB_ICONSTOP);
         return false;
     }
     return agent_->iGetRouterObjects(kModelCheckReply, "kxHwBpIdOpt", 1, RK_GET, nullptr) == 0;
