@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "platform/core/netaddress.h"
+#include "platform/store/sqlite_store.h"
 #include "services/collections/records.h"
-
-struct sqlite3;
 
 namespace veltrx::collections {
 
@@ -85,7 +84,7 @@ class ReportStore {
   private:
     bool fail(const char* what);
     bool exec(const char* sql);
-    sqlite3* db_ = nullptr;
+    store::Database db_;
     std::string error_;
 };
 

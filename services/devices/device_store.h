@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "platform/core/netaddress.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "platform/store/sqlite_store.h"
 
 namespace veltrx {
 
@@ -71,12 +69,12 @@ class DeviceStore {
     std::optional<std::vector<Device>> representatives();
 
   private:
-    sqlite3* db_ = nullptr;
+    store::Database db_;
     std::string error_;
-    // Records why; a failure while opening also closes the store.
-    bool fail(const char* what, bool closeStore = false);
+    // Records why.
+    bool fail(const char* what);
     std::optional<std::vector<Device>> query(const char* sql,
-                                             const std::function<void(sqlite3_stmt*)>& bind);
+                                             const std::function<void(store::Statement&)>& bind);
 };
 
 }  // namespace veltrx

@@ -1,9 +1,6 @@
 #include "services/traps/trap_store.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
-
-#include <cstring>
 
 #include "platform/core/home.h"
 #include "platform/core/text.h"
@@ -11,10 +8,10 @@
 namespace veltrx::traps {
 namespace {
 
-constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 5000;
 
-constexpr const char* kSchema =
+constexpr store::Schema kSchema{
+    1,
     "CREATE TABLE IF NOT EXISTS traps ("
     " row INTEGER PRIMARY KEY,"
     " time INTEGER NOT NULL,"
@@ -24,35 +21,18 @@ constexpr const char* kSchema =
     " help INTEGER NOT NULL,"
     " type_text TEXT NOT NULL,"
     " description TEXT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS traps_by_source ON traps(source, trap_id);";
+    "CREATE INDEX IF NOT EXISTS traps_by_source ON traps(source, trap_id);"};
 
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    Statement(sqlite3* db, const std::string& sql) {
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    explicit operator bool() const { return stmt != nullptr; }
-};
-
-std::string columnText(sqlite3_stmt* s, int i) {
-    const unsigned char* t = sqlite3_column_text(s, i);
-    return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(s, i)) : "";
-}
-
-StoredTrap readTrap(sqlite3_stmt* s) {
+StoredTrap readTrap(const store::Statement& s) {
     StoredTrap t;
-    t.row = sqlite3_column_int64(s, 0);
-    t.time = sqlite3_column_int64(s, 1);
-    if (sqlite3_column_bytes(s, 2) == sizeof(NETADDRESS))
-        std::memcpy(&t.source, sqlite3_column_blob(s, 2), sizeof(NETADDRESS));
-    t.trapId = sqlite3_column_int(s, 3);
-    t.severity = sqlite3_column_int(s, 4);
-    t.helpContext = sqlite3_column_int(s, 5);
-    t.typeText = columnText(s, 6);
-    t.description = columnText(s, 7);
+    t.row = s.columnInt64(0);
+    t.time = s.columnInt64(1);
+    s.columnRecord(2, t.source);
+    t.trapId = s.columnInt(3);
+    t.severity = s.columnInt(4);
+    t.helpContext = s.columnInt(5);
+    t.typeText = s.columnText(6);
+    t.description = s.columnText(7);
     return t;
 }
 
@@ -66,9 +46,8 @@ std::string placeholders(std::size_t n) {
     return out;
 }
 
-void bindAddresses(sqlite3_stmt* s, int& index, std::span<const NETADDRESS> addresses) {
-    for (const NETADDRESS& a : addresses)
-        sqlite3_bind_blob(s, index++, &a, sizeof a, SQLITE_TRANSIENT);
+void bindAddresses(store::Statement& s, int& index, std::span<const NETADDRESS> addresses) {
+    for (const NETADDRESS& a : addresses) s.bindRecord(index++, a);
 }
 
 }  // namespace
@@ -78,98 +57,78 @@ std::filesystem::path TrapStore::homeStorePath() {
 }
 
 TrapStore::TrapStore(const std::filesystem::path& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        fail("Cannot open the trap store");
-        return;
-    }
-    ::chmod(path.c_str(), 0600);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
-                     nullptr) != SQLITE_OK) {
-        fail("Cannot open the trap store");
-        return;
-    }
-    int version = -1;
-    {
-        Statement s(db_, "PRAGMA user_version");
-        if (s && sqlite3_step(s.stmt) == SQLITE_ROW) version = sqlite3_column_int(s.stmt, 0);
-    }
-    if (version > kSchemaVersion || version < 0) {
-        error_ = strprintf("%s is not a trap store this program can read (version %d)",
-                           path.c_str(), version);
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        return;
-    }
-    if (version < kSchemaVersion) {
-        std::string sql = std::string("BEGIN IMMEDIATE;") + kSchema +
-                          strprintf("PRAGMA user_version=%d; COMMIT;", kSchemaVersion);
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail("Cannot create the trap store");
+    using Step = store::OpenFailure::Step;
+    store::OpenFailure failure;
+    db_ = store::openStore(path, kSchema, kBusyTimeoutMs, failure);
+    if (db_) return;
+    switch (failure.step) {
+        case Step::Version:
+            error_ = strprintf("%s is not a trap store this program can read (version %d)",
+                               path.c_str(), failure.version);
+            break;
+        case Step::Create:
+            error_ = strprintf("Cannot create the trap store: %s", failure.reason.c_str());
+            break;
+        default:
+            error_ = strprintf("Cannot open the trap store: %s", failure.reason.c_str());
+            break;
     }
 }
 
-TrapStore::~TrapStore() {
-    if (db_) sqlite3_close_v2(db_);
-}
+TrapStore::~TrapStore() = default;
 
 bool TrapStore::fail(const char* what) {
-    error_ = strprintf("%s: %s", what, db_ ? sqlite3_errmsg(db_) : "out of memory");
-    if (db_ && !sqlite3_get_autocommit(db_))
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    error_ = strprintf("%s: %s", what, sqlite3_errmsg(db_.get()));
+    if (!sqlite3_get_autocommit(db_.get())) store::exec(db_.get(), "ROLLBACK");
     return false;
 }
 
 bool TrapStore::append(std::span<const StoredTrap> traps) {
     if (!db_) return false;
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail("Cannot store traps");
-    Statement s(db_,
-                "INSERT INTO traps(time, source, trap_id, severity, help, type_text, description)"
-                " VALUES(?,?,?,?,?,?,?)");
+    if (!store::exec(db_.get(), "BEGIN IMMEDIATE")) return fail("Cannot store traps");
+    store::Statement s(
+        db_.get(),
+        "INSERT INTO traps(time, source, trap_id, severity, help, type_text, description)"
+        " VALUES(?,?,?,?,?,?,?)");
     if (!s) return fail("Cannot store traps");
     for (const StoredTrap& t : traps) {
-        sqlite3_bind_int64(s.stmt, 1, t.time);
-        sqlite3_bind_blob(s.stmt, 2, &t.source, sizeof t.source, SQLITE_STATIC);
-        sqlite3_bind_int(s.stmt, 3, t.trapId);
-        sqlite3_bind_int(s.stmt, 4, t.severity);
-        sqlite3_bind_int(s.stmt, 5, t.helpContext);
-        sqlite3_bind_text(s.stmt, 6, t.typeText.data(), static_cast<int>(t.typeText.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_text(s.stmt, 7, t.description.data(), static_cast<int>(t.description.size()),
-                          SQLITE_STATIC);
-        if (sqlite3_step(s.stmt) != SQLITE_DONE) return fail("Cannot store traps");
-        sqlite3_reset(s.stmt);
+        s.bindInt(1, t.time);
+        s.bindRecord(2, t.source);
+        s.bindInt(3, t.trapId);
+        s.bindInt(4, t.severity);
+        s.bindInt(5, t.helpContext);
+        s.bindText(6, t.typeText);
+        s.bindText(7, t.description);
+        if (s.step() != SQLITE_DONE) return fail("Cannot store traps");
+        s.reset();
     }
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail("Cannot store traps");
+    if (!store::exec(db_.get(), "COMMIT")) return fail("Cannot store traps");
     return true;
 }
 
 std::optional<std::int64_t> TrapStore::lastRow() {
     if (!db_) return std::nullopt;
-    Statement s(db_, "SELECT coalesce(max(row), 0) FROM traps");
-    if (!s || sqlite3_step(s.stmt) != SQLITE_ROW) {
+    store::Statement s(db_.get(), "SELECT coalesce(max(row), 0) FROM traps");
+    if (!s || s.step() != SQLITE_ROW) {
         fail("Cannot read the trap store");
         return std::nullopt;
     }
-    return sqlite3_column_int64(s.stmt, 0);
+    return s.columnInt64(0);
 }
 
 std::optional<std::vector<StoredTrap>> TrapStore::rowsAfter(std::int64_t after, int limit) {
     if (!db_) return std::nullopt;
-    Statement s(db_,
-                strprintf("SELECT %s FROM traps WHERE row > ? ORDER BY row LIMIT ?", kColumns));
+    store::Statement s(
+        db_.get(), strprintf("SELECT %s FROM traps WHERE row > ? ORDER BY row LIMIT ?", kColumns));
     if (!s) {
         fail("Cannot read the trap store");
         return std::nullopt;
     }
-    sqlite3_bind_int64(s.stmt, 1, after);
-    sqlite3_bind_int(s.stmt, 2, limit);
+    s.bindInt(1, after);
+    s.bindInt(2, limit);
     std::vector<StoredTrap> out;
     int rc;
-    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) out.push_back(readTrap(s.stmt));
+    while ((rc = s.step()) == SQLITE_ROW) out.push_back(readTrap(s));
     if (rc != SQLITE_DONE) {
         fail("Cannot read the trap store");
         return std::nullopt;
@@ -180,15 +139,15 @@ std::optional<std::vector<StoredTrap>> TrapStore::rowsAfter(std::int64_t after, 
 std::optional<std::int64_t> TrapStore::countOf(std::span<const NETADDRESS> addresses) {
     if (!db_) return std::nullopt;
     if (addresses.empty()) return 0;
-    Statement s(
-        db_, "SELECT count(*) FROM traps WHERE source IN (" + placeholders(addresses.size()) + ")");
+    store::Statement s(db_.get(), "SELECT count(*) FROM traps WHERE source IN (" +
+                                      placeholders(addresses.size()) + ")");
     int index = 1;
-    if (s) bindAddresses(s.stmt, index, addresses);
-    if (!s || sqlite3_step(s.stmt) != SQLITE_ROW) {
+    if (s) bindAddresses(s, index, addresses);
+    if (!s || s.step() != SQLITE_ROW) {
         fail("Cannot read the trap store");
         return std::nullopt;
     }
-    return sqlite3_column_int64(s.stmt, 0);
+    return s.columnInt64(0);
 }
 
 std::optional<std::vector<StoredTrap>> TrapStore::history(std::span<const NETADDRESS> addresses,
@@ -197,17 +156,18 @@ std::optional<std::vector<StoredTrap>> TrapStore::history(std::span<const NETADD
     std::vector<StoredTrap> out;
     if (addresses.empty() || limit <= 0) return out;
     // The newest `limit`, handed back oldest first.
-    Statement s(db_, strprintf("SELECT * FROM (SELECT %s FROM traps WHERE source IN (%s)"
-                               " ORDER BY row DESC LIMIT ?) ORDER BY row",
-                               kColumns, placeholders(addresses.size()).c_str()));
+    store::Statement s(db_.get(),
+                       strprintf("SELECT * FROM (SELECT %s FROM traps WHERE source IN (%s)"
+                                 " ORDER BY row DESC LIMIT ?) ORDER BY row",
+                                 kColumns, placeholders(addresses.size()).c_str()));
     int index = 1;
     if (s) {
-        bindAddresses(s.stmt, index, addresses);
-        sqlite3_bind_int(s.stmt, index, limit);
+        bindAddresses(s, index, addresses);
+        s.bindInt(index, limit);
     }
     int rc = SQLITE_ERROR;
     if (s)
-        while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) out.push_back(readTrap(s.stmt));
+        while ((rc = s.step()) == SQLITE_ROW) out.push_back(readTrap(s));
     if (rc != SQLITE_DONE) {
         fail("Cannot read the trap store");
         return std::nullopt;
@@ -223,20 +183,20 @@ std::optional<std::int64_t> TrapStore::remove(std::span<const NETADDRESS> addres
     std::string sql = "DELETE FROM traps WHERE source IN (" + placeholders(addresses.size()) +
                       ") AND trap_id IN (" + placeholders(ids.size()) + ")";
     if (time) sql += " AND time = ?";
-    Statement s(db_, sql);
+    store::Statement s(db_.get(), sql);
     if (!s) {
         fail("Cannot delete traps");
         return std::nullopt;
     }
     int index = 1;
-    bindAddresses(s.stmt, index, addresses);
-    for (std::uint16_t id : ids) sqlite3_bind_int(s.stmt, index++, id);
-    if (time) sqlite3_bind_int64(s.stmt, index, *time);
-    if (sqlite3_step(s.stmt) != SQLITE_DONE) {
+    bindAddresses(s, index, addresses);
+    for (std::uint16_t id : ids) s.bindInt(index++, id);
+    if (time) s.bindInt(index, *time);
+    if (s.step() != SQLITE_DONE) {
         fail("Cannot delete traps");
         return std::nullopt;
     }
-    return sqlite3_changes(db_);
+    return sqlite3_changes(db_.get());
 }
 
 }  // namespace veltrx::traps

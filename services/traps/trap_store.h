@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "platform/core/netaddress.h"
-
-struct sqlite3;
+#include "platform/store/sqlite_store.h"
 
 namespace veltrx::traps {
 
@@ -57,7 +56,7 @@ class TrapStore {
 
   private:
     bool fail(const char* what);
-    sqlite3* db_ = nullptr;
+    store::Database db_;
     std::string error_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/snmp/message.h"
 #include "services/traps/receiver/trap_receiver.h"
 #include "services/traps/trap_store.h"
@@ -52,6 +54,16 @@ std::vector<std::uint8_t> trapBytes(const std::string& community, int generic) {
     m.pdu.specificTrap = 17;
     m.pdu.varbinds.push_back({{1, 3, 6, 1, 2, 1, 2, 2, 1, 1, 3}, snmp::Value::integer(3)});
     return *snmp::encode(m);
+}
+
+TEST(TrapStore, AFileThatIsNotAStoreIsNotTakenAsOpen) {
+    testing::TempHome home;
+    const auto path = home.path() / "traps.db";
+    { std::ofstream(path, std::ios::binary) << std::string(4096, 'x'); }
+    TrapStore store(path);
+    EXPECT_FALSE(store.ok());
+    EXPECT_EQ(store.error(), "Cannot open the trap store: file is not a database");
+    EXPECT_FALSE(store.lastRow());
 }
 
 TEST(TrapIntake, AcceptsListedCommunitiesAndCountsTheRest) {
