@@ -25,7 +25,7 @@ struct RequestSpec {
     std::vector<std::uint8_t> values;      // the start of the inline value area
 };
 
-// A shareable block laid out as the spec says; kNoBlock when it cannot be allocated or
+// A shareable block laid out as the translator reads it; kNoBlock when it cannot be allocated or
 // the community does not fit.
 HGLOBAL makeRequest(const RequestSpec& spec);
 
