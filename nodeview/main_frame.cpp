@@ -184,6 +184,7 @@ void CMvMainFrame::buildStatusBar() {
         panes_[k] = label;
     }
     panes_[0]->setText("Ready");
+    panes_[1]->hide();
 }
 
 void CMvMainFrame::buildMenus() {
@@ -262,6 +263,9 @@ std::vector<ViewOperations*> CMvMainFrame::views() {
 
 void CMvMainFrame::setStatusText(int id) {
     panes_[0]->setText(textOf(id));  // an id without text empties the pane
+    // "Initialize..." stands only while a topology request is in progress.
+    static_assert(kPanes[1].id == kPaneInitialize);
+    panes_[1]->setVisible(id == kTextInProgress);
 }
 
 void CMvMainFrame::refreshPane(int pane) {

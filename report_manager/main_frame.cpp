@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -424,6 +425,11 @@ void CMainFrame::about() {
     auto* layout = new QVBoxLayout(&box);
     layout->addLayout(row);
     layout->addWidget(ok);
+    // Wide enough that the window manager shows the whole title beside its buttons.
+    constexpr int kTitleButtons = 140;  // the frame's icon and buttons
+    QFont bold = box.font();
+    bold.setBold(true);
+    box.setMinimumWidth(QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleButtons);
     box.exec();
 }
 

@@ -70,6 +70,8 @@ CTolvFrame::CTolvFrame(TolvStart start)
     SetWindowWord(hwnd(), 0, addressWord(start_.args.router, 0));
     SetWindowWord(hwnd(), 2, addressWord(start_.args.router, 2));
     resize(550, 350);
+    // The whole screen, with the window manager's frame still on it.
+    setWindowState(windowState() | Qt::WindowMaximized);
 
     // The panes: the router's copy two thirds of the width, at least one third.
     auto* client = new QWidget(this);
@@ -88,6 +90,13 @@ CTolvFrame::CTolvFrame(TolvStart start)
     remote_ = new CRView(splitter_);
     local_ = new CLView(splitter_);
     splitter_->setChildrenCollapsible(false);
+    // Set before the first show: a minimum that grows later has the window resize itself,
+    // which the window manager takes for the end of the maximised state.
+    int full = QGuiApplication::primaryScreen()
+                   ? QGuiApplication::primaryScreen()->availableGeometry().width()
+                   : width();
+    splitter_->setSizes({full * 2 / 3, full / 3});
+    remote_->setMinimumWidth(full / 3);
     column->addWidget(splitter_, 1);
     setCentralWidget(client);
     // The frame passes its focus on to the active pane: the toolbar gives the focus back
@@ -173,13 +182,6 @@ bool CTolvFrame::OnCreate() {
     // At creation the right pane shows the local file at once.
     local_->vLoadLocalFile(localPath_);
     if (!transfer_->bSendWriteNet(WriteNetState::Fetch)) return false;
-    // The whole screen, with the window manager's frame still on it.
-    setWindowState(windowState() | Qt::WindowMaximized);
-    int full = QGuiApplication::primaryScreen()
-                   ? QGuiApplication::primaryScreen()->availableGeometry().width()
-                   : width();
-    splitter_->setSizes({full * 2 / 3, full / 3});
-    remote_->setMinimumWidth(full / 3);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -260,6 +261,8 @@ void CConnectDlg::showEvent(QShowEvent* e) {
 
 // ---- about (104)
 
+constexpr int kTitleButtons = 140;  // the frame's icon and buttons beside the title
+
 void showAbout(QWidget* parent) {
     QDialog d(parent);
     d.setObjectName("aboutDialog");
@@ -277,6 +280,10 @@ void showAbout(QWidget* parent) {
     auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok, &d);
     QObject::connect(ok, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     layout->addWidget(ok);
+    // Wide enough that the window manager shows the whole title beside its buttons.
+    QFont bold = d.font();
+    bold.setBold(true);
+    d.setMinimumWidth(QFontMetrics(bold).horizontalAdvance(d.windowTitle()) + kTitleButtons);
     d.adjustSize();
     centreOnScreen(&d);
     d.exec();
