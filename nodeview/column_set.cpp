@@ -11,14 +11,14 @@ namespace {
 constexpr const char* kSection = "ListView";
 constexpr int kFixedMacChars = 25;
 
-struct SubColumnSpec {
+struct SubColumnLayout {
     const char* title;
     const char* ranges;  // "f0seg f0hub f0sta / fXseg fXhub fXsta", one value for all, "-" none
     int chars;
 };
 
-const std::map<int, std::vector<SubColumnSpec>>& specs() {
-    static const std::map<int, std::vector<SubColumnSpec>> s{
+const std::map<int, std::vector<SubColumnLayout>>& subColumnLayouts() {
+    static const std::map<int, std::vector<SubColumnLayout>> s{
         {11,
          {{"Line", "0 0 0 / 0 0-1 0-1", 6},
           {"Int.", "1 1 1 / 1 2 2", 6},
@@ -116,7 +116,7 @@ std::array<Range, 6> parseRanges(const std::string& text) {
 
 std::map<int, std::vector<SubColumn>> makeSubColumns() {
     std::map<int, std::vector<SubColumn>> out;
-    for (const auto& [property, list] : specs())
+    for (const auto& [property, list] : subColumnLayouts())
         for (const auto& s : list) {
             SubColumn c;
             c.title = s.title;

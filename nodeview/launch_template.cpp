@@ -19,7 +19,7 @@ constexpr int kEthernetSegment = 2;
 struct Placeholder {
     std::size_t at = std::string_view::npos, length = 0;
     char conversion = 0;
-    std::string spec;  // flags, width and precision, checked
+    std::string modifiers;  // flags, width and precision, checked
 };
 
 Placeholder findPlaceholder(std::string_view t) {
@@ -54,9 +54,9 @@ std::string literal(std::string_view s) {
     return out;
 }
 
-std::string withoutLength(std::string spec) {
+std::string withoutLength(std::string modifiers) {
     std::string out;
-    for (char c : spec)
+    for (char c : modifiers)
         if (c != 'l' && c != 'h') out += c;
     return out;
 }
@@ -82,29 +82,29 @@ std::string fillPlaceholder(std::string_view token, std::string_view text) {
         // A numeric placeholder given text: the text's number.
         return fillPlaceholder(token, std::strtol(value.c_str(), nullptr, 10));
     }
-    std::string spec = withoutLength(p.spec);
-    std::string format = "%" + spec + "s";
+    std::string modifiers = withoutLength(p.modifiers);
+    std::string format = "%" + modifiers + "s";
     return fill(token, p, strprintf(format.c_str(), value.c_str()));
 }
 
 std::string fillPlaceholder(std::string_view token, long number) {
     Placeholder p = findPlaceholder(token);
     if (p.at == std::string_view::npos) return literal(token);
-    std::string spec = withoutLength(p.spec);
+    std::string modifiers = withoutLength(p.modifiers);
     std::string value;
     switch (p.conversion) {
         case 's':
-            value = strprintf(("%" + spec + "s").c_str(), std::to_string(number).c_str());
+            value = strprintf(("%" + modifiers + "s").c_str(), std::to_string(number).c_str());
             break;
         case 'c':
             value = std::string(1, static_cast<char>(number));
             break;
         case 'd':
         case 'i':
-            value = strprintf(("%" + spec + "ld").c_str(), number);
+            value = strprintf(("%" + modifiers + "ld").c_str(), number);
             break;
         default:
-            value = strprintf(("%" + spec + "l" + std::string(1, p.conversion)).c_str(),
+            value = strprintf(("%" + modifiers + "l" + std::string(1, p.conversion)).c_str(),
                               static_cast<unsigned long>(number));
             break;
     }

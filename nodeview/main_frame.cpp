@@ -36,17 +36,17 @@ constexpr int kToolBarCommand = 32784 + 1000;  // the frame's own: no node comma
 constexpr int kStatusBarCommand = kToolBarCommand + 1;
 constexpr int kExitCommand = kToolBarCommand + 2;
 
-struct PaneSpec {
+struct PaneLayout {
     int id;
     const char* label;
 };
-constexpr PaneSpec kPanes[7] = {{0, ""},
-                                {kPaneInitialize, "Initialize..."},
-                                {kPaneNodes, "Nodes: "},
-                                {kPaneActive, "Active: "},
-                                {kPaneNmms, "NMMs: "},
-                                {kPaneLastReset, "LastReset:  "},
-                                {kPaneLastValidate, "LastValidate:  "}};
+constexpr PaneLayout kPanes[7] = {{0, ""},
+                                  {kPaneInitialize, "Initialize..."},
+                                  {kPaneNodes, "Nodes: "},
+                                  {kPaneActive, "Active: "},
+                                  {kPaneNmms, "NMMs: "},
+                                  {kPaneLastReset, "LastReset:  "},
+                                  {kPaneLastValidate, "LastValidate:  "}};
 
 IniFile mirvelIni() {
     return IniFile::load(homeFile("MIRVEL.INI"));

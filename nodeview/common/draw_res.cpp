@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "nodeview/common/font_spec.h"
+#include "nodeview/common/font_choice.h"
 #include "nodeview/common/ini_helpers.h"
 #include "platform/core/ini.h"
 #include "platform/ui/icons.h"
@@ -30,7 +30,7 @@ constexpr std::array<const char*, kStateColors> kStateKeys = {"Green",  "Green",
 
 struct FontDefault {
     const char* key;
-    FontSpec spec;
+    FontChoice choice;
 };
 const std::array<FontDefault, kFontSlots> kFontDefaults = {{
     {"ToolBar", {"Arial", 7, 700}},
@@ -38,7 +38,7 @@ const std::array<FontDefault, kFontSlots> kFontDefaults = {{
     {"ConcView", {"Arial", 6, 400}},
     {"ListView", {"Arial", 8, 400}},
 }};
-const FontSpec kNodeSecurityFont{"Arial", 8, 400};
+const FontChoice kNodeSecurityFont{"Arial", 8, 400};
 constexpr int kSegmentPatternPixels = 8;
 
 std::optional<std::uint32_t> colorValue(const std::string& text) {
@@ -71,7 +71,7 @@ CDrawRes::CDrawRes(DrawShare share) : share_(share) {
         return;
     }
     for (std::size_t i = 0; i < kFontSlots; ++i)
-        fonts_[i] = makeFont(kFontDefaults[i].spec, logPixelsY_);
+        fonts_[i] = makeFont(kFontDefaults[i].choice, logPixelsY_);
 }
 
 void CDrawRes::vLoadIniColorsFonts(const std::string& iniFile) {
@@ -87,7 +87,7 @@ void CDrawRes::vLoadIniColorsFonts(const std::string& iniFile) {
     for (std::size_t i = 0; i < kFontSlots; ++i) {
         const FontDefault& d = kFontDefaults[i];
         std::optional<std::string> v = ini.get("Fonts", d.key);
-        fonts_[i] = makeFont(v ? parseFontSpec(*v, d.spec) : d.spec, logPixelsY_);
+        fonts_[i] = makeFont(v ? parseFontChoice(*v, d.choice) : d.choice, logPixelsY_);
     }
 }
 

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "nodeview/common/draw_res.h"
-#include "nodeview/common/font_spec.h"
+#include "nodeview/common/font_choice.h"
 #include "tests/support/messaging_fixture.h"
 #include "tests/support/offscreen_app.h"
 
@@ -20,11 +20,11 @@ QApplication& app() {
     return testing::offscreenApp();
 }
 
-TEST(FontSpec, ValuesAgainstTheirDefaults) {
-    const FontSpec fallback{"Arial", 8, 400};
+TEST(FontChoice, ValuesAgainstTheirDefaults) {
+    const FontChoice fallback{"Arial", 8, 400};
     struct Case {
         const char* value;
-        FontSpec expected;
+        FontChoice expected;
     } cases[] = {
         {"Courier New,4", {"Courier New", 8, 400}},  // below 6: the default size
         {"Courier New, 10, 700", {"Courier New", 10, 700}},
@@ -33,7 +33,8 @@ TEST(FontSpec, ValuesAgainstTheirDefaults) {
         {"  Verdana ,  6", {"Verdana", 6, 400}},
         {"Arial,x,900", {"Arial", 8, 900}},
     };
-    for (const Case& c : cases) EXPECT_EQ(parseFontSpec(c.value, fallback), c.expected) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(parseFontChoice(c.value, fallback), c.expected) << c.value;
     EXPECT_EQ(fontPixelHeight(8, 96), 11);
     EXPECT_EQ(fontPixelHeight(6, 120), 10);
 }

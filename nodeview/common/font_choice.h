@@ -10,12 +10,12 @@
 
 namespace veltrx::nodeview {
 
-struct FontSpec {
+struct FontChoice {
     std::string face;
     int points = 0;
     int weight = 400;
 
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontChoice&) const = default;
 };
 
 constexpr int kSmallestPoints = 6;
@@ -23,10 +23,10 @@ constexpr const char* kDefaultFace = "Arial";
 
 // A value read against its default: no face gives Arial, a size that is absent or below 6
 // takes the default size, an absent weight the default weight.
-FontSpec parseFontSpec(std::string_view value, const FontSpec& fallback);
+FontChoice parseFontChoice(std::string_view value, const FontChoice& fallback);
 // The character height in pixels for a screen of dotsPerInchY: size x dpi / 72, rounded.
 int fontPixelHeight(int points, int dotsPerInchY);
 // The font itself: a proportional sans-serif face of that height and weight.
-QFont makeFont(const FontSpec& spec, int dotsPerInchY);
+QFont makeFont(const FontChoice& choice, int dotsPerInchY);
 
 }  // namespace veltrx::nodeview

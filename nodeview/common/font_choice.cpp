@@ -1,4 +1,4 @@
-#include "nodeview/common/font_spec.h"
+#include "nodeview/common/font_choice.h"
 
 #include <algorithm>
 #include <charconv>
@@ -38,8 +38,8 @@ std::optional<int> number(std::string_view text) {
 
 }  // namespace
 
-FontSpec parseFontSpec(std::string_view value, const FontSpec& fallback) {
-    FontSpec out = fallback;
+FontChoice parseFontChoice(std::string_view value, const FontChoice& fallback) {
+    FontChoice out = fallback;
     std::vector<std::string_view> f = fields(value);
     std::string_view face = trim(f[0]);
     out.face = face.empty() ? kDefaultFace : std::string(face);
@@ -55,12 +55,12 @@ int fontPixelHeight(int points, int dotsPerInchY) {
     return static_cast<int>((product + kPointsPerInch / 2) / kPointsPerInch);
 }
 
-QFont makeFont(const FontSpec& spec, int dotsPerInchY) {
-    QFont font(QString::fromStdString(spec.face));
+QFont makeFont(const FontChoice& choice, int dotsPerInchY) {
+    QFont font(QString::fromStdString(choice.face));
     font.setStyleHint(QFont::SansSerif);
     font.setFixedPitch(false);
-    font.setPixelSize(std::max(1, fontPixelHeight(spec.points, dotsPerInchY)));
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight, 1, 1000)));
+    font.setPixelSize(std::max(1, fontPixelHeight(choice.points, dotsPerInchY)));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(choice.weight, 1, 1000)));
     return font;
 }
 
