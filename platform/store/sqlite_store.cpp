@@ -77,6 +77,12 @@ bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+std::string failureText(sqlite3* db, const char* what) {
+    std::string text = std::string(what) + ": " + sqlite3_errmsg(db);
+    if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+    return text;
+}
+
 Statement::Statement(sqlite3* db, const char* sql) {
     sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
 }

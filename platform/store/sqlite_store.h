@@ -53,6 +53,10 @@ Database openStore(const std::filesystem::path& path, const Schema& schema, int 
 // Runs statements that give no rows; false on failure (sqlite3_errmsg says why).
 bool exec(sqlite3* db, const char* sql);
 
+// After a failed statement: "what: SQLite's reason", with an open transaction rolled back
+// (taken after the reason, which the rollback would replace).
+std::string failureText(sqlite3* db, const char* what);
+
 // A prepared statement, finalized when it goes. Check it with operator bool before use:
 // a statement that did not prepare binds and steps nothing.
 class Statement {

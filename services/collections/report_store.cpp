@@ -101,8 +101,7 @@ ReportStore::ReportStore(const std::filesystem::path& path) {
 ReportStore::~ReportStore() = default;
 
 bool ReportStore::fail(const char* what) {
-    error_ = strprintf("%s: %s", what, sqlite3_errmsg(db_.get()));
-    if (!sqlite3_get_autocommit(db_.get())) store::exec(db_.get(), "ROLLBACK");
+    error_ = store::failureText(db_.get(), what);
     return false;
 }
 

@@ -78,8 +78,7 @@ TrapStore::TrapStore(const std::filesystem::path& path) {
 TrapStore::~TrapStore() = default;
 
 bool TrapStore::fail(const char* what) {
-    error_ = strprintf("%s: %s", what, sqlite3_errmsg(db_.get()));
-    if (!sqlite3_get_autocommit(db_.get())) store::exec(db_.get(), "ROLLBACK");
+    error_ = store::failureText(db_.get(), what);
     return false;
 }
 
