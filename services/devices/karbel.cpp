@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/core/diagnostics.h"
 #include "services/devices/device_store.h"
@@ -28,6 +31,42 @@ DeviceStore* storeOf(long db) {
     return it == openStores().end() ? nullptr : it->second.get();
 }
 
+// The home's device store, opened once and kept: a process that looks up a device for
+// each of thousands of nodes would otherwise open SQLite thousands of times. It is opened
+// again when the home changes or its file is replaced; a store that did not open is not
+// kept, nor one whose lookup failed. Writes by other processes are seen, since each
+// lookup reads afresh. f gets the store (null when it cannot be opened, after the reason
+// went to the debug output) and runs under a lock.
+template <typename F>
+auto withHomeStore(F f) {
+    static std::mutex lock;
+    static std::unique_ptr<DeviceStore> store;
+    static std::filesystem::path storePath;
+    static struct stat identity {};
+    std::lock_guard<std::mutex> held(lock);
+    std::filesystem::path path = DeviceStore::homeStorePath();
+    struct stat now {};
+    bool same = store && path == storePath && ::stat(path.c_str(), &now) == 0 &&
+                now.st_dev == identity.st_dev && now.st_ino == identity.st_ino;
+    if (!same) {
+        store = std::make_unique<DeviceStore>(path);
+        if (!store->ok()) {
+            debugOutput(store->error() + "\n");
+            store.reset();
+        } else if (::stat(path.c_str(), &identity) == 0) {
+            storePath = path;
+        } else {
+            store.reset();
+        }
+    }
+    auto result = f(store.get());
+    if (store && !store->error().empty()) {
+        debugOutput(store->error() + "\n");
+        store.reset();
+    }
+    return result;
+}
+
 }  // namespace
 }  // namespace veltrx
 
@@ -36,20 +75,20 @@ using namespace veltrx;
 int bGetAccessParams(const NETADDRESS* address, int /*reserved*/, int kind, char* community,
                      std::int16_t* timeoutSeconds) {
     if (!address) return 0;
-    DeviceStore store(DeviceStore::homeStorePath());
-    if (!store.ok()) {
-        debugOutput(store.error() + "\n");
-        return 0;
-    }
+    std::optional<Device> device;
+    bool ok = withHomeStore([&](DeviceStore* store) {
+        if (!store) return false;
+        device = store->findByAddress(*address);
+        return device || store->error().empty();
+    });
+    if (!ok) return 0;
     DeviceDefaults defaults = DeviceDefaults::fromSettings();
     std::string read = defaults.readCommunity, write = defaults.writeCommunity;
     int timeout = defaults.timeoutSeconds;
-    if (auto d = store.findByAddress(*address)) {
-        if (!d->readCommunity.empty()) read = d->readCommunity;
-        if (!d->writeCommunity.empty()) write = d->writeCommunity;
-        if (d->timeoutSeconds > 0) timeout = d->timeoutSeconds;
-    } else if (!store.error().empty()) {
-        return 0;
+    if (device) {
+        if (!device->readCommunity.empty()) read = device->readCommunity;
+        if (!device->writeCommunity.empty()) write = device->writeCommunity;
+        if (device->timeoutSeconds > 0) timeout = device->timeoutSeconds;
     }
     if (community && kind == kReadAccess) copyText(read, community, kMaxCommunity);
     if (community && kind == kWriteAccess) copyText(write, community, kMaxCommunity);
@@ -60,8 +99,8 @@ int bGetAccessParams(const NETADDRESS* address, int /*reserved*/, int kind, char
 int bGetDeviceName(const NETADDRESS* address, char* name) {
     if (!address || !name) return 0;
     name[0] = '\0';
-    DeviceStore store(DeviceStore::homeStorePath());
-    auto d = store.ok() ? store.findByAddress(*address) : std::nullopt;
+    auto d = withHomeStore(
+        [&](DeviceStore* store) { return store ? store->findByAddress(*address) : std::nullopt; });
     if (!d || d->name.empty()) return 0;
     copyText(d->name, name, kMaxDeviceName);
     return 1;
@@ -103,8 +142,8 @@ int bGetDeviceLabel(long db, char* label, const NETADDRESS* address, int /*kind*
 
 int bFindDeviceByName(const char* name, int /*kind*/, NETADDRESS* record) {
     if (!name || !record) return 0;
-    DeviceStore store(DeviceStore::homeStorePath());
-    auto d = store.ok() ? store.findByName(name) : std::nullopt;
+    auto d = withHomeStore(
+        [&](DeviceStore* store) { return store ? store->findByName(name) : std::nullopt; });
     if (!d) return 0;
     *record = d->address;
     return 1;

@@ -82,6 +82,26 @@ TEST_F(DeviceStoreTest, UnknownAddressesGetTheSettingsNotAConstant) {
     EXPECT_TRUE(bIsSameNetAddress(&found, &unknown));
 }
 
+// The lookups keep the home's store open; a store file replaced under them is followed.
+TEST_F(DeviceStoreTest, LookupsFollowAReplacedStoreFile) {
+    NETADDRESS a = ipAddress(10, 0, 0, 7);
+    auto putName = [&](const char* name) {
+        DeviceStore store(path);
+        DeviceStore::Update u{a};
+        u.name = name;
+        ASSERT_TRUE(store.put(u));
+    };
+    char name[veltrx::kMaxDeviceName + 1];
+    putName("first");
+    ASSERT_TRUE(bGetDeviceName(&a, name));
+    EXPECT_STREQ(name, "first");
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+    EXPECT_FALSE(bGetDeviceName(&a, name));
+    putName("second");
+    ASSERT_TRUE(bGetDeviceName(&a, name));
+    EXPECT_STREQ(name, "second");
+}
+
 TEST_F(DeviceStoreTest, ADamagedStoreIsAClearErrorAndIsNotOverwritten) {
     const std::string garbage(4096, 'x');
     { std::ofstream(path, std::ios::binary) << garbage; }
