@@ -18,12 +18,15 @@ constexpr const char* kHelp =
     "             [--representative]   add a device, or update the known one\n"
     "  device list                     list the devices (communities are not shown)\n"
     "  device remove ADDRESS           remove a device\n"
-    "  topology ADDRESS [--json]       print the topology of the flat network of a\n"
-    "                                  representative module\n"
+    "  topology ADDRESS [--json] [--record FILE | --playback FILE]\n"
+    "                                  print the topology of the flat network of a\n"
+    "                                  representative module; record the modules'\n"
+    "                                  replies, or play a recording back\n"
     "  shutdown                        close every program of the suite in this home\n"
     "\n"
     "ADDRESS is an IP address (10.1.2.3) or an IPX address (0000ABCD:00A0C9123456).\n"
-    "The home is $VELTRX_HOME, else $XDG_DATA_HOME/trellanor.\n";
+    "The home is $VELTRX_HOME, else $XDG_DATA_HOME/trellanor, else\n"
+    "~/.local/share/trellanor.\n";
 
 }  // namespace
 
