@@ -9,21 +9,6 @@
 
 namespace veltrx::alarms {
 
-std::vector<std::string> expandLaunchTemplate(std::string_view templ, const std::string& address) {
-    std::vector<std::string> out;
-    for (const std::string& token : splitTokens(templ, " \t")) {
-        if (token.rfind("-n", 0) == 0)
-            out.push_back("-n" + address);
-        else if (token[0] == '-' && token.size() > 2 && token[2] == '%')
-            continue;
-        else if (token.rfind("~n", 0) == 0)
-            out.push_back(address);
-        else
-            out.push_back(token);
-    }
-    return out;
-}
-
 CTrapDeleteBatch::CTrapDeleteBatch(int mode, Query query) : mode_(mode), query_(std::move(query)) {}
 
 CTrapDeleteBatch::~CTrapDeleteBatch() {

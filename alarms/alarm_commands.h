@@ -1,6 +1,6 @@
-// What the user does with alarm rows: launches on a row's device, deletion from the store
-// in batches, saving as tab-separated text, sorting by a header or by the sort dialog's
-// keys, and the reload after another instance's change.
+// What the user does with alarm rows: deletion from the store in batches, saving as
+// tab-separated text, sorting by a header or by the sort dialog's keys, and the reload
+// after another instance's change.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,6 @@
 #include "services/traps/trap_records.h"
 
 namespace veltrx::alarms {
-
-// A launch template expanded for an address: the program and its arguments, each token
-// one argument. Empty when the template is empty.
-std::vector<std::string> expandLaunchTemplate(std::string_view templ, const std::string& address);
 
 // Collects the rows to delete into queries of at most 10 addresses of one trap id, or one
 // address with at most 10 trap ids (and in time mode, one time).

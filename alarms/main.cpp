@@ -6,9 +6,7 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/home.h"
 #include "platform/core/program.h"
-#include "platform/messaging/clock.h"
 #include "platform/messaging/instance.h"
-#include "platform/messaging/loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/icons.h"
 
@@ -22,8 +20,6 @@ constexpr const char* kHelp =
     "window a home, started minimised). With -n: the stored and live traps of that device;\n"
     "with -f: of the addresses in FILE, a filter file of the home ([NetAddress] I0=...),\n"
     "which is deleted once read.\n";
-constexpr std::uint64_t kRaiseWaitMs = 5000;
-constexpr std::uint32_t kRaisePollMs = 50;
 
 }  // namespace
 
@@ -43,10 +39,7 @@ int main(int argc, char** argv) {
     if (!filter.filtered) {
         claim = std::make_unique<InstanceClaim>("bellomar");
         if (!claim->first()) {
-            // The first one may still be starting: give its window a moment to appear.
-            waitUntil(
-                [] { return ui::MessageFrame::raiseEarlierInstance(alarms::kUnfilteredClass); },
-                currentClock().nowMs() + kRaiseWaitMs, kRaisePollMs);
+            ui::MessageFrame::raiseStartingInstance(alarms::kUnfilteredClass);
             return 0;
         }
     }

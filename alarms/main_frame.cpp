@@ -12,6 +12,7 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/home.h"
 #include "platform/core/launch.h"
+#include "platform/core/launch_template.h"
 #include "platform/core/text.h"
 #include "platform/ui/help_viewer.h"
 #include "platform/ui/icons.h"

@@ -1,47 +1,13 @@
-// The launch templates of VELTRX.INI [Command Line]: tokens of a line whose switches are
-// filled with the chosen device's values before the program is started. A token is never
-// used as a format: its one placeholder (%s, %d, %u, %x ... with their flags and widths)
-// takes the value, and each token stays one argument whatever its value holds.
+// The node view's launcher: a template of VELTRX.INI [Command Line] expanded for the chosen
+// device and started, with the failure shown.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/core/netaddress.h"
+#include "platform/core/launch_template.h"
 
 namespace veltrx::nodeview {
 
-struct LaunchValues {
-    NETADDRESS address{};
-    std::string name;
-    std::string readCommunity, writeCommunity;
-    int timeout = 0;
-    unsigned interfaceNumber = 0;
-    unsigned qNumber = 0;
-    unsigned slot = 0, port = 0;
-    std::optional<std::array<std::uint8_t, 6>> mac;
-    NETADDRESS second{};
-    unsigned segmentType = 0;
-    unsigned dNumber = 0;
-    unsigned xNumber = 0;
-};
-
-struct Expanded {
-    std::vector<std::string> arguments;  // the program first
-    std::string shown;                   // the line for messages: communities left out
-};
-
-// The token with its one placeholder filled by text (a %s-like one) or a number (%d,
-// %u, %x, %o, %c with flags, width and precision); "%%" is a percent sign. A token
-// without a placeholder stays as it is.
-std::string fillPlaceholder(std::string_view token, std::string_view text);
-std::string fillPlaceholder(std::string_view token, long number);
-
-Expanded expandTemplate(std::string_view line, const LaunchValues& v);
 // Expands and starts the line; a failure shows "WinExec (LINE) : ErrCode = N". The
 // result of the start (33 done, below 32 failed).
 unsigned iLaunchTemplate(std::string_view line, const LaunchValues& v);

@@ -4,9 +4,7 @@
 
 #include "platform/core/diagnostics.h"
 #include "platform/core/program.h"
-#include "platform/messaging/clock.h"
 #include "platform/messaging/instance.h"
-#include "platform/messaging/loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/icons.h"
 #include "report_manager/main_frame.h"
@@ -20,8 +18,6 @@ constexpr const char* kHelp =
     "Lists the data-collection reports of the home, and creates, pauses, resumes, stops,\n"
     "exports and deletes their collections, which run while the program runs. One such\n"
     "window a home: a second start brings the first one forward.\n";
-constexpr std::uint64_t kRaiseWaitMs = 5000;
-constexpr std::uint32_t kRaisePollMs = 50;
 
 }  // namespace
 
@@ -36,8 +32,7 @@ int main(int argc, char** argv) {
     }
     InstanceClaim claim("zeda");
     if (!claim.first()) {
-        waitUntil([] { return ui::MessageFrame::raiseEarlierInstance(zeda::kFrameClass); },
-                  currentClock().nowMs() + kRaiseWaitMs, kRaisePollMs);
+        ui::MessageFrame::raiseStartingInstance(zeda::kFrameClass);
         return 0;
     }
     zeda::CMainFrame frame;

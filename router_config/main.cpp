@@ -6,9 +6,7 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/program.h"
 #include "platform/core/text.h"
-#include "platform/messaging/clock.h"
 #include "platform/messaging/instance.h"
-#include "platform/messaging/loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/icons.h"
 #include "router_config/main_frame.h"
@@ -26,13 +24,6 @@ constexpr const char* kHelp =
     "the local copy; Load sends the edited copy back and can have the router save it.\n"
     "A value ends at the next hyphen or blank; missing communities come from the device\n"
     "database. A second start for the same router brings its window forward.\n";
-constexpr std::uint64_t kRaiseWaitMs = 5000;
-constexpr std::uint32_t kRaisePollMs = 50;
-
-bool raiseFrameOf(const NETADDRESS& router) {
-    return ui::MessageFrame::raiseEarlierInstance(kFrameClass,
-                                                  [&](HWND h) { return sameRouter(h, router); });
-}
 
 }  // namespace
 
@@ -51,14 +42,12 @@ int main(int argc, char** argv) {
     if (!bGetCmdLineArgs(line, start.args)) return 1;
     const NETADDRESS& router = start.args.router;
     // One window a router: a second start brings the first one forward and ends.
-    if (raiseFrameOf(router)) return 0;
+    auto frameOfRouter = [&](HWND h) { return sameRouter(h, router); };
+    if (ui::MessageFrame::raiseEarlierInstance(kFrameClass, frameOfRouter)) return 0;
     InstanceClaim claim(strprintf("tolv-%02x%02x%02x%02x", router.value[0], router.value[1],
                                   router.value[2], router.value[3]));
     if (!claim.first()) {
-        // The first one may still be starting: give its window a moment to appear.
-        if (waitUntil([&] { return raiseFrameOf(router); }, currentClock().nowMs() + kRaiseWaitMs,
-                      kRaisePollMs))
-            return 0;
+        if (ui::MessageFrame::raiseStartingInstance(kFrameClass, frameOfRouter)) return 0;
         std::fprintf(stderr, "tolv: the window of this router's editor did not appear\n");
         return 1;
     }

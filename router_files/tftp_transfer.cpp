@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/core/command_words.h"
 #include "platform/core/diagnostics.h"
 #include "platform/core/launch.h"
 #include "platform/core/text.h"
@@ -19,24 +20,15 @@ namespace {
 constexpr const char* kClient = "CVTFTP.EXE";
 constexpr const char* kClientTimeout = "1.5";
 
-std::string quotedWord(std::string_view word) {
-    std::string out = "\"";
-    for (char c : word) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 }  // namespace
 
 std::vector<std::string> clientArguments(TransferState state, const std::string& host,
                                          const std::string& volume, const std::string& routerFile,
                                          const std::string& localFile, std::uint16_t window) {
-    std::string remote = quotedWord(volume + ":" + routerFile);
+    std::string remote = quoteWord(volume + ":" + routerFile);
     std::string command = state == TransferState::Get
-                              ? "get " + remote + " " + quotedWord(localFile)
-                              : "put " + quotedWord(localFile) + " " + remote;
+                              ? "get " + remote + " " + quoteWord(localFile)
+                              : "put " + quoteWord(localFile) + " " + remote;
     return {"-h", host, "-T", kClientTimeout, "-c", command, "-P", std::to_string(window)};
 }
 

@@ -1,7 +1,6 @@
 // PLUVERIN, the topology server: serves one client's topology request and ends when the
 // client closes it.
 #include <unistd.h>
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -29,12 +28,6 @@ constexpr const char* kHelp =
     "map of each segment, and posts MESSAGE to WINDOW with ID and the list of maps.\n"
     "The client closes it after reading them. -z records the replies of the modules\n"
     "to FILE; -y plays a recorded FILE back instead of asking the network.\n";
-
-int signalPipe[2] = {-1, -1};
-void onSignal(int) {
-    char c = 1;
-    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
-}
 
 bool startUp(Server& s, int argc, char** argv) {
     if (auto error = prepareHome()) {
@@ -111,15 +104,7 @@ int main(int argc, char** argv) {
     if (auto answered = answerHelpOrVersion(argc, argv, "pluverin", kHelp)) return *answered;
     Server& s = server();
     if (!startUp(s, argc, argv)) return 1;
-    if (::pipe(signalPipe) == 0) {
-        watchDescriptor(signalPipe[0], [&s] {
-            char c;
-            [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
-            PostMessage(s.window, WM_CLOSE, 0, 0);
-        });
-        std::signal(SIGTERM, onSignal);
-        std::signal(SIGINT, onSignal);
-    }
+    onTerminationSignal([&s] { PostMessage(s.window, WM_CLOSE, 0, 0); });
     if (s.line.mode != ServerMode::Playback) PostMessage(s.window, s.line.clientMessage, 0, 0);
     int code = runMessageLoop();
     closeMessaging();

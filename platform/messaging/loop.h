@@ -64,4 +64,8 @@ void processPendingMessages();
 bool watchDescriptor(int fd, std::function<void()> onReadable);
 void unwatchDescriptor(int fd);
 
+// Runs handler within the loop whenever the process gets SIGTERM or SIGINT, in place of
+// ending it. A later call replaces the handler. False when the signals stay as they were.
+bool onTerminationSignal(std::function<void()> handler);
+
 }  // namespace veltrx

@@ -1,9 +1,5 @@
 #include "platform/ui/application.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <QProxyStyle>
 #include <QSocketNotifier>
 
@@ -21,13 +17,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace veltrx::ui {
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    char c = 1;
-    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
-}
 
 // The platform style, with plain dialog buttons: the stock pictures on OK and Cancel add
 // nothing and clash with the suite's own icons.
@@ -61,19 +50,9 @@ std::optional<std::string> Application::open() {
     messages_ = std::make_unique<QSocketNotifier>(loopDescriptor(), QSocketNotifier::Read);
     QObject::connect(messages_.get(), &QSocketNotifier::activated,
                      [] { processPendingMessages(); });
-    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        ::signal(SIGTERM, onSignal);
-        ::signal(SIGINT, onSignal);
-    }
-    if (signalPipe[0] >= 0) {
-        signals_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(signals_.get(), &QSocketNotifier::activated, [this] {
-            char buffer[16];
-            while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
-            }
-            if (terminate_) terminate_();
-        });
-    }
+    onTerminationSignal([this] {
+        if (terminate_) terminate_();
+    });
     // Work queued before the notifier existed.
     processPendingMessages();
     return std::nullopt;

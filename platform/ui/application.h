@@ -32,7 +32,6 @@ class Application {
   private:
     QApplication app_;
     std::unique_ptr<QSocketNotifier> messages_;
-    std::unique_ptr<QSocketNotifier> signals_;
     std::function<void()> terminate_;
 };
 

@@ -3,10 +3,16 @@
 #include <QApplication>
 #include <QDialog>
 
+#include "platform/messaging/clock.h"
+#include "platform/messaging/loop.h"
+#include "platform/messaging/shutdown.h"
+
 namespace veltrx::ui {
 namespace {
 
 constexpr const char* kRestoreMessage = "WM_UI_RESTORE_INSTANCE";
+constexpr std::uint64_t kStartingWaitMs = 5000;
+constexpr std::uint32_t kStartingPollMs = 50;
 
 // The frame of each message window of this process.
 std::map<HWND, MessageFrame*>& frames() {
@@ -58,7 +64,7 @@ void MessageFrame::onRegisteredMessage(std::string_view name,
 }
 
 void MessageFrame::closeOnSuiteShutdown() {
-    for (const char* name : {"WM_QVRX_SYSTEM_SHUTDOWN", "WM_PLATFORM_SHUTDOWN"})
+    for (const char* name : kShutdownMessageNames)
         onRegisteredMessage(name, [this](WPARAM, LPARAM) -> LRESULT {
             // Closed after the message returns, as the close command would.
             QMetaObject::invokeMethod(
@@ -97,6 +103,12 @@ bool MessageFrame::raiseEarlierInstance(const std::string& className,
             return true;
         }
     return false;
+}
+
+bool MessageFrame::raiseStartingInstance(const std::string& className,
+                                         const std::function<bool(HWND)>& match) {
+    return waitUntil([&] { return raiseEarlierInstance(className, match); },
+                     currentClock().nowMs() + kStartingWaitMs, kStartingPollMs);
 }
 
 }  // namespace veltrx::ui

@@ -37,6 +37,11 @@ class MessageFrame : public QMainWindow {
     // The same for the first frame of className that match accepts (by its window words).
     static bool raiseEarlierInstance(const std::string& className,
                                      const std::function<bool(HWND)>& match);
+    // The same for an earlier instance that may still be starting: its frame is given five
+    // seconds to appear. True when it came up.
+    static bool raiseStartingInstance(
+        const std::string& className,
+        const std::function<bool(HWND)>& match = [](HWND) { return true; });
 
   private:
     LRESULT procedure(UINT message, WPARAM wParam, LPARAM lParam);

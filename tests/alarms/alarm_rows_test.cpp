@@ -166,12 +166,6 @@ TEST(SavedText, HeaderAndAllRowsOrOnlyTheSelected) {
     EXPECT_EQ(savedText(r.grid), "Net Address\tCount\r\n10.1.1.1\t1\r\n");
 }
 
-TEST(Launch, EachTokenIsOneArgument) {
-    EXPECT_EQ(expandLaunchTemplate("tool -n -t%t ~x ~n", "10.1.1.1"),
-              (std::vector<std::string>{"tool", "-n10.1.1.1", "~x", "10.1.1.1"}));
-    EXPECT_TRUE(expandLaunchTemplate("", "10.1.1.1").empty());
-}
-
 TEST(CommandLine, SwitchesAndFilterFiles) {
     testing::TempHome home;
     std::ofstream(home.path() / "f.ini") << "[NetAddress]\nI0=10.1.1.1\nI1=10.1.1.2\n";

@@ -11,6 +11,7 @@
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/clock.h"
 #include "platform/messaging/loop.h"
+#include "platform/messaging/shutdown.h"
 #include "platform/messaging/windows.h"
 #include "topology_server/record_file.h"
 #include "translator/request_block.h"
@@ -63,13 +64,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool closed = false;
-    UINT shutdown = RegisterWindowMessage("WM_QVRX_SYSTEM_SHUTDOWN");
     RegisterClass(
-        {"CANDROSE", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-             if (m == WM_CLOSE || (shutdown != 0 && m == shutdown)) {
-                 closed = true;
-                 return 0;
-             }
+        {"CANDROSE", closingProcedure(closed, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
              if (m != xltr::WM_XLTR_REQUEST) return DefWindowProc(h, m, w, l);
              HGLOBAL request = toBlock(LOWORD(l));
              HGLOBAL reply = kNoBlock;
@@ -98,7 +94,7 @@ int main(int argc, char** argv) {
              if (reply != kNoBlock && !PostMessage(replyTo, xltr::WM_XLTR_REPLY, 0, raw(reply)))
                  GlobalFree(reply);
              return 0;
-         }});
+         })});
     HWND self = CreateWindow("CANDROSE", file);
     HWND server = toWindow(static_cast<std::uint32_t>(target));
     if (!PostMessage(server, static_cast<UINT>(message), raw(self), 0)) {

@@ -1,6 +1,5 @@
-// What cvtftp is asked to do: its switches and the transfer command of -c. The words of
-// the command are separated by blanks; a word in double quotes keeps its blanks, with \"
-// and \\ standing for a quote and a backslash, so that any local path passes whole.
+// What cvtftp is asked to do: its switches and the transfer command of -c, whose words
+// are read by splitCommand.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +31,6 @@ struct Request {
     std::uint32_t window = 0;  // -P: where progress and the end are posted; 0 none
 };
 
-// The words of a command, or nullopt for an unterminated quote.
-std::optional<std::vector<std::string>> splitCommand(std::string_view text);
-// One word quoted so that splitCommand gives it back whole.
-std::string quoteWord(std::string_view word);
 // The switches after the program name; nullopt with why for a wrong line.
 std::optional<Request> parseRequest(const std::vector<std::string>& args, std::string& why);
 

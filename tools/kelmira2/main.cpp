@@ -11,6 +11,7 @@
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/clock.h"
 #include "platform/messaging/loop.h"
+#include "platform/messaging/shutdown.h"
 #include "platform/messaging/windows.h"
 #include "services/devices/device_store.h"
 
@@ -59,14 +60,7 @@ int main(int argc, char** argv) {
                 if (list.size() < kMaxList && !bIsSameNetAddress(&d.address, &first))
                     list.push_back(d.address);
     bool closed = false;
-    UINT shutdown = RegisterWindowMessage("WM_QVRX_SYSTEM_SHUTDOWN");
-    RegisterClass({"kelmira2", [&closed, shutdown](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                       if (m == WM_CLOSE || (shutdown != 0 && m == shutdown)) {
-                           closed = true;
-                           return 0;
-                       }
-                       return DefWindowProc(h, m, w, l);
-                   }});
+    RegisterClass({"kelmira2", closingProcedure(closed)});
     HWND self = CreateWindow("kelmira2", "kelmira2");
     HGLOBAL block = GlobalAlloc(kShareableFlags,
                                 static_cast<std::uint32_t>((list.size() + 1) * sizeof(NETADDRESS)));

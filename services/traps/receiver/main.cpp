@@ -1,9 +1,5 @@
 // bildorn: the trap receiver of a home. The first program that registers for traps starts
 // it; it ends with the suite's shutdown, SIGTERM or SIGINT.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 
@@ -12,6 +8,7 @@
 #include "platform/core/text.h"
 #include "platform/messaging/instance.h"
 #include "platform/messaging/loop.h"
+#include "platform/messaging/shutdown.h"
 #include "platform/messaging/timers.h"
 #include "platform/messaging/windows.h"
 #include "services/traps/receiver/trap_receiver.h"
@@ -28,13 +25,6 @@ constexpr const char* kHelp =
     "keeps them in traps.db. The first program that registers for traps starts it.\n";
 constexpr UINT kLogTimer = 1;
 constexpr UINT kLogIntervalMs = 10'000;
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    char c = 1;
-    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
-}
 
 // Appends one line to bildorn.log in the home when the counts changed since the last.
 class CountLog {
@@ -85,11 +75,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     CountLog log;
-    const UINT shutdown = RegisterWindowMessage("WM_QVRX_SYSTEM_SHUTDOWN");
-    const UINT platformShutdown = RegisterWindowMessage("WM_PLATFORM_SHUTDOWN");
+    const ShutdownMessages shutdowns;
     const UINT devicesChanged = RegisterWindowMessage("WM_QVRX_DB_CHANGE");
     RegisterClass({kReceiverClass, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                       if (m == shutdown || m == platformShutdown) {
+                       if (shutdowns.matches(m)) {
                            PostQuitMessage(0);
                            return 0;
                        }
@@ -101,11 +90,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bildorn: cannot create the receiver window\n");
         return 1;
     }
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        ::signal(SIGTERM, onSignal);
-        ::signal(SIGINT, onSignal);
-        watchDescriptor(signalPipe[0], [] { PostQuitMessage(0); });
-    }
+    onTerminationSignal([] { PostQuitMessage(0); });
     watchDescriptor(receiver.descriptor(), [&] { receiver.drain(); });
     SetTimer(window, kLogTimer, kLogIntervalMs,
              [&](HWND, UINT, UINT, std::uint32_t) { log.write(receiver.intake().counts()); });

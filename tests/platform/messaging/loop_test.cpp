@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -78,6 +79,20 @@ TEST_F(LoopTest, AWatchedDescriptorIsServedWhileTheLoopWaits) {
     EXPECT_TRUE(drain().empty());  // no longer served
     ::close(fds[0]);
     ::close(fds[1]);
+}
+
+TEST_F(LoopTest, SigtermAndSigintRunTheHandlerWithinTheLoop) {
+    int calls = 0;
+    ASSERT_TRUE(onTerminationSignal([&] {
+        ++calls;
+        PostMessage(a, WM_USER + 8, 0, 0);
+    }));
+    MSG msg;
+    for (int signal : {SIGTERM, SIGINT}) {
+        ASSERT_EQ(::raise(signal), 0);
+        ASSERT_TRUE(GetMessage(msg, a, WM_USER + 8, WM_USER + 8)) << signal;
+    }
+    EXPECT_EQ(calls, 2);
 }
 
 TEST_F(LoopTest, FilteredLoopsTakeOnlyTheirMessages) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/messaging/shared_layout.h"
+#include "platform/messaging/shutdown.h"
 #include "platform/messaging/windows.h"
 #include "tests/support/messaging_fixture.h"
 
@@ -104,6 +105,30 @@ TEST_F(WindowTest, RegisteredMessagesAreStable) {
     EXPECT_EQ(RegisterWindowMessage("TrellanorTopologyChanged"), a);
     EXPECT_EQ(RegisterWindowMessage("trellanortopologychanged"), a) << "names match in any case";
     EXPECT_EQ(RegisterWindowMessage(""), 0u);
+}
+
+TEST_F(WindowTest, AHelperWindowClosesOnWmCloseAndOnEitherShutdown) {
+    UINT passed = 0;
+    bool closed = false;
+    ASSERT_TRUE(
+        RegisterClass({"Helper", closingProcedure(closed, [&](HWND, UINT m, WPARAM, LPARAM) {
+                           passed = m;
+                           return LRESULT{7};
+                       })}));
+    HWND helper = CreateWindow("Helper", "helper");
+    EXPECT_EQ(SendMessage(helper, WM_USER + 1, 0, 0), 7);
+    EXPECT_EQ(passed, WM_USER + 1);
+    EXPECT_FALSE(closed);
+    std::vector<UINT> closing{WM_CLOSE};
+    for (const char* name : kShutdownMessageNames) closing.push_back(RegisterWindowMessage(name));
+    for (UINT m : closing) {
+        closed = false;
+        passed = 0;
+        EXPECT_EQ(SendMessage(helper, m, 0, 0), 0) << m;
+        EXPECT_TRUE(closed) << m;
+        EXPECT_EQ(passed, 0u) << m;
+    }
+    DestroyWindow(helper);
 }
 
 }  // namespace
