@@ -3,11 +3,13 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/ini.h"
 #include "platform/core/netaddress.h"
+#include "platform/core/switches.h"
 
 namespace veltrx::alarms {
 namespace {
 
 constexpr std::size_t kMaxFilterValue = 100;
+constexpr std::string_view kValueEnds = "- ";  // a value ends at a hyphen or blank
 
 void addAddress(const std::string& text, std::vector<std::string>& addresses) {
     NETADDRESS a{};
@@ -16,19 +18,6 @@ void addAddress(const std::string& text, std::vector<std::string>& addresses) {
 }
 
 }  // namespace
-
-std::vector<std::string> switchValues(std::string_view line, std::string_view option) {
-    std::vector<std::string> out;
-    for (std::size_t at = line.find(option); at != std::string_view::npos;
-         at = line.find(option, at + option.size())) {
-        std::size_t start = at + option.size();
-        std::size_t end = line.find_first_of("- ", start);
-        std::string_view value =
-            line.substr(start, end == std::string_view::npos ? end : end - start);
-        if (!value.empty()) out.emplace_back(value);
-    }
-    return out;
-}
 
 void readFilterFile(const std::filesystem::path& dir, const std::string& name,
                     std::vector<std::string>& addresses) {
@@ -52,8 +41,10 @@ AlarmFilter bParseCmdLine(std::string_view line, const std::filesystem::path& di
     AlarmFilter f;
     f.filtered =
         line.find("-n") != std::string_view::npos || line.find("-f") != std::string_view::npos;
-    for (const std::string& v : switchValues(line, "-n")) addAddress(v, f.addresses);
-    for (const std::string& v : switchValues(line, "-f")) readFilterFile(dir, v, f.addresses);
+    for (std::string_view v : switchValues(line, "-n", kValueEnds))
+        addAddress(std::string(v), f.addresses);
+    for (std::string_view v : switchValues(line, "-f", kValueEnds))
+        readFilterFile(dir, std::string(v), f.addresses);
     return f;
 }
 

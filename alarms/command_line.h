@@ -13,9 +13,6 @@ struct AlarmFilter {
     std::vector<std::string> addresses;
 };
 
-// The value of each occurrence of a switch: the text after it up to the next "-" or blank.
-std::vector<std::string> switchValues(std::string_view commandLine, std::string_view option);
-
 // Parses the command line; a filter file named by -f is read from dir and deleted.
 AlarmFilter bParseCmdLine(std::string_view commandLine, const std::filesystem::path& dir);
 

@@ -6,6 +6,7 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/home.h"
 #include "platform/core/program.h"
+#include "platform/core/switches.h"
 #include "platform/messaging/instance.h"
 #include "platform/ui/application.h"
 #include "platform/ui/icons.h"
@@ -25,8 +26,7 @@ constexpr const char* kHelp =
 
 int main(int argc, char** argv) {
     if (auto code = answerHelpOrVersion(argc, argv, "bellomar", kHelp)) return *code;
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+    std::string commandLine = joinedCommandLine(argc, argv);
     int qtArgc = 1;
     ui::Application app(qtArgc, argv, "Alarm Manager");
     QApplication::setWindowIcon(ui::suiteIcon("bellomar"));  // boxes and dialogs too

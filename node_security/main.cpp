@@ -13,6 +13,7 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/home.h"
 #include "platform/core/program.h"
+#include "platform/core/switches.h"
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/clock.h"
 #include "platform/messaging/instance.h"
@@ -66,8 +67,7 @@ HWND mainWindow() {
 
 int main(int argc, char** argv) {
     if (auto code = answerHelpOrVersion(argc, argv, "kestova", kHelp)) return *code;
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+    std::string commandLine = joinedCommandLine(argc, argv);
     int qtArgc = 1;
     ui::Application app(qtArgc, argv, "Node Security");
     if (auto error = app.open()) {

@@ -14,11 +14,20 @@ constexpr std::uint32_t kHighInteger = 0x7FFFFFFF;
 constexpr std::uint16_t kHighWord = 0x7FFF;
 constexpr std::size_t kHighOffsets[] = {0, 35, 39};
 constexpr std::size_t kHighWordOffset = 50;
+constexpr std::string_view kValueEnds = " ";  // a value keeps its hyphens: it ends at a blank
 
 template <std::size_t N>
 bool terminatedWithin(const FixedText<N>& text, std::size_t limit) {
     std::size_t n = ::strnlen(text.bytes, N);
     return n < N && n <= limit;
+}
+
+// A community that the line left out comes from the database, and must fit as one
+// from the line would; false when it does not.
+template <std::size_t N>
+bool fillMissing(FixedText<N>& field, const std::string& community) {
+    return !field.view().empty() ||
+           (community.size() <= kCommunityLimit && field.assign(community));
 }
 
 template <typename T>
@@ -97,43 +106,19 @@ bool vSetCmdOption(std::string_view value, int id, TBLPOPUPREQ& r) {
 }
 
 ParseOutcome parseCommandLine(std::string_view line, TBLPOPUPREQ& r) {
-    for (CMDSWITCH s : kSwitches) {
-        // The first occurrence anywhere in the line, also inside another switch's value.
-        std::size_t at = line.find(s.szSwitch);
-        if (at == std::string_view::npos) continue;
-        std::size_t from = at + std::strlen(s.szSwitch);
-        std::size_t to = line.find(' ', from);
-        std::string_view value = line.substr(from, to == std::string_view::npos ? to : to - from);
-        s.position = static_cast<int>(at);
-        s.length = static_cast<int>(value.size());
-        if (value.empty()) continue;
-        if (!vSetCmdOption(value, s.id, r)) return {ParseResult::TooLong, s.szSwitch};
+    for (const CMDSWITCH& s : kSwitches) {
+        std::string_view value = switchValue(line, s.szSwitch, kValueEnds);
+        if (!value.empty() && !vSetCmdOption(value, s.id, r))
+            return {ParseResult::TooLong, s.szSwitch};
     }
     if (bIsNetAddressNull(&r.naDevice)) return {ParseResult::NoAddress, {}};
     if (r.szGroup.view().empty()) return {ParseResult::NoGroup, {}};
-    std::int16_t timeout = r.nTimeout;
-    char community[kMaxCommunity + 1] = {};
-    struct Missing {
-        int kind;
-        FixedText<26>* into26;
-        FixedText<28>* into28;
-        const char* switchText;
-    };
-    for (Missing m : {Missing{kReadAccess, &r.szReadCommunity, nullptr, "-r"},
-                      Missing{kWriteAccess, nullptr, &r.szWriteCommunity, "-w"}}) {
-        bool empty = m.into26 ? m.into26->view().empty() : m.into28->view().empty();
-        if (!empty) continue;
-        std::int16_t ignored = 0;
-        community[0] = 0;
-        bGetAccessParams(&r.naDevice, 0, m.kind, community, &ignored);
-        std::string_view c(community);
-        bool fits =
-            c.size() <= kCommunityLimit && (m.into26 ? m.into26->assign(c) : m.into28->assign(c));
-        std::memset(community, 0, sizeof community);
-        if (!fits) return {ParseResult::TooLong, m.switchText};
-    }
-    if (timeout == 0 && bGetAccessParams(&r.naDevice, 0, kTimeoutOnly, nullptr, &timeout))
-        r.nTimeout = timeout;
+    std::optional<AccessDefaults> access = accessDefaults(r.naDevice);
+    if (!access) return {};
+    if (!fillMissing(r.szReadCommunity, access->readCommunity)) return {ParseResult::TooLong, "-r"};
+    if (!fillMissing(r.szWriteCommunity, access->writeCommunity))
+        return {ParseResult::TooLong, "-w"};
+    if (r.nTimeout == 0) r.nTimeout = access->timeoutSeconds;
     return {};
 }
 

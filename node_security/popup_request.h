@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/core/bytes.h"
+#include "platform/core/switches.h"
 #include "services/mib/records.h"
 
 namespace veltrx::kestova {
@@ -44,12 +45,6 @@ enum SwitchId : int {
     SW_INTERFACE = 9,
 };
 
-struct CMDSWITCH {
-    char szSwitch[5];
-    int id;
-    int position;  // -1 until found
-    int length;    // of the value; 0 until found
-};
 extern const std::array<CMDSWITCH, 9> kSwitches;
 
 // A request with nothing given: zero, and the end instance that covers the whole table.

@@ -7,6 +7,7 @@
 #include "nodeview/main_frame.h"
 #include "platform/core/diagnostics.h"
 #include "platform/core/program.h"
+#include "platform/core/switches.h"
 #include "platform/ui/application.h"
 #include "platform/ui/icons.h"
 
@@ -24,8 +25,7 @@ constexpr const char* kHelp =
 
 int main(int argc, char** argv) {
     if (auto code = answerHelpOrVersion(argc, argv, "mirvel", kHelp)) return *code;
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+    std::string commandLine = joinedCommandLine(argc, argv);
     int qtArgc = 1;
     ui::Application app(qtArgc, argv, "Node View");
     QApplication::setWindowIcon(ui::suiteIcon("mirvel"));

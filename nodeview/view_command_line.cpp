@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/core/diagnostics.h"
+#include "platform/core/switches.h"
 #include "services/devices/karbel.h"
 
 namespace veltrx::nodeview {
@@ -13,13 +14,7 @@ constexpr const char* kNoRecord = "Cannot find the Karbel Record.";
 constexpr const char* kNoDatabase = "Cannot open or lock the DevDB.";
 constexpr const char* kCaption = "MIRVEL";
 
-// The value of a switch's first occurrence: from after it to the next '-' or blank.
-std::string valueOf(std::string_view line, std::string_view key) {
-    auto at = line.find(key);
-    if (at == std::string_view::npos) return {};
-    std::string_view rest = line.substr(at + key.size());
-    return std::string(rest.substr(0, rest.find_first_of("- \t")));
-}
+constexpr std::string_view kValueEnds = "- \t";  // a value ends at a hyphen, blank or tab
 
 void refuse(const char* text) {
     messageBox(0, text, kCaption, MB_OK | MB_ICONSTOP);
@@ -28,8 +23,11 @@ void refuse(const char* text) {
 }  // namespace
 
 ViewSwitches splitViewSwitches(std::string_view line) {
-    return {valueOf(line, "-n"), valueOf(line, "-h"), valueOf(line, "-v"), valueOf(line, "-m"),
-            valueOf(line, "-r"), valueOf(line, "-w"), valueOf(line, "-t")};
+    auto valueOf = [line](std::string_view key) {
+        return std::string(switchValue(line, key, kValueEnds));
+    };
+    return {valueOf("-n"), valueOf("-h"), valueOf("-v"), valueOf("-m"),
+            valueOf("-r"), valueOf("-w"), valueOf("-t")};
 }
 
 std::optional<ViewDevice> bParseViewCmdLine(std::string_view line) {
@@ -66,14 +64,10 @@ std::optional<ViewDevice> bParseViewCmdLine(std::string_view line) {
         bUnlockDeviceDb(db);
         vCloseDeviceDb(db);
     }
-    char community[kMaxCommunity + 1] = {};
-    if (s.read.empty() && bGetAccessParams(&d.address, 0, kReadAccess, community, nullptr))
-        d.readCommunity = community;
-    if (s.write.empty() && bGetAccessParams(&d.address, 0, kWriteAccess, community, nullptr))
-        d.writeCommunity = community;
-    if (d.timeout == 0) {
-        std::int16_t t = 0;
-        if (bGetAccessParams(&d.address, 0, kTimeoutOnly, nullptr, &t)) d.timeout = t;
+    if (std::optional<AccessDefaults> access = accessDefaults(d.address)) {
+        if (s.read.empty()) d.readCommunity = access->readCommunity;
+        if (s.write.empty()) d.writeCommunity = access->writeCommunity;
+        if (d.timeout == 0) d.timeout = access->timeoutSeconds;
     }
     return d;
 }

@@ -1,8 +1,6 @@
 #include "router_config/command_line.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
 
 #include "platform/core/diagnostics.h"
 #include "services/devices/karbel.h"
@@ -17,14 +15,7 @@ constexpr CMDSWITCH kSwitches[] = {
 constexpr const char* kInvalid = "Invalid Command Line";
 constexpr const char* kTitle = "Tolvane";
 
-// The value of a switch's first occurrence: up to the next hyphen, blank or the end.
-std::string switchValue(const std::string& line, const char* text) {
-    std::size_t at = line.find(text);
-    if (at == std::string::npos) return {};
-    std::size_t from = at + 2;
-    std::size_t to = line.find_first_of("- ", from);
-    return line.substr(from, to == std::string::npos ? std::string::npos : to - from);
-}
+constexpr std::string_view kValueEnds = "- ";  // a value ends at a hyphen or blank
 
 void invalid() {
     messageBox(0, kInvalid, kTitle, MB_OK | MB_ICONSTOP);
@@ -79,22 +70,18 @@ bool bGetCmdLineArgs(const std::string& line, TolvArgs& args) {
         return false;
     }
     for (const CMDSWITCH& s : kSwitches)
-        if (std::string value = switchValue(line, s.text); !value.empty())
-            vSetCmdArg(args, s.id, value);
+        if (std::string_view value = switchValue(line, s.szSwitch, kValueEnds); !value.empty())
+            vSetCmdArg(args, s.id, std::string(value));
     if (bIsNetAddressNull(&args.router)) {
         invalid();
         return false;
     }
     // The database's community is taken whole (it has room for its longest one), and its
     // time-out is not: -t stays as the line gave it.
-    char community[kMaxCommunity + 1] = {};
-    std::int16_t ignored = 0;
-    if (args.readCommunity.empty() && bGetAccessParams(&args.router, 0, 1, community, &ignored))
-        args.readCommunity = community;
-    std::fill(std::begin(community), std::end(community), '\0');
-    if (args.writeCommunity.empty() && bGetAccessParams(&args.router, 0, 2, community, &ignored))
-        args.writeCommunity = community;
-    std::fill(std::begin(community), std::end(community), '\0');
+    if (std::optional<AccessDefaults> access = accessDefaults(args.router)) {
+        if (args.readCommunity.empty()) args.readCommunity = access->readCommunity;
+        if (args.writeCommunity.empty()) args.writeCommunity = access->writeCommunity;
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/netaddress.h"
+#include "platform/core/switches.h"
 
 namespace veltrx::tolv {
 
@@ -21,11 +22,6 @@ enum CmdSwitchId : int {
     kSwitchTimeout = 4,
     kSwitchProfile = 5,
     kSwitchAgentType = 6,
-};
-
-struct CMDSWITCH {
-    const char* text;
-    int id;
 };
 
 // What the command line gives the application (CTolvApp's start-up fields).

@@ -5,6 +5,7 @@
 
 #include "platform/core/diagnostics.h"
 #include "platform/core/program.h"
+#include "platform/core/switches.h"
 #include "platform/core/text.h"
 #include "platform/messaging/instance.h"
 #include "platform/ui/application.h"
@@ -29,8 +30,7 @@ constexpr const char* kHelp =
 
 int main(int argc, char** argv) {
     if (auto code = answerHelpOrVersion(argc, argv, "tolv", kHelp)) return *code;
-    std::string line;
-    for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
+    std::string line = joinedCommandLine(argc, argv);
     int qtArgc = 1;
     ui::Application app(qtArgc, argv, "Tolvane");
     QApplication::setWindowIcon(ui::suiteIcon("tolv"));

@@ -7,6 +7,7 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/library.h"
 #include "platform/core/program.h"
+#include "platform/core/switches.h"
 #include "platform/messaging/windows.h"
 #include "platform/ui/application.h"
 #include "router_files/dialogs.h"
@@ -39,8 +40,7 @@ void registerMessages() {
 
 int main(int argc, char** argv) {
     if (auto code = answerHelpOrVersion(argc, argv, "dravole", kHelp)) return *code;
-    std::string line;
-    for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
+    std::string line = joinedCommandLine(argc, argv);
     int qtArgc = 1;
     ui::Application app(qtArgc, argv, "Router File Manager");
     if (auto error = app.open()) {

@@ -1,8 +1,6 @@
 #include "topology_server/command_line.h"
 
-#include <cerrno>
-#include <cstdlib>
-
+#include "platform/core/switches.h"
 #include "platform/core/text.h"
 #include "platform/messaging/windows.h"
 #include "topology_server/records.h"
@@ -14,16 +12,6 @@ namespace {
 constexpr std::size_t kMaxFileName = 127;
 constexpr long kMaxTimeoutSeconds = 65;
 
-bool decimal(const std::string& text, long lo, long hi, long& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (errno || *end || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
 // The server's own messages: a client message among them would be taken for the client's.
 bool isServerMessage(long m) {
     constexpr UINT kFirstHandlerMessage = WM_TH_STEP, kLastHandlerMessage = WM_REP_LIST;
@@ -33,39 +21,37 @@ bool isServerMessage(long m) {
 
 }  // namespace
 
-bool parseServerCommandLine(std::string_view line, ServerCommandLine& out) {
-    return parseServerCommandLine(splitTokens(line, " \t\n,"), out);
-}
-
-bool parseServerCommandLine(const std::vector<std::string>& tokens, ServerCommandLine& out) {
+bool parseServerCommandLine(const std::vector<std::string>& arguments, ServerCommandLine& out) {
     int counted = 0;
     auto refuse = [&](std::string why) {
         out.error = std::move(why);
         return false;
     };
-    for (const auto& token : tokens) {
-        if (token.size() < 2 || token[0] != '-') continue;
-        char letter = token[1];
-        std::string value = token.substr(2);
-        long v = 0;
+    for (const auto& [letter, value] : gluedSwitches(arguments)) {
         switch (letter) {
-            case 'c':
-                if (!decimal(value, 0, 0xFFFF, v)) return refuse("-c needs a window number");
-                out.clientWindow = static_cast<std::uint16_t>(v);
+            case 'c': {
+                std::optional<long> v = parseNumber(value, 0, 0xFFFF);
+                if (!v) return refuse("-c needs a window number");
+                out.clientWindow = static_cast<std::uint16_t>(*v);
                 ++counted;
                 break;
-            case 'i':
-                if (!decimal(value, -32768, 65535, v)) return refuse("-i needs a number");
-                out.clientId = static_cast<std::int16_t>(v);
+            }
+            case 'i': {
+                std::optional<long> v = parseNumber(value, -32768, 65535);
+                if (!v) return refuse("-i needs a number");
+                out.clientId = static_cast<std::int16_t>(*v);
                 ++counted;
                 break;
-            case 'm':
-                if (!decimal(value, 0, 0xFFFF, v)) return refuse("-m needs a message number");
-                if (isServerMessage(v))
+            }
+            case 'm': {
+                std::optional<long> v = parseNumber(value, 0, 0xFFFF);
+                if (!v) return refuse("-m needs a message number");
+                if (isServerMessage(*v))
                     return refuse("-m" + value + " is a message of the server's own");
-                out.clientMessage = static_cast<std::uint16_t>(v);
+                out.clientMessage = static_cast<std::uint16_t>(*v);
                 ++counted;
                 break;
+            }
             case 'n':
                 out.representative = {};
                 if (!bParseNetAddress(&out.representative, value.c_str()))
@@ -80,12 +66,13 @@ bool parseServerCommandLine(const std::vector<std::string>& tokens, ServerComman
                 out.communityGiven = !value.empty();
                 ++counted;
                 break;
-            case 't':
-                if (!decimal(value, 0, kMaxTimeoutSeconds, v))
-                    return refuse("-t must be 0 to 65 seconds");
-                out.timeoutMs = static_cast<std::uint16_t>(v * 1000);
+            case 't': {
+                std::optional<long> v = parseNumber(value, 0, kMaxTimeoutSeconds);
+                if (!v) return refuse("-t must be 0 to 65 seconds");
+                out.timeoutMs = static_cast<std::uint16_t>(*v * 1000);
                 ++counted;
                 break;
+            }
             case 'y':
             case 'z':
                 if (value.empty() || value.size() > kMaxFileName)

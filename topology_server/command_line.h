@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/core/netaddress.h"
@@ -27,9 +26,8 @@ struct ServerCommandLine {
     std::string error;  // why the line was refused
 };
 
-// bParseCommandLine: false (with the reason) unless exactly six counted switches came.
-bool parseServerCommandLine(std::string_view line, ServerCommandLine& out);
-// The same on tokens that are already separated (an argument list): each is one token.
-bool parseServerCommandLine(const std::vector<std::string>& tokens, ServerCommandLine& out);
+// bParseCommandLine on the program's arguments, each a switch glued to its value: false
+// (with the reason) unless exactly six counted switches came.
+bool parseServerCommandLine(const std::vector<std::string>& arguments, ServerCommandLine& out);
 
 }  // namespace veltrx::topo

@@ -8,6 +8,7 @@
 #include "platform/core/home.h"
 #include "platform/core/ini.h"
 #include "platform/core/program.h"
+#include "platform/core/switches.h"
 #include "platform/core/text.h"
 #include "platform/messaging/loop.h"
 #include "platform/messaging/windows.h"
@@ -34,10 +35,7 @@ bool startUp(Server& s, int argc, char** argv) {
         std::fprintf(stderr, "pluverin: %s\n", error->c_str());
         return false;
     }
-    std::vector<std::string> tokens(argv + 1, argv + argc);
-    std::string line;
-    for (const auto& t : tokens) line += t + " ";
-    if (!parseServerCommandLine(tokens, s.line)) {
+    if (!parseServerCommandLine(argumentsOf(argc, argv), s.line)) {
         std::fprintf(stderr, "pluverin: refused command line: %s\n", s.line.error.c_str());
         return false;
     }

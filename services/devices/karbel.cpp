@@ -72,16 +72,14 @@ auto withHomeStore(F f) {
 
 using namespace veltrx;
 
-int bGetAccessParams(const NETADDRESS* address, int /*reserved*/, int kind, char* community,
-                     std::int16_t* timeoutSeconds) {
-    if (!address) return 0;
+std::optional<AccessDefaults> veltrx::accessDefaults(const NETADDRESS& address) {
     std::optional<Device> device;
     bool ok = withHomeStore([&](DeviceStore* store) {
         if (!store) return false;
-        device = store->findByAddress(*address);
+        device = store->findByAddress(address);
         return device || store->error().empty();
     });
-    if (!ok) return 0;
+    if (!ok) return std::nullopt;
     DeviceDefaults defaults = DeviceDefaults::fromSettings();
     std::string read = defaults.readCommunity, write = defaults.writeCommunity;
     int timeout = defaults.timeoutSeconds;
@@ -90,9 +88,19 @@ int bGetAccessParams(const NETADDRESS* address, int /*reserved*/, int kind, char
         if (!device->writeCommunity.empty()) write = device->writeCommunity;
         if (device->timeoutSeconds > 0) timeout = device->timeoutSeconds;
     }
-    if (community && kind == kReadAccess) copyText(read, community, kMaxCommunity);
-    if (community && kind == kWriteAccess) copyText(write, community, kMaxCommunity);
-    if (timeoutSeconds) *timeoutSeconds = static_cast<std::int16_t>(timeout);
+    return AccessDefaults{read.substr(0, kMaxCommunity), write.substr(0, kMaxCommunity),
+                          static_cast<std::int16_t>(timeout)};
+}
+
+int bGetAccessParams(const NETADDRESS* address, int /*reserved*/, int kind, char* community,
+                     std::int16_t* timeoutSeconds) {
+    if (!address) return 0;
+    std::optional<AccessDefaults> access = accessDefaults(*address);
+    if (!access) return 0;
+    if (community && kind == kReadAccess) copyText(access->readCommunity, community, kMaxCommunity);
+    if (community && kind == kWriteAccess)
+        copyText(access->writeCommunity, community, kMaxCommunity);
+    if (timeoutSeconds) *timeoutSeconds = access->timeoutSeconds;
     return 1;
 }
 

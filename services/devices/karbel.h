@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/core/netaddress.h"
 
@@ -12,6 +14,15 @@ constexpr int kMaxCommunity = 32;   // a community buffer holds kMaxCommunity + 
 constexpr int kMaxDeviceName = 63;  // a name or label buffer holds kMaxDeviceName + 1 bytes
 
 enum AccessKind : int { kReadAccess = 1, kWriteAccess = 2, kTimeoutOnly = 3 };
+
+// What bGetAccessParams gives, every kind at once: what a device launch command line
+// leaves out is taken from here.
+struct AccessDefaults {
+    std::string readCommunity, writeCommunity;  // at most kMaxCommunity characters
+    std::int16_t timeoutSeconds = 0;
+};
+// nullopt when the store failed.
+std::optional<AccessDefaults> accessDefaults(const NETADDRESS& address);
 
 // Kinds of a change notice (wParam of WM_QVRX_DB_CHANGE; lParam is the record key).
 constexpr std::uint16_t kDeviceRecordChanged = 2;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/core/text.h"
 #include "tests/support/messaging_fixture.h"
 #include "topology_server/command_line.h"
 #include "topology_server/far_collections.h"
@@ -21,7 +22,7 @@ TEST(ServerCommandLine, CountsSixSwitchesAndRefusesWhatDoesNotFit) {
         bool ok;
     } cases[] = {
         {"-c12 -i3 -m1025 -n10.1.2.3 -rpublic -t5", true},
-        {"-c12,-c13 -i3 -m1025 -n10.1.2.3 -rpublic", true},  // -c twice and no -t: six
+        {"-c12 -c13 -i3 -m1025 -n10.1.2.3 -rpublic", true},  // -c twice and no -t: six
         {"-c12 -i3 -m1025 -n10.1.2.3 -rpublic", false},      // five
         {"-c12 -i3 -m1025 -n10.1.2.3 -r -t5", true},
         {"-c12 -i3 -m1025 -n10.1.2.3 -rabcdefghijklmnopqrstuvwxy -t5", true},    // 25
@@ -43,13 +44,14 @@ TEST(ServerCommandLine, CountsSixSwitchesAndRefusesWhatDoesNotFit) {
     };
     for (const auto& c : cases) {
         ServerCommandLine out;
-        EXPECT_EQ(parseServerCommandLine(c.line, out), c.ok) << c.line;
+        EXPECT_EQ(parseServerCommandLine(splitTokens(c.line, " "), out), c.ok) << c.line;
         if (!c.ok) {
             EXPECT_FALSE(out.error.empty()) << c.line;
         }
     }
     ServerCommandLine out;
-    ASSERT_TRUE(parseServerCommandLine("-c12 -i3 -m1025 -n10.1.2.3 -rpublic -t5 -ya.rec", out));
+    ASSERT_TRUE(parseServerCommandLine(
+        splitTokens("-c12 -i3 -m1025 -n10.1.2.3 -rpublic -t5 -ya.rec", " "), out));
     EXPECT_EQ(out.timeoutMs, 5000);
     EXPECT_EQ(out.mode, ServerMode::Playback);
 }

@@ -2,12 +2,12 @@
 // request with the recorded reply of the same module and service, stamped for the
 // request, or with a time-out when the recording has none.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
 
 #include "platform/core/program.h"
+#include "platform/core/switches.h"
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/clock.h"
 #include "platform/messaging/loop.h"
@@ -26,6 +26,8 @@ constexpr const char* kHelp =
     "Plays the record FILE back to the topology server WINDOW: announces itself with\n"
     "MESSAGE, then answers the server's translator requests from the recording.\n";
 
+constexpr long kMaxNumber = 0xFFFFFFFF;  // a message and a window are 32-bit
+
 using Key = std::pair<std::string, std::uint16_t>;  // agent bytes, service
 
 Key keyOf(const std::uint8_t* block) {
@@ -40,12 +42,10 @@ int main(int argc, char** argv) {
     if (auto answered = answerHelpOrVersion(argc, argv, "candrose", kHelp)) return *answered;
     long message = -1, target = -1;
     std::string file;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.size() < 2 || a[0] != '-') continue;
-        if (a[1] == 'm') message = std::strtol(a.c_str() + 2, nullptr, 10);
-        if (a[1] == 'c') target = std::strtol(a.c_str() + 2, nullptr, 10);
-        if (a[1] == 'y') file = a.substr(2);
+    for (const auto& [letter, v] : gluedSwitches(argumentsOf(argc, argv))) {
+        if (letter == 'm') message = parseNumber(v, 1, kMaxNumber).value_or(-1);
+        if (letter == 'c') target = parseNumber(v, 1, kMaxNumber).value_or(-1);
+        if (letter == 'y') file = v;
     }
     if (message <= 0 || target <= 0 || file.empty()) {
         std::fputs(kHelp, stderr);

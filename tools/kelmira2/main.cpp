@@ -1,12 +1,12 @@
 // kelmira2: tells the topology server which representative modules its network has:
 // the -n address first, then every device of the store marked as a representative.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/core/home.h"
 #include "platform/core/program.h"
+#include "platform/core/switches.h"
 #include "platform/core/text.h"
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/clock.h"
@@ -26,6 +26,7 @@ constexpr const char* kHelp =
     "devices that the store marks as representatives. Ends when WINDOW closes it.\n";
 constexpr std::size_t kMaxList = 255;
 constexpr std::uint64_t kPatienceMs = 120'000;
+constexpr long kMaxNumber = 0xFFFFFFFF;  // a message and a window are 32-bit
 
 }  // namespace
 
@@ -33,16 +34,13 @@ int main(int argc, char** argv) {
     if (auto answered = answerHelpOrVersion(argc, argv, "kelmira2", kHelp)) return *answered;
     NETADDRESS first{};
     long message = -1, target = -1;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.size() < 2 || a[0] != '-') continue;
-        std::string v = a.substr(2);
-        if (a[1] == 'n' && !bParseNetAddress(&first, v.c_str())) {
+    for (const auto& [letter, v] : gluedSwitches(argumentsOf(argc, argv))) {
+        if (letter == 'n' && !bParseNetAddress(&first, v.c_str())) {
             std::fprintf(stderr, "kelmira2: -n %s is not an address\n", v.c_str());
             return 2;
         }
-        if (a[1] == 'm') message = std::strtol(v.c_str(), nullptr, 10);
-        if (a[1] == 'c') target = std::strtol(v.c_str(), nullptr, 10);
+        if (letter == 'm') message = parseNumber(v, 1, kMaxNumber).value_or(-1);
+        if (letter == 'c') target = parseNumber(v, 1, kMaxNumber).value_or(-1);
     }
     if (bIsNetAddressNull(&first) || message <= 0 || target <= 0) {
         std::fputs(kHelp, stderr);

@@ -1,9 +1,9 @@
 #include "tools/reports/report_plot.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/core/switches.h"
 #include "services/collections/rates.h"
 
 namespace veltrx::reports {
@@ -61,10 +61,7 @@ std::uint32_t reportIdOf(int argc, char** argv) {
         const char* a = argv[i];
         if (std::strncmp(a, "-D", 2) != 0) continue;
         const char* digits = a[2] ? a + 2 : (i + 1 < argc ? argv[i + 1] : "");
-        char* end = nullptr;
-        unsigned long v = std::strtoul(digits, &end, 10);
-        if (end == digits || *end || v == 0 || v > 0xFFFFFFFFul) return 0;
-        return static_cast<std::uint32_t>(v);
+        return static_cast<std::uint32_t>(parseNumber(digits, 1, 0xFFFFFFFF).value_or(0));
     }
     return 0;
 }
