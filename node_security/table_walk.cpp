@@ -127,8 +127,7 @@ void CTableWalk::fail(HGLOBAL reply) {
 
 LRESULT CTableWalk::OnTableReply(std::uint16_t status, std::uint16_t requestId, HGLOBAL h) {
     lastStatus_ = status;
-    std::uint8_t s = static_cast<std::uint8_t>(status >> 8);
-    bool overflow = s == kOverflowStatus;
+    bool overflow = isAreaFull(status);
     // Past the agent's last object after rows: the table is complete.
     bool ranOffTheEnd = status == AS_ERR_SNMP;
     if (h == kNoBlock || (status != 0 && !overflow && !ranOffTheEnd)) {
