@@ -46,6 +46,16 @@ std::uint16_t wMapReplyStatus(std::uint8_t s, std::uint8_t errIndex) {
     return errIndex ? AS_ERR_SNMP : 0;
 }
 
+bool isNoAnswer(std::uint16_t status) {
+    return (status & 0xFF) == AS_ERR_NORESPONSE;
+}
+bool isAreaFull(std::uint16_t status) {
+    return status >> 8 == XS_AREA_FULL;
+}
+bool isEndOfView(std::uint16_t status) {
+    return status == ((XS_AGENT_ERROR + 2) << 8 | AS_ERR_BADOBJECT);
+}
+
 HWND hOpenXltrWindow(unsigned instance, HWND owner, const char* name, int bExactName,
                      const TranslatorOptions& options) {
     std::string cls = name && bExactName ? std::string(name)

@@ -29,6 +29,12 @@ enum AgentServerCode : int {
 // The status word of a reply: translator status s nonzero gives s x 256 + 106 (s = 3),
 // 107 (s = 52) or 108; s 0 with an error index gives 105; else 0.
 std::uint16_t wMapReplyStatus(std::uint8_t status, std::uint8_t errIndex);
+// What a status word says that callers tell apart: the time-out ran out; a walk filled its
+// result area and goes on from its last row; noSuchName to a get-next, so nothing follows
+// in the agent's view.
+bool isNoAnswer(std::uint16_t status);
+bool isAreaFull(std::uint16_t status);
+bool isEndOfView(std::uint16_t status);
 
 struct REQUESTSLOT {
     LeUint16 wReqId;  // 0 = free

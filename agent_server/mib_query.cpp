@@ -18,8 +18,6 @@ constexpr UINT kReplyMessage = kWmUser + 120;
 // A walk area that holds one row: every reply is a full area with one row and its
 // instance, so a column's values never lose their rows.
 constexpr std::uint16_t kOneRow = 1;
-// noSuchName to a get-next: nothing follows in the agent's view.
-constexpr std::uint16_t kEndOfView = (XS_AGENT_ERROR + 2) << 8 | AS_ERR_BADOBJECT;
 
 LRESULT queryProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     auto* self = reinterpret_cast<MibQuery*>(GetProp(h, kClass));
@@ -83,6 +81,22 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+std::optional<std::vector<MibRow>> readRows(const mib::ReplyView& reply, bool walk) {
+    if (!reply || !reply.list()) return std::nullopt;
+    std::optional<std::size_t> count = walk ? reply.rowCount() : 1;
+    if (!count) return std::nullopt;
+    std::vector<MibRow> rows(*count);
+    for (std::size_t row = 0; row < *count; ++row)
+        for (int i = 0; i < reply.count(); ++i) {
+            auto d = reply.desc(i);
+            auto field = d ? reply.field(*d, row) : std::nullopt;
+            if (!field) continue;
+            std::string name(d->name, ::strnlen(d->name, sizeof d->name));
+            rows[row].values[name] = valueOf(*d, *field);
+        }
+    return rows;
+}
 
 MibQuery::MibQuery(CAgentSrv& agent, bool noProfile) : agent_(agent), noProfile_(noProfile) {
     RegisterClass({kClass, queryProc});  // refused harmlessly when it exists
@@ -149,44 +163,27 @@ LRESULT MibQuery::onReply(std::uint16_t status, std::uint16_t requestId, HGLOBAL
     --query.open;
     bool more = false;
     {
-        BlockLock b(block);
-        auto* h = b ? reinterpret_cast<const stXLTR_REQUEST*>(b.data()) : nullptr;
-        BlockLock l(h ? toBlock(h->xr_trapFlags) : kNoBlock);
-        bool full = status >> 8 == XS_AREA_FULL;
-        if (!h || !l) {
-            if (!query.result.status)
-                query.result.status = status ? status : static_cast<std::uint16_t>(AS_ERR_XLTR);
-        } else if (query.isWalk && status == kEndOfView) {
+        mib::ReplyView reply(block);
+        auto fail = [&](std::uint16_t word) {
+            if (!query.result.status) query.result.status = word;
+        };
+        std::optional<std::vector<MibRow>> rows;
+        if (!reply || !reply.list()) {
+            fail(status ? status : static_cast<std::uint16_t>(AS_ERR_XLTR));
+        } else if (query.isWalk && isEndOfView(status)) {
             // A get-next past the agent's last object: the column has no more rows.
-        } else if (status != 0 && !full) {
-            if (!query.result.status) query.result.status = status;
+        } else if (status != 0 && !isAreaFull(status)) {
+            fail(status);
+        } else if (!(rows = readRows(reply, query.isWalk))) {
+            fail(AS_ERR_XLTR);
+        } else if (!query.isWalk) {
+            for (auto& row : *rows) query.result.rows.push_back(std::move(row));
         } else {
-            ByteView whole(b.data(), b.size());
-            std::size_t params = kShortHeaderSize + h->xr_paramSize;
-            std::size_t rows = query.isWalk ? whole.le16(params - kRowCountField).value_or(0) : 1;
-            int count = iGetVarBindCount(l.data());
-            for (std::size_t row = 0; row < rows; ++row) {
-                MibRow values;
-                for (int i = 0; i < count; ++i) {
-                    stOBJECTDESC d{};
-                    iGetObjectDesc(l.data(), i, &d);
-                    auto field = whole.sub(params + row * iGetRowSize(l.data()) + d.valueOffset,
-                                           d.fieldSize);
-                    if (field) values.values[d.name] = valueOf(d, *field);
-                }
-                if (!query.isWalk) {
-                    query.result.rows.push_back(std::move(values));
-                    continue;
-                }
-                // One row a reply: the instance that the walk stands at is this row's.
-                stOBJECTDESC d{};
-                iGetObjectDesc(l.data(), 0, &d);
-                INSTANCEBLOCK at{};
-                std::memcpy(&at, b.data() + kShortHeaderSize + kParamInstance, sizeof at);
-                MibRow& merged = query.rows[instanceOf(d, at)];
-                merged.values.merge(values.values);
-            }
-            more = query.isWalk && full;
+            // One row a reply: the instance that the walk stands at is this row's.
+            auto d = reply.desc(0).value_or(stOBJECTDESC{});
+            auto at = reply.params().read<INSTANCEBLOCK>(kParamInstance).value_or(INSTANCEBLOCK{});
+            for (auto& row : *rows) query.rows[instanceOf(d, at)].values.merge(row.values);
+            more = isAreaFull(status);
         }
     }
     if (more) {

@@ -15,6 +15,7 @@
 #include "platform/core/objectid.h"
 #include "platform/messaging/handles.h"
 #include "services/mib/catalogue.h"
+#include "services/mib/reply_view.h"
 
 namespace veltrx::agent {
 
@@ -33,6 +34,10 @@ struct MibResult {
     std::uint16_t status = 0;  // 0, or the first status word of a failed request
     std::vector<MibRow> rows;  // a get: one row; a walk: rows in instance order
 };
+
+// The values of a reply: for a walk, the rows that its row count says, else one row; the
+// rows carry no instance. Nullopt when the reply or its list cannot be read.
+std::optional<std::vector<MibRow>> readRows(const mib::ReplyView& reply, bool walk);
 
 class MibQuery {
   public:

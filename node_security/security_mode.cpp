@@ -7,6 +7,7 @@
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/windows.h"
 #include "services/mib/fentor.h"
+#include "services/mib/reply_view.h"
 #include "translator/request_block.h"
 
 namespace veltrx::kestova {
@@ -66,19 +67,12 @@ LRESULT CSecurityMode::OnStatusReply(std::uint16_t status, std::uint16_t request
         return 0;
     }
     {
-        BlockLock b(h);
-        auto* r = b && b.size() >= kShortHeaderSize
-                      ? reinterpret_cast<const stXLTR_REQUEST*>(b.data())
-                      : nullptr;
-        BlockLock l(r ? toBlock(r->xr_trapFlags) : kNoBlock);
-        if (r && l && l.size() >= sizeof(stVARBINDLIST)) {
-            ByteView whole(b.data(), b.size());
-            std::size_t params = kShortHeaderSize + r->xr_paramSize;
-            auto row = whole.sub(params, whole.size() > params ? whole.size() - params : 0);
+        mib::ReplyView reply(h);
+        if (reply && reply.list()) {
             VarBindCursor at;
             stOBJECTDESC d{};
             char first[40], second[48];
-            while (row && iNextVarBind(*row, l.data(), at, d, first, second)) {
+            while (iNextVarBind(reply.values(), reply.list(), at, d, first, second)) {
                 char* text = lpFormatValue(&d, at.type, at.length, at.value, 0);
                 if (!text) break;
                 char full[kValueTextSize];

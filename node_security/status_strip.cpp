@@ -1,5 +1,6 @@
 #include "node_security/status_strip.h"
 
+#include "agent_server/agent_srv.h"
 #include "node_security/table_walk.h"
 #include "platform/core/text.h"
 #include "translator/request_block.h"
@@ -8,7 +9,7 @@ namespace veltrx::kestova {
 
 StatePane statePane(const StripState& s) {
     std::uint8_t t = static_cast<std::uint8_t>(s.lastStatus >> 8);
-    bool overflow = t == kOverflowStatus;
+    bool overflow = isAreaFull(s.lastStatus);
     if (s.lastStatus != 0 && !overflow) {
         const QColor red(255, 0, 0);
         if (t == xltr::XS_AGENT_ERROR + 2) return {red, "Invalid objects"};

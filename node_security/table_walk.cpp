@@ -11,6 +11,8 @@
 #include "platform/messaging/windows.h"
 #include "services/links/melpor.h"
 #include "services/mib/fentor.h"
+#include "services/mib/reply_view.h"
+#include "services/mib/value_text.h"
 #include "translator/request_block.h"
 
 namespace veltrx::kestova {
@@ -48,12 +50,10 @@ ObjectId oidOf(int type, ByteView field) {
     return id;
 }
 
-// The bytes of a value: counted fields hold their length at +2 and the bytes from +4.
+// The bytes of a value, without a counted field's length.
 ByteView contentOf(const stOBJECTDESC& d, ByteView field) {
-    if (d.valueType == XT_VAROCTETS || d.valueType == XT_VARSTRING) {
-        std::size_t n = field.le16(2).value_or(0);
-        return field.sub(4, n).value_or(ByteView());
-    }
+    if (d.valueType == XT_VAROCTETS || d.valueType == XT_VARSTRING)
+        return mib::countedBytes(field).value_or(ByteView());
     return field;
 }
 
@@ -127,8 +127,7 @@ void CTableWalk::fail(HGLOBAL reply) {
 
 LRESULT CTableWalk::OnTableReply(std::uint16_t status, std::uint16_t requestId, HGLOBAL h) {
     lastStatus_ = status;
-    std::uint8_t s = static_cast<std::uint8_t>(status >> 8);
-    bool overflow = s == kOverflowStatus;
+    bool overflow = isAreaFull(status);
     // Past the agent's last object after rows: the table is complete.
     bool ranOffTheEnd = status == AS_ERR_SNMP;
     if (h == kNoBlock || (status != 0 && !overflow && !ranOffTheEnd)) {
@@ -188,18 +187,12 @@ LRESULT CTableWalk::OnTableReply(std::uint16_t status, std::uint16_t requestId, 
 // names are handed out when a complete group-1 walk is to be followed by it.
 bool CTableWalk::enterRows(HGLOBAL h, bool group1, bool overflow, bool ranOffTheEnd,
                            std::string& group2Names, int& group2Count) {
-    BlockLock b(h);
-    auto* r = b && b.size() >= kShortHeaderSize ? reinterpret_cast<const stXLTR_REQUEST*>(b.data())
-                                                : nullptr;
-    if (!r) return false;
-    BlockLock l(toBlock(r->xr_trapFlags));
+    mib::ReplyView reply(h);
     BlockLock dl(desc_);
-    if (!l || l.size() < sizeof(stVARBINDLIST) || !dl || dl.size() < sizeof(TBLDESC)) return false;
+    if (!reply || !reply.list() || !dl || dl.size() < sizeof(TBLDESC)) return false;
     auto* d = reinterpret_cast<const TBLDESC*>(dl.data());
     if (dl.size() < descSize(d->wColumns)) return false;
-    ByteView whole(b.data(), b.size());
-    std::size_t params = kShortHeaderSize + r->xr_paramSize;
-    std::optional<std::uint16_t> rows = whole.le16(params - kRowCountField);
+    std::optional<std::size_t> rows = reply.rowCount();
     if (!rows) return false;
     std::size_t& walked = group1 ? group1Rows_ : group2Rows_;
     // Past the agent's last object: complete when the walk had rows, else a failure.
@@ -214,7 +207,7 @@ bool CTableWalk::enterRows(HGLOBAL h, bool group1, bool overflow, bool ranOffThe
         gotData_ = true;
         stampUpdate();
     }
-    std::size_t rowSize = static_cast<std::size_t>(iGetRowSize(l.data()));
+    std::size_t rowSize = static_cast<std::size_t>(iGetRowSize(reply.list()));
     std::string naRow;
     if (group1)
         for (std::size_t i = 0; i < d->wColumns; ++i)
@@ -227,8 +220,8 @@ bool CTableWalk::enterRows(HGLOBAL h, bool group1, bool overflow, bool ranOffThe
         }
         bool ok = true;
         for (std::size_t i = 0; i < *rows && ok; ++i) {
-            auto row = whole.sub(params + i * rowSize, rowSize);
-            ok = row && bFillRow(link, l.data(), *row, *d, naRow, group1);
+            auto row = reply.values().sub(i * rowSize, rowSize);
+            ok = row && bFillRow(link, reply.list(), *row, *d, naRow, group1);
         }
         if (link > 0) {
             vCommitLinkDb(link);

@@ -22,7 +22,6 @@ struct stOBJECTDESC;
 namespace veltrx::kestova {
 
 constexpr const char* kTableReplyMessage = "TblDlg Validate";
-constexpr std::uint8_t kOverflowStatus = 58;  // ':' the result area filled before the end
 constexpr const char* kNotAvailable = "N/A";
 
 enum class AddressKind { None, Ip, Ipx };

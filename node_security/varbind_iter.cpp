@@ -12,15 +12,12 @@ int iNextVarBind(ByteView row, const void* lockedList, VarBindCursor& at, stOBJE
     auto* list = static_cast<const stVARBINDLIST*>(lockedList);
     if (at.index < 0 || at.index >= static_cast<int>(list->count)) return 0;
     if (iGetObjectDesc(lockedList, at.index, &desc) != 0) return 0;
-    if (at.index == 0) at.value = nullptr;
-    bool first = !at.value || !at.cursor;
-    if (first) at.value = at.cursor = row.data();
-    // The value's field must lie within the row, whatever the description says.
-    std::size_t offset = static_cast<std::size_t>(at.cursor - row.data());
-    if (!row.fits(offset, desc.fieldSize)) return 0;
+    // The value's field is where its description places it, and must lie within the row.
+    if (!row.fits(desc.valueOffset, desc.fieldSize)) return 0;
+    at.cursor = row.data() + desc.valueOffset;
     int length = 0;
     if (iDecodeNextValue(&at.cursor, &at.value, at.type, desc.valueType, desc.fieldSize, &length,
-                         first ? 1 : 0) != 0)
+                         0) != 0)
         return 0;
     at.type = desc.valueType;
     at.length = length;

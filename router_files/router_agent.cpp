@@ -3,12 +3,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "agent_server/mib_query.h"
 #include "platform/core/diagnostics.h"
 #include "platform/core/ini.h"
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/clock.h"
 #include "platform/messaging/loop.h"
-#include "router_files/reply_values.h"
 #include "router_files/router_check.h"
 #include "router_files/settings.h"
 #include "services/mib/fentor.h"
@@ -172,36 +172,30 @@ LRESULT CKXAgentSrv::OnCheckReply(UINT message, WPARAM status, LPARAM l) {
     std::uint16_t id = static_cast<std::uint16_t>(lp & 0xFFFF);
     HGLOBAL block = toBlock(lp >> 16);
     if (id && block != kNoBlock) {
-        std::uint8_t xs = 0xFF, errIndex = 0;
         {
-            BlockLock b(block);
-            if (b && b.size() >= kShortHeaderSize) {
-                auto* r = reinterpret_cast<const stXLTR_REQUEST*>(b.data());
-                xs = r->xr_status;
-                errIndex = r->xr_errIndex;
-            }
-        }
-        if (xs == XS_OK && errIndex == 0 && status == 0) {
-            ReplyValues v = readReply(block, false);
-            const ReplyRow* row = v.rows.empty() ? nullptr : &v.rows.front();
-            if (row && !row->empty()) {
-                const ReplyValue& value = row->front();
-                if (message == kModelReply) m_dwModel = value.number.value_or(0);
-                if (message == kMibVersionReply) m_mibVersionText = value.text;
-                if (message == kProtoMapReply) {
-                    m_protocolMap = bytesOfHex(value.text);
-                    m_protocolMap.resize(m_dwMibVersion < 90000 ? 8 : 12, 0);
+            mib::ReplyView reply(block);
+            std::uint8_t xs = reply ? reply.header().xr_status : 0xFF;
+            std::uint8_t errIndex = reply ? reply.header().xr_errIndex : 0;
+            if (xs == XS_OK && errIndex == 0 && status == 0) {
+                auto rows = agent::readRows(reply, false);
+                if (rows && !rows->front().values.empty()) {
+                    const agent::MibValue& value = rows->front().values.begin()->second;
+                    if (message == kModelReply)
+                        m_dwModel = static_cast<std::uint32_t>(value.number.value_or(0));
+                    if (message == kMibVersionReply) m_mibVersionText = value.text;
+                    if (message == kProtoMapReply) {
+                        m_protocolMap = bytesOfHex(value.text);
+                        m_protocolMap.resize(m_dwMibVersion < 90000 ? 8 : 12, 0);
+                    }
+                    m_iCheckError = 0;
+                } else {
+                    m_iCheckError = AS_ERR_XLTR;
                 }
-                m_iCheckError = 0;
+            } else if (xs == XS_OK) {
+                // An agent error: what the check knew stays.
             } else {
-                m_iCheckError = AS_ERR_XLTR;
+                m_iCheckError = wMapReplyStatus(xs, errIndex) & 0xFF;
             }
-        } else if (xs == XS_OK) {
-            // An agent error: what the check knew stays.
-        } else {
-            m_iCheckError = xs == XS_TIMEOUT           ? AS_ERR_NORESPONSE
-                            : xs == XS_AGENT_ERROR + 2 ? AS_ERR_BADOBJECT
-                                                       : AS_ERR_XLTR;
         }
         vFreeSnmpHandle(block);
     }

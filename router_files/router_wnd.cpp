@@ -7,6 +7,28 @@
 #include "translator/options.h"
 
 namespace veltrx::dravole {
+namespace {
+
+using agent::MibRow;
+using agent::MibValue;
+
+// The router ends a walk past its last object either way.
+bool ranOffTheEnd(std::uint16_t status) {
+    return isEndOfView(status) || status == AS_ERR_SNMP;
+}
+
+const MibValue* valueIn(const MibRow& row, const char* name) {
+    auto it = row.values.find(name);
+    return it == row.values.end() ? nullptr : &it->second;
+}
+
+std::optional<std::uint32_t> numberIn(const MibRow& row, const char* name) {
+    const MibValue* v = valueIn(row, name);
+    if (!v || !v->number) return std::nullopt;
+    return static_cast<std::uint32_t>(*v->number);
+}
+
+}  // namespace
 
 CRouterWnd::CRouterWnd(FrameHost& host) : host_(host), readCommunity_(defaultCommunity()) {
     writeCommunity_ = readCommunity_;
@@ -96,8 +118,8 @@ LRESULT CRouterWnd::procedure(UINT m, WPARAM w, LPARAM l) {
             if (continueWalk(m, status, block, walkRows_)) return 0;
             block = kNoBlock;  // continueWalk freed it
             {
-                bool ok = status == 0 || isEndOfView(status);
-                std::vector<ReplyRow> rows = std::move(walkRows_);
+                bool ok = status == 0 || ranOffTheEnd(status);
+                std::vector<MibRow> rows = std::move(walkRows_);
                 walkRows_.clear();
                 if (!ok)
                     failed();
@@ -123,11 +145,11 @@ LRESULT CRouterWnd::procedure(UINT m, WPARAM w, LPARAM l) {
 }
 
 bool CRouterWnd::continueWalk(UINT reply, std::uint16_t status, HGLOBAL block,
-                              std::vector<ReplyRow>& rows) {
+                              std::vector<MibRow>& rows) {
     if (block == kNoBlock) return false;
-    if (status == 0 || isAreaFull(status) || isEndOfView(status)) {
-        ReplyValues v = readReply(block, true);
-        for (auto& row : v.rows) rows.push_back(std::move(row));
+    if (status == 0 || isAreaFull(status) || ranOffTheEnd(status)) {
+        if (auto more = agent::readRows(mib::ReplyView(block), true))
+            for (auto& row : *more) rows.push_back(std::move(row));
     }
     if (isAreaFull(status)) {
         // The rest of the table follows from the last row: the list is never shown cut short.
@@ -146,9 +168,9 @@ void CRouterWnd::OnModelCheckReply(std::uint16_t status, HGLOBAL block) {
         failed();
         return;
     }
-    ReplyValues v = readReply(block, false);
-    const ReplyValue* model = v.first("kxHwBpIdOpt");
-    if (!v.readable || v.rows.empty() || v.rows.front().empty()) return;
+    auto rows = agent::readRows(mib::ReplyView(block), false);
+    if (!rows || rows->front().values.empty()) return;
+    const MibValue* model = valueIn(rows->front(), "kxHwBpIdOpt");
     if (model) {
         model_ = modelKindOf(model->text);
         if (model_ == ModelKind::Unknown) {
@@ -160,11 +182,10 @@ void CRouterWnd::OnModelCheckReply(std::uint16_t status, HGLOBAL block) {
     vRequestVolumeList();
 }
 
-void CRouterWnd::OnVolumeListReply(const std::vector<ReplyRow>& rows) {
+void CRouterWnd::OnVolumeListReply(const std::vector<MibRow>& rows) {
     std::vector<std::uint32_t> ids;
     for (const auto& row : rows)
-        if (const ReplyValue* v = ReplyValues::find(row, "kxFsVolID"); v && v->number)
-            ids.push_back(*v->number);
+        if (auto id = numberIn(row, "kxFsVolID")) ids.push_back(*id);
     if (ids.empty()) {
         host_.showSizes(kNoCardSize, kNoCardSize, kNoCardSize);
         host_.clearFiles();
@@ -201,15 +222,12 @@ void CRouterWnd::OnVolumeListReply(const std::vector<ReplyRow>& rows) {
 }
 
 void CRouterWnd::OnVolumeSizeReply(std::uint16_t status, HGLOBAL block) {
-    ReplyValues v = status == 0 ? readReply(block, false) : ReplyValues{};
-    if (!v.readable || v.rows.empty()) {
+    auto rows = status == 0 ? agent::readRows(mib::ReplyView(block), false) : std::nullopt;
+    if (!rows) {
         failed();
         return;
     }
-    auto number = [&](const char* name) -> std::optional<std::uint32_t> {
-        const ReplyValue* x = v.first(name);
-        return x ? x->number : std::nullopt;
-    };
+    auto number = [&](const char* name) { return numberIn(rows->front(), name); };
     auto size = number("kxFsSize");
     if (size && *size == 0) {
         frameBox(host_, IDS_CARD_REMOVED, MB_OK | MB_ICONEXCLAMATION);
@@ -225,16 +243,16 @@ void CRouterWnd::OnVolumeSizeReply(std::uint16_t status, HGLOBAL block) {
     volume_->vRequestDirectory(currentVolume_);
 }
 
-void CRouterWnd::OnDirectoryReply(const std::vector<ReplyRow>& rows) {
+void CRouterWnd::OnDirectoryReply(const std::vector<MibRow>& rows) {
     std::uint16_t current = volume_->iGetVolumeId();
     // The list is emptied even when the volume has no file left.
     host_.clearFiles();
     for (const auto& row : rows) {
-        const ReplyValue* vol = ReplyValues::find(row, "kxFsDirVolID");
-        if (!vol || vol->number.value_or(0) != current) continue;
-        const ReplyValue* name = ReplyValues::find(row, "kxFsDirFileName");
-        const ReplyValue* created = ReplyValues::find(row, "kxFsDirCreated");
-        const ReplyValue* size = ReplyValues::find(row, "kxFsDirFileSize");
+        auto vol = numberIn(row, "kxFsDirVolID");
+        if (!vol || *vol != current) continue;
+        const MibValue* name = valueIn(row, "kxFsDirFileName");
+        const MibValue* created = valueIn(row, "kxFsDirCreated");
+        const MibValue* size = valueIn(row, "kxFsDirFileSize");
         host_.addFile(directoryRow(name ? name->text : "", size ? size->text : "0",
                                    createdText(created ? created->text : "")));
     }

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "agent_server/mib_query.h"
 #include "platform/core/netaddress.h"
 #include "router_files/frame_host.h"
 #include "router_files/hidden_window.h"
 #include "router_files/listing.h"
-#include "router_files/reply_values.h"
 #include "router_files/router_agent.h"
 #include "router_files/tftp_transfer.h"
 #include "router_files/volume.h"
@@ -54,12 +54,13 @@ class CRouterWnd {
     bool bConnect();
     LRESULT procedure(UINT message, WPARAM wParam, LPARAM lParam);
     // A walk that filled its result area goes on; true when it did (the block is used).
-    bool continueWalk(UINT reply, std::uint16_t status, HGLOBAL block, std::vector<ReplyRow>& rows);
+    bool continueWalk(UINT reply, std::uint16_t status, HGLOBAL block,
+                      std::vector<agent::MibRow>& rows);
     void failed();
     void OnModelCheckReply(std::uint16_t status, HGLOBAL block);
-    void OnVolumeListReply(const std::vector<ReplyRow>& rows);
+    void OnVolumeListReply(const std::vector<agent::MibRow>& rows);
     void OnVolumeSizeReply(std::uint16_t status, HGLOBAL block);
-    void OnDirectoryReply(const std::vector<ReplyRow>& rows);
+    void OnDirectoryReply(const std::vector<agent::MibRow>& rows);
     void OnActionDone(WPARAM finished, LPARAM action);
 
     FrameHost& host_;
@@ -76,7 +77,7 @@ class CRouterWnd {
     std::uint32_t fileCount_ = 0;
     std::string currentVolume_;
     std::uint32_t contiguousFree_ = 0;
-    std::vector<ReplyRow> walkRows_;
+    std::vector<agent::MibRow> walkRows_;
 };
 
 }  // namespace veltrx::dravole

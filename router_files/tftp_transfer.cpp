@@ -4,13 +4,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "agent_server/mib_query.h"
 #include "platform/core/command_words.h"
 #include "platform/core/diagnostics.h"
 #include "platform/core/launch.h"
 #include "platform/core/text.h"
 #include "platform/messaging/loop.h"
 #include "platform/messaging/timers.h"
-#include "router_files/reply_values.h"
 #include "router_files/strings.h"
 #include "services/mib/fentor.h"
 
@@ -133,8 +133,10 @@ LRESULT CTFTP::procedure(UINT m, WPARAM w, LPARAM l) {
 void CTFTP::OnTftpStateReply(std::uint16_t status, HGLOBAL block) {
     std::optional<std::uint32_t> value;
     if (status == 0 && block != kNoBlock) {
-        ReplyValues v = readReply(block, false);
-        if (v.rows.size() == 1 && !v.rows.front().empty()) value = v.rows.front().front().number;
+        auto rows = agent::readRows(mib::ReplyView(block), false);
+        if (rows && !rows->front().values.empty())
+            if (auto n = rows->front().values.begin()->second.number)
+                value = static_cast<std::uint32_t>(*n);
     }
     if (block != kNoBlock) vFreeSnmpHandle(block);
     if (state_ == TransferState::Idle) return;

@@ -1,10 +1,10 @@
 #include "router_files/volume.h"
 
+#include "agent_server/mib_query.h"
 #include "platform/core/diagnostics.h"
 #include "platform/core/text.h"
 #include "platform/messaging/timers.h"
 #include "router_files/listing.h"
-#include "router_files/reply_values.h"
 #include "router_files/strings.h"
 #include "services/mib/fentor.h"
 
@@ -15,18 +15,23 @@ constexpr const char* kSizeObjects = "kxFsSize\nkxFsFreeSize\nkxFsContigFree\nkx
 constexpr const char* kDirectoryColumns =
     "kxFsDirVolID\nkxFsDirFileName\nkxFsDirCreated\nkxFsDirFileSize";
 
-// The text of the first value of a reply that worked; empty otherwise.
+// The value of a one-object reply that worked; nullopt otherwise.
+std::optional<agent::MibValue> onlyValue(std::uint16_t status, HGLOBAL block) {
+    if (status != 0 || block == kNoBlock) return std::nullopt;
+    auto rows = agent::readRows(mib::ReplyView(block), false);
+    if (!rows || rows->front().values.empty()) return std::nullopt;
+    return rows->front().values.begin()->second;
+}
+
 std::string firstText(std::uint16_t status, HGLOBAL block) {
-    if (status != 0 || block == kNoBlock) return {};
-    ReplyValues v = readReply(block, false);
-    return v.rows.empty() || v.rows.front().empty() ? std::string() : v.rows.front().front().text;
+    auto v = onlyValue(status, block);
+    return v ? v->text : std::string();
 }
 
 std::optional<std::uint32_t> firstNumber(std::uint16_t status, HGLOBAL block) {
-    if (status != 0 || block == kNoBlock) return std::nullopt;
-    ReplyValues v = readReply(block, false);
-    if (v.rows.empty() || v.rows.front().empty()) return std::nullopt;
-    return v.rows.front().front().number;
+    auto v = onlyValue(status, block);
+    if (!v || !v->number) return std::nullopt;
+    return static_cast<std::uint32_t>(*v->number);
 }
 
 }  // namespace

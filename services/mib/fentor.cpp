@@ -430,8 +430,9 @@ int iDecodeNextValue(const std::uint8_t** cursor, const std::uint8_t** value, in
     ByteView field(f, static_cast<std::size_t>(fieldSize));
     int n = fieldSize;
     if (type == XT_VARSTRING || type == XT_VAROCTETS || type == XT_OIDBUF) {
-        n = field.le16(2).value_or(0xFFFF);
-        if (n > fieldSize - 4) return FT_ERR_VALUE;
+        auto counted = countedBytes(field);
+        if (!counted) return FT_ERR_VALUE;
+        n = static_cast<int>(counted->size());
     }
     *value = f;
     if (length) *length = n;

@@ -138,12 +138,21 @@ int valueFromText(const stOBJECTDESC& d, std::string_view text, MutableByteView 
     return rc;
 }
 
+std::optional<ByteView> countedBytes(ByteView field) {
+    auto n = field.le16(2);
+    if (!n) return std::nullopt;
+    return field.sub(4, *n);
+}
+
+std::optional<ObjectId> countedOid(ByteView field) {
+    auto n = field.le16(2);
+    if (!n || !field.fits(4, 2u * *n)) return std::nullopt;
+    ObjectId id;
+    for (std::size_t i = 0; i < *n; ++i) id.push_back(*field.le16(4 + 2 * i));
+    return id;
+}
+
 std::optional<std::string> valueToText(const stOBJECTDESC& d, ByteView f) {
-    auto counted = [&]() -> std::optional<ByteView> {
-        auto n = f.le16(2);
-        if (!n) return std::nullopt;
-        return f.sub(4, *n);
-    };
     switch (static_cast<ObjectType>(d.objectType)) {
         case ObjectType::Integer: {
             auto v = f.le32(0);
@@ -158,13 +167,13 @@ std::optional<std::string> valueToText(const stOBJECTDESC& d, ByteView f) {
             return strprintf("%u", *v);
         }
         case ObjectType::DisplayString: {
-            auto b = counted();
+            auto b = countedBytes(f);
             if (!b) return std::nullopt;
             return printable(std::string_view(reinterpret_cast<const char*>(b->data()), b->size()));
         }
         case ObjectType::Octets:
         case ObjectType::MacAddress: {
-            auto b = counted();
+            auto b = countedBytes(f);
             if (!b) return std::nullopt;
             std::string out;
             for (std::size_t i = 0; i < b->size(); ++i)
@@ -177,11 +186,9 @@ std::optional<std::string> valueToText(const stOBJECTDESC& d, ByteView f) {
             return formatAddress(*a);
         }
         case ObjectType::ObjectIdentifier: {
-            auto n = f.le16(2);
-            if (!n || !f.fits(4, 2u * *n)) return std::nullopt;
-            ObjectId id;
-            for (std::size_t i = 0; i < *n; ++i) id.push_back(*f.le16(4 + 2 * i));
-            return formatObjectId(id);
+            auto id = countedOid(f);
+            if (!id) return std::nullopt;
+            return formatObjectId(*id);
         }
     }
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/core/bytes.h"
+#include "platform/core/objectid.h"
 #include "services/mib/records.h"
 
 namespace veltrx::mib {
@@ -19,5 +20,10 @@ std::optional<std::string> valueToText(const stOBJECTDESC& desc, ByteView field)
 // The enumeration label of a number, from the description's labels.
 std::optional<std::string> labelOf(const stOBJECTDESC& desc, std::int32_t value);
 std::optional<std::int32_t> labelValue(const stOBJECTDESC& desc, std::string_view name);
+
+// The bytes of a counted field (text and octets): its length at +2, the bytes from +4.
+std::optional<ByteView> countedBytes(ByteView field);
+// The sub-identifiers of an identifier field: their count at +2, 16 bits each from +4.
+std::optional<ObjectId> countedOid(ByteView field);
 
 }  // namespace veltrx::mib

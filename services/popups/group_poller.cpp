@@ -40,7 +40,7 @@ struct GroupPoller::Impl {
                     v.text = m.text;
                     if (m.number) v.number = static_cast<double>(*m.number);
                     v.counter = m.type == mib::ObjectType::Counter;
-                } else if (r.status != 0 && (r.status >> 8) != 3) {
+                } else if (r.status != 0 && !isNoAnswer(r.status)) {
                     reading->answered = true;  // the device answered: it lacks the object
                 }
                 if (--*open == 0) finish(*reading);

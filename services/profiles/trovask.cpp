@@ -12,6 +12,8 @@
 #include "services/devices/karbel.h"
 #include "services/mib/fentor.h"
 #include "services/mib/golvan.h"
+#include "services/mib/reply_view.h"
+#include "services/mib/value_text.h"
 #include "services/profiles/profile_records.h"
 #include "translator/request_block.h"
 #include "translator/translator.h"
@@ -71,26 +73,17 @@ void onReply(HGLOBAL block) {
     ObjectId sysObjectId;
     std::uint8_t status = 0;
     {
-        BlockLock b(block);
-        if (b && b.size() >= kShortHeaderSize) {
-            auto* r = reinterpret_cast<const stXLTR_REQUEST*>(b.data());
-            id = r->xr_reqNo;
-            status = r->xr_status;
-            BlockLock l(toBlock(r->xr_trapFlags));
-            stOBJECTDESC d0{}, d1{};
-            if (status == 0 && l && iGetObjectDesc(l.data(), 0, &d0) == 0 &&
-                iGetObjectDesc(l.data(), 1, &d1) == 0) {
-                ByteView values(b.data() + kShortHeaderSize + r->xr_paramSize, r->xr_bufSize);
-                auto f0 = values.sub(d0.valueOffset, d0.fieldSize);
-                auto f1 = values.sub(d1.valueOffset, d1.fieldSize);
-                if (f0 && f1) {
-                    std::size_t n = f0->le16(2).value_or(0);
-                    for (std::size_t i = 0; i < n && f0->fits(4 + 2 * i, 2); ++i)
-                        sysObjectId.push_back(*f0->le16(4 + 2 * i));
-                    std::size_t len = f1->le16(2).value_or(0);
-                    if (f1->fits(4, len))
-                        descr = std::string(reinterpret_cast<const char*>(f1->data()) + 4, len);
-                }
+        mib::ReplyView reply(block);
+        if (reply) {
+            id = reply.header().xr_reqNo;
+            status = reply.header().xr_status;
+            auto d0 = reply.desc(0), d1 = reply.desc(1);
+            auto f0 = status == 0 && d0 && d1 ? reply.field(*d0) : std::nullopt;
+            auto f1 = f0 ? reply.field(*d1) : std::nullopt;
+            if (f0 && f1) {
+                sysObjectId = mib::countedOid(*f0).value_or(ObjectId());
+                if (auto text = mib::countedBytes(*f1))
+                    descr = std::string(reinterpret_cast<const char*>(text->data()), text->size());
             }
         }
     }

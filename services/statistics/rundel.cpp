@@ -184,7 +184,7 @@ void answered(const std::shared_ptr<Poll>& poll, Agent* a, std::vector<std::stri
         } else {
             for (const auto& n : names) ask(poll, *a, {n}, at);
         }
-    } else if ((r.status >> 8) == 3 || r.status == 106) {
+    } else if (isNoAnswer(r.status)) {
         poll->noAnswer = true;
     } else {
         poll->failed = true;

@@ -1,10 +1,15 @@
 // The typed query against the lab: a sparse table walked into rows that never mix, a
-// long column that fills many result areas, and gets at one instance.
+// long column that fills many result areas, and gets at one instance; and the rows of
+// reply blocks laid out by hand.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "agent_server/mib_query.h"
+#include "services/mib/golvan.h"
 #include "tests/agent_server/agent_fixture.h"
 #include "tests/support/lab_fixture.h"
+#include "tests/support/messaging_fixture.h"
 
 namespace veltrx::testing {
 namespace {
@@ -91,6 +96,97 @@ TEST_F(Query, ALongColumnGoesOnAfterEveryFullAreaAndGetsReadOneInstance) {
 
     EXPECT_EQ(query.get({"noSuchObject"}, nullptr, [](const MibResult&) {}), MIB_ERR_UNKNOWN);
     EXPECT_EQ(query.pending(), 0u);
+}
+
+// A reply block of two rows of an enumerated integer and an 8-character text, its list
+// and, for a walk, a row count; cut short by `missing` bytes.
+class ReplyRows : public MessagingTest {
+  protected:
+    HGLOBAL reply(std::size_t missing = 0, bool withList = true) {
+        std::vector<stOBJECTDESC> descs(2);
+        mib::MibObject status{"ifOperStatus", {1, 3, 6, 1, 2, 1, 2, 2, 1, 8}};
+        mib::MibObject text{"ifDescr", {1, 3, 6, 1, 2, 1, 2, 2, 1, 2}};
+        text.type = mib::ObjectType::DisplayString;
+        text.size = 8;
+        mib::describeObject(status, descs[0]);
+        mib::describeObject(text, descs[1]);
+        std::strcpy(descs[0].labels, "up(1),down(2)");
+        descs[1].valueOffset = descs[0].fieldSize;
+        std::size_t rowSize = descs[0].fieldSize + descs[1].fieldSize;
+
+        HGLOBAL list = kNoBlock;
+        if (withList) {
+            list = GlobalAlloc(kShareableFlags, sizeof(stVARBINDLIST) + 2 * sizeof(stOBJECTDESC));
+            BlockLock l(list);
+            stVARBINDLIST head{};
+            head.magic = kVarBindListMagic;
+            head.count = 2;
+            head.rowSize = static_cast<std::uint16_t>(rowSize);
+            std::memcpy(l.data(), &head, sizeof head);
+            std::memcpy(l.data() + sizeof head, descs.data(), 2 * sizeof(stOBJECTDESC));
+        }
+        constexpr std::size_t kParams = sizeof(INSTANCEBLOCK) + kRowCountField;
+        std::size_t size = xltr::kShortHeaderSize + kParams + 2 * rowSize - missing;
+        HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
+        BlockLock b(h);
+        MutableByteView all(b.data(), b.size());
+        auto* r = all.record<xltr::stXLTR_REQUEST>(0);
+        r->xr_format = xltr::kShortHeaderFormat;
+        r->xr_trapFlags = raw(list);
+        r->xr_paramSize = kParams;
+        std::size_t values = xltr::kShortHeaderSize + kParams;
+        all.putLe16(values - kRowCountField, 2);
+        const std::pair<std::uint32_t, const char*> rows[] = {{1, "alpha"}, {7, "be"}};
+        for (std::size_t i = 0; i < 2; ++i) {
+            std::size_t at = values + i * rowSize;
+            all.putLe32(at, rows[i].first);
+            std::size_t n = std::strlen(rows[i].second);
+            all.putLe16(at + descs[0].fieldSize + 2, static_cast<std::uint16_t>(n));
+            all.put(at + descs[0].fieldSize + 4, ByteView(rows[i].second, n));
+        }
+        return h;
+    }
+    static std::string shown(const std::vector<agent::MibRow>& rows) {
+        std::string out;
+        for (const auto& row : rows) {
+            for (const auto& [name, v] : row.values)
+                out +=
+                    name + "=" + v.text + "(" + (v.number ? std::to_string(*v.number) : "-") + ") ";
+            out += "\n";
+        }
+        return out;
+    }
+};
+
+TEST_F(ReplyRows, EachRowsFieldsAreReadWhereTheirDescriptionsPlaceThem) {
+    struct Case {
+        bool walk;
+        std::size_t missing;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {true, 0, "ifDescr=alpha(-) ifOperStatus=up(1) \nifDescr=be(-) ifOperStatus=7(7) \n"},
+        {false, 0, "ifDescr=alpha(-) ifOperStatus=up(1) \n"},
+        // A row cut short keeps only the fields that lie wholly in the block.
+        {true, 13, "ifDescr=alpha(-) ifOperStatus=up(1) \nifOperStatus=7(7) \n"},
+    };
+    for (const Case& c : cases) {
+        HGLOBAL h = reply(c.missing);
+        auto rows = agent::readRows(mib::ReplyView(h), c.walk);
+        ASSERT_TRUE(rows.has_value());
+        EXPECT_EQ(shown(*rows), c.rows) << c.walk << " " << c.missing;
+        vFreeSnmpHandle(h);
+    }
+}
+
+TEST_F(ReplyRows, ABlockWithoutItsListOrHeaderCannotBeRead) {
+    HGLOBAL h = reply(0, false);
+    EXPECT_FALSE(agent::readRows(mib::ReplyView(h), false));
+    vFreeSnmpHandle(h);
+    HGLOBAL tiny = GlobalAlloc(kShareableFlags, 64);
+    EXPECT_FALSE(agent::readRows(mib::ReplyView(tiny), true));
+    GlobalFree(tiny);
+    EXPECT_FALSE(agent::readRows(mib::ReplyView(kNoBlock), false));
 }
 
 }  // namespace

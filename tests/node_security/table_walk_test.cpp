@@ -139,7 +139,7 @@ TEST_F(TableWalkTest, ThousandsOfStationsThroughOverflowsEqualTheLabsTable) {
 TEST(StatusStrip, StateOfTheLastReply) {
     constexpr std::uint16_t kTimeout = xltr::XS_TIMEOUT << 8 | AS_ERR_NORESPONSE;
     constexpr std::uint16_t kInvalid = (xltr::XS_AGENT_ERROR + 2) << 8 | AS_ERR_BADOBJECT;
-    constexpr std::uint16_t kOverflow = kOverflowStatus << 8;
+    constexpr std::uint16_t kOverflow = xltr::XS_AREA_FULL << 8;
     const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 255, 0);
     struct Case {
         StripState state;

@@ -10,6 +10,7 @@
 #include "platform/core/home.h"
 #include "services/mib/fentor.h"
 #include "services/mib/golvan.h"
+#include "services/mib/reply_view.h"
 #include "tests/support/snmp_peers.h"
 #include "tests/translator/translator_fixture.h"
 
@@ -77,20 +78,16 @@ class MibTranslatorTest : public TranslatorTest {
         return *reinterpret_cast<const xltr::stXLTR_REQUEST*>(b.data());
     }
     static std::uint16_t rowCount(HGLOBAL h) {
-        BlockLock b(h);
-        return *ByteView(b.data(), b.size()).le16(header(b).xr_paramSize + 124u);
+        return static_cast<std::uint16_t>(mib::ReplyView(h).rowCount().value_or(0));
     }
     // The display texts of one row of a reply, "\t" between them.
     static std::string rowText(HGLOBAL h, std::size_t row = 0) {
-        BlockLock b(h);
-        BlockLock l(toBlock(header(b).xr_trapFlags));
+        mib::ReplyView reply(h);
         std::string out;
-        const std::uint8_t* data = b.data() + xltr::kShortHeaderSize + header(b).xr_paramSize +
-                                   row * iGetRowSize(l.data());
-        for (int i = 0; i < iGetVarBindCount(l.data()); ++i) {
-            stOBJECTDESC d{};
-            iGetObjectDesc(l.data(), i, &d);
-            char* text = lpFormatValue(&d, d.valueType, 0, data + d.valueOffset, 0);
+        for (int i = 0; i < reply.count(); ++i) {
+            auto d = reply.desc(i).value_or(stOBJECTDESC{});
+            auto field = reply.field(d, row);
+            char* text = field ? lpFormatValue(&d, d.valueType, 0, field->data(), 0) : nullptr;
             if (i) out += "\t";
             out += text ? text : "?";
             vFreeValueText(text);
