@@ -13,6 +13,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "platform/core/text.h"
 
@@ -121,10 +122,27 @@ void SharedFile::releaseOwner(int pid) {
         if (w.handle != 0 && w.ownerPid == pid) w = WindowEntry{};
     for (BlockEntry& b : blocks()) {
         if (b.handle == 0 || b.ownerPid != pid) continue;
-        for (std::size_t i = 0; i < b.slotCount; ++i) slotMap()[b.firstSlot + i] = 0;
-        punch(b.firstSlot, b.slotCount);
+        // Only the slots that still carry the block's handle: an owner that died between
+        // freeing a run and clearing its entry left slots that others may hold by now.
+        for (std::size_t i = b.firstSlot; i < b.firstSlot + b.slotCount && i < kBlockSlots; ++i)
+            releaseSlotOf(i, b.handle);
         b = BlockEntry{};
     }
+}
+
+void SharedFile::releaseSlotOf(std::size_t index, SlotOwner handle) {
+    if (slotMap()[index] != handle) return;
+    slotMap()[index] = 0;
+    punch(index, 1);
+}
+
+void SharedFile::releaseStraySlots() {
+    std::vector<bool> held(std::size_t{kLastHandle} + 1);
+    for (const BlockEntry& b : blocks())
+        if (b.handle != 0) held[b.handle] = true;
+    for (std::size_t i = 0; i < kBlockSlots; ++i)
+        if (SlotOwner owner = slotMap()[i]; owner != 0 && (owner > kLastHandle || !held[owner]))
+            releaseSlotOf(i, owner);
 }
 
 std::size_t SharedFile::reclaimDead(std::span<int> endedPids) {
@@ -145,6 +163,9 @@ std::size_t SharedFile::reclaimDead(std::span<int> endedPids) {
     for (const BlockEntry& b : blocks())
         if (b.handle != 0 && !live.contains(b.ownerPid)) orphans.insert(b.ownerPid);
     for (int pid : orphans) releaseOwner(pid);
+    // An owner that died between marking a run and writing its entry left slots that no
+    // block names.
+    if (ended > 0 || !orphans.empty()) releaseStraySlots();
     return ended;
 }
 

@@ -55,6 +55,10 @@ class SharedFile {
     void releaseOwner(int pid);
 
   private:
+    // Frees slot index when it still carries handle.
+    void releaseSlotOf(std::size_t index, SlotOwner handle);
+    // Frees the slots whose handle no block holds.
+    void releaseStraySlots();
     template <typename T, std::size_t N>
     std::span<T, N> table(std::size_t offset) {
         return std::span<T, N>(reinterpret_cast<T*>(base_ + offset), N);

@@ -1,12 +1,16 @@
 // Messaging between real processes: the helper messaging_peer is started per test.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <set>
 #include <thread>
 
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/loop.h"
+#include "platform/messaging/shared_file.h"
 #include "platform/messaging/shared_layout.h"
 #include "platform/messaging/windows.h"
 #include "tests/platform/messaging/peer_messages.h"
@@ -161,6 +165,49 @@ TEST_F(ProcessTest, AProcessKilledWhileItAllocatesLeavesNothingBehind) {
     for (HGLOBAL h; (h = GlobalAlloc(GHND, 16)) != kNoBlock;) all.push_back(h);
     EXPECT_EQ(all.size(), messaging::kBlockEntries);
     for (HGLOBAL h : all) GlobalFree(h);
+}
+
+// A process killed inside the table's lock leaves what it had half written: slots marked
+// for a block whose entry it never wrote, or the entry of a block whose slots it had
+// already given back and another process has taken since.
+TEST_F(ProcessTest, AnOwnerKilledMidUpdateLeavesNoSlotLostAndTakesNoneFromOthers) {
+    pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+
+    HGLOBAL mine = GlobalAlloc(kShareableFlags, 1000);
+    ASSERT_NE(mine, kNoBlock);
+    std::memset(GlobalLock(mine), 0x5A, 1000);
+    GlobalUnlock(mine);
+
+    messaging::SharedFile file;
+    ASSERT_FALSE(messaging::SharedFile::open((home_.path() / "messaging.map").string(), file));
+    messaging::TableLock lock(file);
+    auto blocks = file.blocks();
+    auto slots = file.slotMap();
+    const messaging::BlockEntry* own = nullptr;
+    for (const messaging::BlockEntry& b : blocks)
+        if (b.handle == raw(mine)) own = &b;
+    ASSERT_NE(own, nullptr);
+    std::size_t stray = own->firstSlot + 1;
+    ASSERT_EQ(slots[stray], 0);
+    for (messaging::ProcessEntry& p : file.processes())
+        if (p.pid == 0) {
+            p = {dead, 0, 1};
+            break;
+        }
+    constexpr std::uint16_t kNeverWritten = 4321, kStale = 4322;
+    slots[stray] = kNeverWritten;
+    blocks[kStale % blocks.size()] =
+        messaging::BlockEntry{kStale, 0, 0, own->slotCount, own->firstSlot, 1000, dead, 0, 0};
+
+    int ended[messaging::kProcessEntries];
+    EXPECT_EQ(file.reclaimDead(ended), 1u);
+    EXPECT_EQ(slots[stray], 0) << "a slot that no block names stays taken";
+    EXPECT_EQ(blocks[kStale % blocks.size()].handle, 0);
+    EXPECT_EQ(slots[own->firstSlot], raw(mine)) << "the dead owner's entry freed a live block";
+    EXPECT_EQ(file.slot(own->firstSlot)[999], 0x5A);
 }
 
 TEST_F(ProcessTest, ASenderWaitingOnAKilledProcessGoesOn) {
