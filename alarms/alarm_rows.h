@@ -53,7 +53,6 @@ class AlarmRows {
 
     void setFilter(bool filtered, std::vector<std::string> addresses);
     bool filtered() const { return filtered_; }
-    const std::vector<std::string>& filterList() const { return filter_; }
 
     // WM_TRAP_NOTIFY: takes the trap block (and frees it on every path).
     void vAddIncomingTrap(HGLOBAL trap);

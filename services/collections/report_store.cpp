@@ -267,10 +267,6 @@ bool ReportStore::remove(std::uint32_t id) {
     return found;
 }
 
-bool ReportStore::removeAll() {
-    return db_ && exec("BEGIN IMMEDIATE; DELETE FROM samples; DELETE FROM reports; COMMIT;");
-}
-
 std::optional<int> ReportStore::stopInterrupted(std::int64_t now) {
     if (!db_) return std::nullopt;
     store::Statement s(db_.get(),
