@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/core/ini.h"
+#include "platform/core/files.h"
 #include "platform/core/netaddress.h"
 #include "platform/core/text.h"
 

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 
 #include "platform/core/diagnostics.h"
+#include "platform/core/files.h"
 #include "platform/core/home.h"
 #include "platform/core/text.h"
 
@@ -205,11 +204,6 @@ std::optional<ObjectType> parseObjectType(std::string_view text) {
         if (sameText(text, t.name)) return t.type;
     return std::nullopt;
 }
-const char* objectTypeName(ObjectType type) {
-    for (const auto& t : kTypeNames)
-        if (t.type == type) return t.name;
-    return "?";
-}
 std::optional<IndexKind> parseIndexKind(std::string_view text) {
     for (const auto& k : kIndexNames)
         if (sameText(text, k.name)) return k.kind;
@@ -261,14 +255,12 @@ Catalogue Catalogue::parse(std::string_view text, std::string_view fileName, std
 }
 
 Catalogue Catalogue::load(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto text = readFileText(path);
+    if (!text) {
         if (error) *error = path.string() + ": cannot be read";
         return {};
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path.string(), error);
+    return parse(*text, path.string(), error);
 }
 
 std::filesystem::path cataloguePath() {
