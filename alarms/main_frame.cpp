@@ -14,6 +14,7 @@
 #include "platform/core/launch.h"
 #include "platform/core/launch_template.h"
 #include "platform/core/text.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/help_viewer.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/table_print.h"

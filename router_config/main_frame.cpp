@@ -14,6 +14,7 @@
 
 #include "platform/core/diagnostics.h"
 #include "platform/core/home.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/key_indicators.h"
 #include "platform/ui/tips_toolbar.h"

@@ -28,9 +28,6 @@ struct TipSettings {
     bool onlyWhenActive = false;
 };
 
-// "r g b" to a colour; fallback when the text holds no three numbers.
-QColor colorFromText(const QString& text, QColor fallback);
-
 class TipsToolBar : public QToolBar {
   public:
     explicit TipsToolBar(QWidget* parent);
