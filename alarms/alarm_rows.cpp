@@ -301,4 +301,10 @@ void AlarmRows::vLoadAddressHistory(const std::string& address) {
     }
 }
 
+void vReloadTraps(AlarmRows& rows) {
+    rows.grid().clear();
+    rows.rowsRemoved();
+    rows.vLoadHistory();
+}
+
 }  // namespace veltrx::alarms

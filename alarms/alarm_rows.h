@@ -97,4 +97,7 @@ class AlarmRows {
     std::unordered_map<std::string, ui::GridRow*> byKey_;
 };
 
+// Empties the grid and loads the stored traps again.
+void vReloadTraps(AlarmRows& rows);
+
 }  // namespace veltrx::alarms
