@@ -15,6 +15,17 @@ constexpr int kPointerHeight = 32;  // the pointer's standard size
 
 }  // namespace
 
+std::vector<QString> tipTexts(const IniFile& ini, std::string_view section, int count,
+                              std::size_t limit) {
+    std::vector<QString> texts;
+    for (int i = 0; i < count; ++i) {
+        std::string text = ini.getString(section, std::to_string(i));
+        if (text.size() > limit) text.resize(limit);
+        texts.push_back(QString::fromStdString(text));
+    }
+    return texts;
+}
+
 TipsToolBar::TipsToolBar(QWidget* parent) : QToolBar(parent) {
     setMouseTracking(true);
     setMovable(false);

@@ -10,7 +10,11 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/core/ini.h"
 
 namespace veltrx::ui {
 
@@ -27,6 +31,11 @@ struct TipSettings {
     // Tips only while the toolbar's window (or one of its children) has the focus.
     bool onlyWhenActive = false;
 };
+
+// The tip texts of keys "0" to count - 1 of an INI section, each cut to at most limit
+// bytes; a missing key gives an empty text.
+std::vector<QString> tipTexts(const IniFile& ini, std::string_view section, int count,
+                              std::size_t limit = std::string::npos);
 
 class TipsToolBar : public QToolBar {
   public:
