@@ -8,6 +8,7 @@
 #include "platform/core/netaddress.h"
 #include "platform/core/text.h"
 #include "platform/messaging/blocks.h"
+#include "platform/ui/colors.h"
 #include "services/traps/bildorn.h"
 
 namespace veltrx::alarms {
@@ -17,11 +18,6 @@ constexpr std::uint32_t kFrom1899 = 2'209'075'200u;  // seconds from 1899-12-31 
 constexpr int kMaxHistory = 753;                     // records that stay below 64 KB
 constexpr int kMaxSeverity = traps::kSeverityCount - 1;
 constexpr const char* kRecentOnly = "Only most recent alarms are loaded";
-
-QColor colorOf(std::uint32_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
 
 // A cell text that cannot shift cells or lines: controls become blanks.
 QString cellText(std::string_view bytes) {
@@ -70,7 +66,7 @@ void AlarmRows::layOut() {
     for (const AlarmColumn& c : settings_.columns)
         headers.push_back(QString::fromStdString(c.header));
     for (const char* h : {"Rank", "Time", "Help", "Id", "Raw time"}) headers.emplace_back(h);
-    grid_.setGridColor(colorOf(settings_.gridColor));
+    grid_.setGridColor(ui::colorFromRef(settings_.gridColor));
     grid_.setColumns(headers, settings_.visible());
     byKey_.clear();
     incomingSort_ = 0;
@@ -129,11 +125,11 @@ void AlarmRows::newRow(int at, const AlarmText& a) {
     ui::GridRow row;
     row.cells = cellsOf(a);
     bool hasColor = a.severity >= 0 && a.severity <= kMaxSeverity;
-    QColor severityColor = hasColor
-                               ? colorOf(severities_.colors[static_cast<std::size_t>(a.severity)])
-                               : QColor(Qt::black);
+    QColor severityColor =
+        hasColor ? ui::colorFromRef(severities_.colors[static_cast<std::size_t>(a.severity)])
+                 : QColor(Qt::black);
     row.textColor = settings_.colorEntireRow && hasColor ? severityColor : QColor(Qt::black);
-    row.background = colorOf(settings_.background);
+    row.background = ui::colorFromRef(settings_.background);
     row.font = QFont(QString::fromStdString(settings_.fontName), settings_.fontSize);
     row.font.setBold(settings_.fontBold);
     if (!settings_.colorEntireRow && hasColor)
@@ -303,6 +299,12 @@ void AlarmRows::vLoadAddressHistory(const std::string& address) {
         a.trapId = r.trapId;
         place(a, false);
     }
+}
+
+void vReloadTraps(AlarmRows& rows) {
+    rows.grid().clear();
+    rows.rowsRemoved();
+    rows.vLoadHistory();
 }
 
 }  // namespace veltrx::alarms

@@ -53,7 +53,6 @@ class AlarmRows {
 
     void setFilter(bool filtered, std::vector<std::string> addresses);
     bool filtered() const { return filtered_; }
-    const std::vector<std::string>& filterList() const { return filter_; }
 
     // WM_TRAP_NOTIFY: takes the trap block (and frees it on every path).
     void vAddIncomingTrap(HGLOBAL trap);
@@ -97,5 +96,8 @@ class AlarmRows {
     // With a Count column every alarm of one type and address has one row.
     std::unordered_map<std::string, ui::GridRow*> byKey_;
 };
+
+// Empties the grid and loads the stored traps again.
+void vReloadTraps(AlarmRows& rows);
 
 }  // namespace veltrx::alarms

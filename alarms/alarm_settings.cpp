@@ -1,7 +1,5 @@
 #include "alarms/alarm_settings.h"
 
-#include <cstdio>
-
 #include "platform/core/text.h"
 #include "services/traps/bildorn.h"
 
@@ -16,9 +14,9 @@ constexpr const char* kHeaders[kColumnKinds] = {
 std::uint32_t readColor(const IniFile& ini, const char* key, std::uint32_t fallback) {
     auto v = ini.get("TableDisplay", key);
     if (!v) return fallback;
-    // What "%d %d %d" reads; the parts it does not read stay 0.
+    // The parts that are not there stay 0.
     int rgb[3] = {0, 0, 0};
-    std::sscanf(v->c_str(), "%d %d %d", &rgb[0], &rgb[1], &rgb[2]);
+    scanNumbers(*v, rgb);
     auto part = [](int x) { return static_cast<std::uint32_t>(x & 0xFF); };
     return part(rgb[0]) | part(rgb[1]) << 8 | part(rgb[2]) << 16;
 }
@@ -28,14 +26,6 @@ bool startsNo(const std::string& v) {
 }
 
 }  // namespace
-
-const char* internalName(ColumnKind kind) {
-    return kNames[static_cast<int>(kind) - 1];
-}
-
-const char* defaultHeader(ColumnKind kind) {
-    return kHeaders[static_cast<int>(kind) - 1];
-}
 
 int AlarmSettings::positionOf(ColumnKind kind) const {
     for (std::size_t i = 0; i < columns.size(); ++i)

@@ -26,9 +26,6 @@ constexpr int kHiddenColumns = 5;
 constexpr const char* kDefaultDisplayOrder =
     "NetAddr,HostName,Severity,TrapDesc,TimeDate,TrapType,TrapCount";
 
-const char* internalName(ColumnKind kind);
-const char* defaultHeader(ColumnKind kind);
-
 struct AlarmColumn {
     ColumnKind kind;
     std::string name;    // internal name

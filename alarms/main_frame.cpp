@@ -14,6 +14,7 @@
 #include "platform/core/launch.h"
 #include "platform/core/launch_template.h"
 #include "platform/core/text.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/help_viewer.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/table_print.h"
@@ -130,7 +131,6 @@ void CMainFrame::buildToolbar() {
         QAction* a = toolbar_->addAction(ui::suiteIcon(slot.icon), slot.prompt);
         a->setObjectName(slot.icon);
         a->setStatusTip(slot.prompt);
-        a->setToolTip({});
         int command = slot.command;
         connect(a, &QAction::triggered, this, [this, command] { run(command); });
         if (command == kDeleteTraps) a->setEnabled(rows_->settings().netAddrPosition > 0);
@@ -140,9 +140,7 @@ void CMainFrame::buildToolbar() {
     tips.enabled = toUpper(ini_.getString("ButtonTips", "EnableTips", "Y")).rfind('N', 0) != 0;
     int count =
         std::min<int>(static_cast<int>(ini_.getInt("ButtonTips", "NumOfButtons", 0)), kTipSlots);
-    for (int i = 0; i < count; ++i)
-        tips.texts.push_back(
-            QString::fromStdString(ini_.getString("ButtonTips", std::to_string(i))));
+    tips.texts = ui::tipTexts(ini_, "ButtonTips", count);
     tips.text = ui::colorFromText(
         QString::fromStdString(ini_.getString("ButtonTips", "ForegroundColor", "0 0 0")),
         Qt::black);

@@ -9,9 +9,11 @@
 #include <map>
 #include <memory>
 
-#include "alarms/alarm_commands.h"
 #include "alarms/alarm_rows.h"
 #include "alarms/command_line.h"
+#include "alarms/row_output.h"
+#include "alarms/row_sort.h"
+#include "alarms/trap_delete.h"
 #include "platform/core/ini.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/message_frame.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "alarms/alarm_commands.h"
+#include "alarms/row_sort.h"
 
 namespace veltrx::alarms {
 

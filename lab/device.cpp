@@ -31,11 +31,6 @@ const DeviceKind* findDeviceKind(std::string_view name) {
         if (equalsNoCase(k.name, name)) return &k;
     return nullptr;
 }
-std::vector<const DeviceKind*> deviceKinds() {
-    std::vector<const DeviceKind*> out;
-    for (const auto& k : registry()) out.push_back(&k);
-    return out;
-}
 
 std::uint32_t Device::upTicks() const {
     auto d = std::chrono::steady_clock::now() - started;

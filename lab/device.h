@@ -111,7 +111,6 @@ struct DeviceKind {
 };
 void registerDeviceKind(DeviceKind kind);
 const DeviceKind* findDeviceKind(std::string_view name);
-std::vector<const DeviceKind*> deviceKinds();
 
 struct KindRegistration {
     explicit KindRegistration(DeviceKind kind) { registerDeviceKind(std::move(kind)); }

@@ -1,9 +1,6 @@
 #include "lab/host_root.h"
 
-#include <fstream>
-#include <iterator>
-
-#include "platform/core/ini.h"
+#include "platform/core/files.h"
 
 namespace veltrx::lab {
 
@@ -30,9 +27,9 @@ std::string HostRoot::start(std::uint16_t port) {
         auto path = pathInRoot(root_, name);
         if (!path)
             return code = tftp::ErrorCode::AccessViolation, why = "outside the root", std::nullopt;
-        std::ifstream in(*path, std::ios::binary);
-        if (!in) return code = tftp::ErrorCode::NotFound, why = "file not found", std::nullopt;
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+        auto bytes = readFileBytes(*path);
+        if (!bytes) return code = tftp::ErrorCode::NotFound, why = "file not found", std::nullopt;
+        return bytes;
     };
     store.mayWrite = [this](const std::string& name, tftp::ErrorCode& code, std::string& why) {
         auto path = pathInRoot(root_, name);
@@ -44,10 +41,7 @@ std::string HostRoot::start(std::uint16_t port) {
     };
     store.written = [this](const std::string& name, std::vector<std::uint8_t> bytes) {
         // Readable by every user, as a TFTP server's files are.
-        if (auto path = pathInRoot(root_, name))
-            writeFileAtomically(
-                *path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                0644);
+        if (auto path = pathInRoot(root_, name)) writeFileAtomically(*path, bytes, 0644);
     };
     return endpoint_.serve(port, std::move(store));
 }

@@ -1,8 +1,6 @@
 #include "lab/network.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/core/files.h"
 #include "platform/core/netaddress.h"
 #include "platform/core/text.h"
 
@@ -51,14 +49,12 @@ Network parseNetwork(std::string_view text, std::string_view fileName,
 
 Network loadNetwork(const std::filesystem::path& file, const mib::Catalogue& catalogue,
                     std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    auto text = readFileText(file);
+    if (!text) {
         if (error) *error = file.string() + ": cannot be read";
         return {};
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseNetwork(text.str(), file.string(), catalogue, error);
+    return parseNetwork(*text, file.string(), catalogue, error);
 }
 
 }  // namespace veltrx::lab

@@ -59,8 +59,6 @@ class CTableWalk {
     void setLastStatus(std::uint16_t s) { lastStatus_ = s; }
     std::time_t lastUpdate() const { return lastUpdate_; }
     void stampUpdate() { lastUpdate_ = std::time(nullptr); }
-    std::uint16_t group1Id() const { return group1Id_; }
-    std::uint16_t group2Id() const { return group2Id_; }
     void forgetWalks() { group1Id_ = group2Id_ = 0; }
     bool running() const { return group1Id_ || group2Id_; }
     long selectedRow() const { return selectedRow_; }

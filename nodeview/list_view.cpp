@@ -139,12 +139,6 @@ QRect CMvListView::cellRect(int row, int c) const {
     return {columnLeft(c), row * kRowHeight, columns_->iColumnWidthOf(c), kRowHeight};
 }
 
-QRect CMvListView::headerRect(int c) const {
-    if (!columns_ || columns_->iColumnProperty(c) == 0) return {};
-    return {columnLeft(c) - horizontalScrollBar()->value(), 0, columns_->iColumnWidthOf(c),
-            kHeaderHeight};
-}
-
 int CMvListView::iCompareObjects(int a, int b, int property) const {
     const CMvNodeTable* t = const_cast<CMvListView*>(this)->table();
     if (!t || !columns_) return 0;

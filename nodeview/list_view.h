@@ -42,13 +42,10 @@ class CMvListView : public CMvScrollView {
     int rowCount() const { return static_cast<int>(rows_.size()); }
     int rowNode(int r) const { return rows_[static_cast<std::size_t>(r)].node; }
     int sortColumn() const { return sortColumn_; }
-    int sortSubColumn() const { return sortSub_; }
     const CMvColumnSet* columns() const { return columns_.get(); }
     QSize totalSize() const { return {totalW_, totalH_}; }
     // The cell of column c in row r, in logical coordinates (x across all columns).
     QRect cellRect(int row, int c) const;
-    // The header title area of column c, in viewport coordinates.
-    QRect headerRect(int c) const;
 
   protected:
     void OnDraw(QPainter& dc, const QRect& clip) override;

@@ -12,8 +12,6 @@ class CMvToolBar : public QToolBar {
   public:
     explicit CMvToolBar(QWidget* parent);
     void takeTarget(const CMvObject& target);
-    const QString& nameText() const { return name_; }
-    const QString& rightText() const { return right_; }
     int statisticCommand = 0;
 
   private:

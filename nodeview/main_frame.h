@@ -36,7 +36,6 @@ class CMvMainFrame : public ui::MessageFrame, public DocumentHost, public ViewHo
     CMvMgmtDoc* document() override { return doc_.get(); }
     void run(int command);
     bool busy() const { return busy_; }
-    int currentView() const { return viewCommand_; }
     CMvConcView* concView() const { return conc_; }
     CMvListView* listView() const { return list_; }
     const CMvObject& target() const { return target_; }

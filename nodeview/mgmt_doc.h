@@ -107,7 +107,6 @@ class CMvMgmtDoc {
     std::uint32_t resetTime() const { return resetTime_; }
     int validationRate() const { return validationRate_; }
     int pollingTime() const { return pollingTime_; }
-    int requestState() const { return state_; }
     bool requestOpen() const { return request_ != -1; }
     long collectionSet() const { return collections_; }
 

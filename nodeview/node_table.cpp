@@ -228,20 +228,6 @@ int CMvNodeTable::iSetHubIndex(int i, std::int16_t hub) {
     return 0;
 }
 
-int CMvNodeTable::iSetFlags(int i, std::uint8_t flags) {
-    auto* r = reinterpret_cast<stNODE_RECORD*>(at(i));
-    if (!r) return -1;
-    r->flags = flags;
-    return 0;
-}
-
-int CMvNodeTable::iSetActivity(int i, std::uint8_t activity) {
-    auto* r = reinterpret_cast<stNODE_RECORD*>(at(i));
-    if (!r) return -1;
-    r->topo.activity = activity;
-    return 0;
-}
-
 int CMvNodeTable::iSetName(int i, std::string_view name) {
     auto* r = reinterpret_cast<stNODE_RECORD*>(at(i));
     if (!r) return -1;
@@ -323,30 +309,6 @@ int CMvNodeTable::iPutSummaryPart(int i, const stSUMMARY_PART& p) {
     auto* s = const_cast<stSTAT_BLOCK*>(statOf(i));
     if (!s) return -1;
     s->summary = p;
-    return 0;
-}
-
-int CMvNodeTable::iPutTrafficPart(int i, const stTRAFFIC_PART& p) {
-    auto* s = const_cast<stSTAT_BLOCK*>(statOf(i));
-    if (!s) return -1;
-    if (s->traffic.collectionId != p.collectionId) {
-        stSTAT_BLOCK after = *s;
-        after.traffic = p;
-        noteIds(i, *s, after);
-    }
-    s->traffic = p;
-    return 0;
-}
-
-int CMvNodeTable::iPutRmonPart(int i, const stRMON_PART& p) {
-    auto* s = const_cast<stSTAT_BLOCK*>(statOf(i));
-    if (!s) return -1;
-    if (s->rmon.collectionId != p.collectionId) {
-        stSTAT_BLOCK after = *s;
-        after.rmon = p;
-        noteIds(i, *s, after);
-    }
-    s->rmon = p;
     return 0;
 }
 

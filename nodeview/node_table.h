@@ -69,8 +69,6 @@ class CMvNodeTable {
     int iPutTopoRecord(int i, std::span<const std::uint8_t> topo);  // 308 + 11n bytes
     int iClearNodeRecord(int i);
     int iSetHubIndex(int i, std::int16_t hub);
-    int iSetFlags(int i, std::uint8_t flags);
-    int iSetActivity(int i, std::uint8_t activity);
     int iSetName(int i, std::string_view name);
     int iSetAddress(int i, const NETADDRESS& a);
     int iSetRecordKey(int i, std::uint32_t key);
@@ -80,8 +78,6 @@ class CMvNodeTable {
     int iPutStatBlock(int i, const stSTAT_BLOCK& s);
     int iPutColorPart(int i, const stCOLOR_PART& p);
     int iPutSummaryPart(int i, const stSUMMARY_PART& p);
-    int iPutTrafficPart(int i, const stTRAFFIC_PART& p);
-    int iPutRmonPart(int i, const stRMON_PART& p);
     const stSTAT_BLOCK* statOf(int i) const;
 
     // Properties (node_properties.cpp).

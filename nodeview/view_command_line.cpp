@@ -16,11 +16,10 @@ constexpr const char* kCaption = "MIRVEL";
 
 constexpr std::string_view kValueEnds = "- \t";  // a value ends at a hyphen, blank or tab
 
-void refuse(const char* text) {
-    messageBox(0, text, kCaption, MB_OK | MB_ICONSTOP);
-}
-
-}  // namespace
+// The values of the switches as the line gives them (empty when absent).
+struct ViewSwitches {
+    std::string address, name, label, mac, read, write, timeout;
+};
 
 ViewSwitches splitViewSwitches(std::string_view line) {
     auto valueOf = [line](std::string_view key) {
@@ -29,6 +28,12 @@ ViewSwitches splitViewSwitches(std::string_view line) {
     return {valueOf("-n"), valueOf("-h"), valueOf("-v"), valueOf("-m"),
             valueOf("-r"), valueOf("-w"), valueOf("-t")};
 }
+
+void refuse(const char* text) {
+    messageBox(0, text, kCaption, MB_OK | MB_ICONSTOP);
+}
+
+}  // namespace
 
 std::optional<ViewDevice> bParseViewCmdLine(std::string_view line) {
     if (line.find_first_not_of(" \t") == std::string_view::npos)

@@ -18,12 +18,6 @@ struct ViewDevice {
     int timeout = 0;
 };
 
-// The values of the switches as the line gives them (empty when absent).
-struct ViewSwitches {
-    std::string address, name, label, mac, read, write, timeout;
-};
-ViewSwitches splitViewSwitches(std::string_view line);
-
 // The device to show; nullopt when the line is refused (the message box was shown).
 std::optional<ViewDevice> bParseViewCmdLine(std::string_view line);
 

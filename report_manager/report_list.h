@@ -94,10 +94,7 @@ class ReportList {
     int rows() const { return grid_.rows(); }
     int selectedRow() const { return selected_; }
     int sortColumn() const { return sortColumn_; }
-    int findPosition() const { return findPos_; }
-    int currentRow() const { return current_; }
     void setCurrentRow(int row) { current_ = row; }
-    bool holdsList() const { return block_ != kNoBlock; }
 
     // The report of the selected row, as the list block holds it.
     std::optional<collections::stJOBENTRY> selectedReport() const;

@@ -1,40 +1,25 @@
 #include "router_config/config_files.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <new>
 
-#include "platform/core/ini.h"
+#include "platform/core/files.h"
 
 namespace veltrx::tolv {
 
 constexpr unsigned kServedMode = 0644;
 
 std::optional<Bytes> readConfigFile(const std::string& path, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "open";
-        return std::nullopt;
-    }
-    Bytes bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    } catch (const std::bad_alloc&) {
-        why = "memory";
-        return std::nullopt;
-    }
-    if (in.bad()) {
-        why = "read";
-        return std::nullopt;
-    }
+    FileReadError error{};
+    auto bytes = readFileBytes(path, &error);
+    if (!bytes)
+        why = error == FileReadError::Open     ? "open"
+              : error == FileReadError::Memory ? "memory"
+                                               : "read";
     return bytes;
 }
 
 std::optional<std::string> writeConfigFile(const std::string& path, const Bytes& bytes) {
-    return writeFileAtomically(
-        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-        kServedMode);
+    return writeFileAtomically(path, bytes, kServedMode);
 }
 
 std::string bPrepareLocalFile(const std::string& remote, const std::string& local) {

@@ -14,6 +14,7 @@
 
 #include "platform/core/diagnostics.h"
 #include "platform/core/home.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/key_indicators.h"
 #include "platform/ui/tips_toolbar.h"
@@ -213,7 +214,6 @@ void CTolvFrame::buildToolbar() {
         QAction* a = toolbar_->addAction(ui::suiteIcon(s.icon), s.prompt);
         a->setObjectName(QString(s.name) + "Button");
         a->setStatusTip(s.prompt);
-        a->setToolTip({});
         std::string name = s.name;
         if (name == "cut") edits_.cut.push_back(a);
         if (name == "copy") edits_.copy.push_back(a);
@@ -230,9 +230,7 @@ void CTolvFrame::buildToolbar() {
     }
     for (QToolButton* b : toolbar_->findChildren<QToolButton*>()) b->setFixedSize(26, 26);
     ui::TipSettings tips;
-    for (int i = 0; i < kTipSlots; ++i)
-        tips.texts.push_back(
-            QString::fromStdString(profile_.getString("ToolbarTips", std::to_string(i))));
+    tips.texts = ui::tipTexts(profile_, "ToolbarTips", kTipSlots);
     tips.background = ui::colorFromText(
         QString::fromStdString(profile_.getString("Defaults", "ToolTipsBkClr", "255 255 0")),
         QColor(255, 255, 0));

@@ -9,6 +9,7 @@
 #include "platform/messaging/loop.h"
 #include "platform/ui/help_viewer.h"
 #include "router_files/dialogs.h"
+#include "router_files/free_space.h"
 #include "router_files/main_window.h"
 #include "router_files/names.h"
 #include "router_files/strings.h"

@@ -29,6 +29,7 @@ namespace {
 // by then, so this only ends a wait whose reply was lost for good.
 constexpr std::uint64_t kNestedWaitMs = 120000;
 constexpr int kTipSlots = 6;  // buttons 0 to 5, separators included
+constexpr std::size_t kTipTextLimit = 30;
 const QColor kTipColour(255, 255, 128);
 const QColor kDialogGrey(192, 192, 192);
 
@@ -198,17 +199,9 @@ void CMainWindow::buildToolbar() {
         a->setIcon(ui::suiteIcon(b.icon));
         toolbar_->addAction(a);
     }
-    for (QToolButton* b : toolbar_->findChildren<QToolButton*>()) {
-        b->setFixedSize(30, 28);
-        b->setToolTip({});
-    }
+    for (QToolButton* b : toolbar_->findChildren<QToolButton*>()) b->setFixedSize(30, 28);
     ui::TipSettings tips;
-    IniFile ppf = IniFile::load(tipsFile());
-    for (int i = 0; i < kTipSlots; ++i) {
-        std::string text = ppf.getString("balloon", std::to_string(i));
-        if (text.size() > 30) text.resize(30);
-        tips.texts.push_back(QString::fromStdString(text));
-    }
+    tips.texts = ui::tipTexts(IniFile::load(tipsFile()), "balloon", kTipSlots, kTipTextLimit);
     tips.background = kTipColour;
     tips.text = Qt::black;
     toolbar_->setTips(std::move(tips));

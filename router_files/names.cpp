@@ -1,10 +1,9 @@
 #include "router_files/names.h"
 
-#include <sys/statvfs.h>
-
-#include <algorithm>
 #include <cctype>
 
+#include "platform/core/netaddress.h"
+#include "platform/core/text.h"
 #include "router_files/strings.h"
 
 namespace veltrx::dravole {
@@ -15,12 +14,6 @@ bool letter(char c) {
 }
 bool wild(char c) {
     return c == '*' || c == '?';
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 // The value of option "/x": from 3 characters after its '/' to the next blank.
@@ -83,38 +76,18 @@ std::string safeLocalName(std::string_view name) {
 }
 
 std::string proposedRouterName(const std::filesystem::path& local) {
-    std::string name = lower(local.filename().string());
+    std::string name = toLower(local.filename().string());
     if (name.size() > kRouterNameMax) name.resize(kRouterNameMax);
     return name;
 }
 
-std::optional<std::uint64_t> freeBytesAt(const std::filesystem::path& folder) {
-    struct statvfs st {};
-    if (::statvfs(folder.c_str(), &st) != 0) return std::nullopt;
-    return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
-}
-
 bool bIsDottedQuad(std::string_view text) {
-    if (text.empty() || text.size() >= 16) return false;
-    if (std::count(text.begin(), text.end(), '.') != 3) return false;
-    std::size_t start = 0;
-    for (int part = 0; part < 4; ++part) {
-        std::size_t end = text.find('.', start);
-        std::string_view p = text.substr(start, end == std::string_view::npos ? end : end - start);
-        if (p.empty() || p.size() > 3) return false;
-        int value = 0;
-        for (char c : p) {
-            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-            value = value * 10 + (c - '0');
-        }
-        if (value > 255) return false;
-        start = end + 1;
-    }
-    return true;
+    NETADDRESS a{};
+    return parseAddress(text, a) && a.type == static_cast<std::uint8_t>(AddressType::Ip);
 }
 
 std::optional<CommandLine> bParseCmdLine(std::string_view line) {
-    std::string text = lower(line);
+    std::string text = toLower(line);
     auto address = option(text, "/a");
     auto community = option(text, "/c");
     if (!address || !community || community->empty() || !bIsDottedQuad(*address))

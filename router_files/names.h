@@ -2,7 +2,6 @@
 // machine, and the start-up command line.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,10 +28,6 @@ std::string shortenDosName(std::string_view name);
 std::string safeLocalName(std::string_view name);
 // The router name proposed for a local file: its name, at most 15 characters, lower case.
 std::string proposedRouterName(const std::filesystem::path& local);
-
-// The free bytes of the file system that holds the folder; nullopt when it cannot be
-// measured.
-std::optional<std::uint64_t> freeBytesAt(const std::filesystem::path& folder);
 
 struct CommandLine {
     std::string address;

@@ -88,7 +88,6 @@ class CKXAgentSrv {
     HWND window() const { return m_window ? m_window->hwnd() : kNoWindow; }
     CFWAgentSrv* forwardingAgent() const { return m_pFWAgent.get(); }
     std::uint32_t versionNumber() const { return m_dwMibVersion; }
-    std::uint32_t modelNumber() const { return m_dwModel; }
     // Ends a running check as if unanswered (the window that owns the agent is closing).
     void vAbortCheck() { m_bAborted = true; }
 
@@ -139,7 +138,6 @@ class CRouterFileAgent : public CKXAgentSrv {
                           HWND replyWindow = kNoWindow);
     int iResendRouterRequest(std::uint16_t replyMsg, HGLOBAL block, std::uint16_t kind,
                              HWND replyWindow = kNoWindow);
-    std::uint16_t lastRequest() const { return m_wRouterRequest; }
 
   private:
     std::uint16_t m_wRouterRequest = 0;

@@ -48,7 +48,6 @@ class CRouterWnd {
     void setCurrentVolume(const std::string& v) { currentVolume_ = v; }
     const std::string& volumeNames() const { return volumeNames_; }
     std::uint32_t contiguousFree() const { return contiguousFree_; }
-    ModelKind modelKind() const { return model_; }
 
   private:
     bool bConnect();

@@ -156,13 +156,6 @@ bool FlatNetwork::setFlag(const NETADDRESS& address, IdFlag f, bool value) {
     return true;
 }
 
-std::size_t FlatNetwork::countFlag(IdFlag f) const {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < fn.nmmCount && i < idTable.size(); ++i)
-        n += idFlagByte(idTable[i], f) != 0;
-    return n;
-}
-
 void FlatNetwork::clearFlags(std::initializer_list<IdFlag> flags) {
     for (auto& e : idTable)
         for (IdFlag f : flags) idFlagByte(e, f) = 0;

@@ -103,7 +103,6 @@ class FlatNetwork {
     void sortIdTable();
     bool flag(const NETADDRESS& address, IdFlag f) const;
     bool setFlag(const NETADDRESS& address, IdFlag f, bool value);
-    std::size_t countFlag(IdFlag f) const;
     void clearFlags(std::initializer_list<IdFlag> flags);
     std::uint8_t autoSegmentNumber(const NETADDRESS& address) const;
 

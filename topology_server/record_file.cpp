@@ -1,9 +1,8 @@
 #include "topology_server/record_file.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "platform/core/files.h"
 #include "topology_server/records.h"
 
 namespace veltrx::topo {
@@ -39,10 +38,9 @@ void RecordFile::close() {
 
 std::optional<std::vector<std::vector<std::uint8_t>>> readRecordFile(
     const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> all((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+    auto read = readFileBytes(path);
+    if (!read) return std::nullopt;
+    const std::vector<std::uint8_t>& all = *read;
     std::vector<std::vector<std::uint8_t>> records;
     std::size_t at = 0;
     while (at < all.size()) {

@@ -107,11 +107,6 @@ RequestEntry* RequestTable::byWindow(HWND window) {
     return nullptr;
 }
 
-RequestEntry* RequestTable::byKey(const RequestKey& key) {
-    std::size_t at = find(key);
-    return at < kEntries ? &entries_[at] : nullptr;
-}
-
 int TimerSlots::add(std::int16_t countdown, std::uint16_t step) {
     for (int i = 0; i < kSlots; ++i) {
         auto& s = slots_[static_cast<std::size_t>(i)];

@@ -38,7 +38,6 @@ class RequestTable {
     bool releaseWindow(const RequestKey& key);
     bool removeEntry(const RequestKey& key);
     RequestEntry* byWindow(HWND window);
-    RequestEntry* byKey(const RequestKey& key);
     std::size_t inUse() const { return inUse_; }
     std::size_t withWindow() const { return withWindow_; }
     // The windows of the entries that have one, in order.

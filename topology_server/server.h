@@ -97,7 +97,6 @@ class Server {
     bool mergeFNMapResponses();
     void freeReplyList();
     void postReply(HGLOBAL list);
-    void failClient(const char* why);
     const NETADDRESS& representative() const { return reps[static_cast<std::size_t>(current)]; }
 
     // Part 2.103 and 2.104: the handler side.

@@ -69,7 +69,6 @@ class Stacks {
              std::uint8_t& addressType, std::uint8_t* ipxSender);
 
     std::uint16_t loadedMask() const;
-    std::uint16_t trapMask() const { return trapMask_; }
     bool localAddress(NETADDRESS& a) const;
     bool resolve(const char* name, NETADDRESS& a) const;
     bool echo(const NETADDRESS& a) const;

@@ -55,19 +55,9 @@ TemplateBuilder& TemplateBuilder::indexed(std::string_view oid, std::uint16_t ty
     return object(STEP_INDEXED, oid, type, offset, size);
 }
 
-TemplateBuilder& TemplateBuilder::continued(std::string_view oid, std::uint16_t type,
-                                            std::uint16_t offset, std::uint16_t size) {
-    return object(STEP_CONTINUE, oid, type, offset, size);
-}
-
 TemplateBuilder& TemplateBuilder::index(std::uint16_t type, std::uint16_t offset,
                                         std::uint16_t size, std::uint16_t subIds) {
     steps_.push_back(makeStep(STEP_INDEX, 0, type, offset, size, 0, subIds));
-    return *this;
-}
-
-TemplateBuilder& TemplateBuilder::literalIndex(std::string_view instance) {
-    steps_.push_back(makeStep(STEP_INDEX, poolEntry(instance), 0, 0, 0));
     return *this;
 }
 

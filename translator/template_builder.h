@@ -29,13 +29,8 @@ class TemplateBuilder {
     // An object whose instance comes from the index steps that follow.
     TemplateBuilder& indexed(std::string_view oid, std::uint16_t type, std::uint16_t offset,
                              std::uint16_t size);
-    // An object whose instance is the previous reply's.
-    TemplateBuilder& continued(std::string_view oid, std::uint16_t type, std::uint16_t offset,
-                               std::uint16_t size);
     TemplateBuilder& index(std::uint16_t type, std::uint16_t offset, std::uint16_t size,
                            std::uint16_t subIds = 0);
-    // An index of an inline template: the literal instance, taken from the pool.
-    TemplateBuilder& literalIndex(std::string_view instance);
     TemplateBuilder& bound(std::uint16_t type, std::uint16_t offset, std::uint16_t size);
     TemplateBuilder& length(std::uint16_t offset, std::uint16_t size);
     TemplateBuilder& mark();

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "platform/core/files.h"
 #include "platform/core/ini.h"
 #include "platform/core/text.h"
 
@@ -52,9 +51,9 @@ std::unique_ptr<RouterConfig> RouterConfig::fromSection(const Device& d, const I
         if (!c.find(name)) return why = std::string("the catalogue lacks ") + name, nullptr;
     std::vector<std::uint8_t> config = defaultConfig(d);
     if (auto file = ini.get(section, "Config"); file && !file->empty()) {
-        std::ifstream in(*file, std::ios::binary);
-        if (!in) return why = "Config names a file that cannot be read: " + *file, nullptr;
-        config.assign(std::istreambuf_iterator<char>(in), {});
+        auto bytes = readFileBytes(*file);
+        if (!bytes) return why = "Config names a file that cannot be read: " + *file, nullptr;
+        config = std::move(*bytes);
     }
     long ms = ini.getInt(section, "ReloadMs", kDefaultReloadMs);
     if (ms < 0 || ms > 600000) return why = "ReloadMs must be 0 to 600000", nullptr;
@@ -171,10 +170,7 @@ std::optional<std::string> RouterConfig::command(const std::string& verb,
     if (words.size() != 2 || (words[0] != "running" && words[0] != "saved"))
         return "error usage: config DEVICE running|saved FILE";
     const auto& bytes = words[0] == "running" ? running_ : saved_;
-    if (auto error = writeFileAtomically(
-            words[1], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-            0600))
-        return "error " + *error;
+    if (auto error = writeFileAtomically(words[1], bytes, 0600)) return "error " + *error;
     return strprintf("ok %zu", bytes.size());
 }
 

@@ -41,12 +41,6 @@ std::uint16_t volumeId(std::string_view name) {
     return name[1] == 'b' ? static_cast<std::uint16_t>(base + 1) : 0;
 }
 
-std::string volumeName(std::uint16_t id, bool twoCards) {
-    std::string slot(1, static_cast<char>('0' + id / 100));
-    if (!twoCards) return slot;
-    return slot + (id % 100 ? "b" : "a");
-}
-
 std::uint32_t Card::written() const {
     std::uint32_t n = 0;
     for (const auto& f : files) n += static_cast<std::uint32_t>(f.bytes.size());

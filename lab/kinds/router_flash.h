@@ -15,7 +15,6 @@ namespace veltrx::lab::router {
 
 // "1" and "1a" are 100, "1b" 101, ... "4b" 401; anything else 0.
 std::uint16_t volumeId(std::string_view name);
-std::string volumeName(std::uint16_t id, bool twoCards);
 
 struct FlashFile {
     std::string name;

@@ -11,6 +11,7 @@
 #include "nodeview/common/font_choice.h"
 #include "nodeview/common/ini_helpers.h"
 #include "platform/core/ini.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/icons.h"
 
 namespace veltrx::nodeview {
@@ -49,23 +50,17 @@ std::optional<std::uint32_t> colorValue(const std::string& text) {
 
 }  // namespace
 
-QColor colorFromRef(std::uint32_t ref) {
-    return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
-}
-
 CDrawRes::CDrawRes(DrawShare share) : share_(share) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        logPixelsX_ = static_cast<int>(screen->logicalDotsPerInchX());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
         logPixelsY_ = static_cast<int>(screen->logicalDotsPerInchY());
-    }
     if (QStyle* style = qobject_cast<QApplication*>(QCoreApplication::instance())
                             ? QApplication::style()
                             : nullptr)
-        vScrollWidth_ = hScrollHeight_ = style->pixelMetric(QStyle::PM_ScrollBarExtent);
+        hScrollHeight_ = style->pixelMetric(QStyle::PM_ScrollBarExtent);
     vRefreshSysColors();
     for (std::size_t i = 0; i < kStateColors; ++i)
-        stateColors_[i] = colorFromRef(kDefaultStates[i]);
-    background_ = colorFromRef(kDefaultBackground);
+        stateColors_[i] = ui::colorFromRef(kDefaultStates[i]);
+    background_ = ui::colorFromRef(kDefaultBackground);
     if (share_ == DrawShare::NodeSecurity) {
         fonts_.fill(makeFont(kNodeSecurityFont, logPixelsY_));
         return;
@@ -80,10 +75,10 @@ void CDrawRes::vLoadIniColorsFonts(const std::string& iniFile) {
     segmentBrush_ = pattern.isNull() ? QBrush(Qt::NoBrush) : QBrush(pattern);
     IniFile ini = IniFile::load(iniFilePath(iniFile));
     if (auto v = ini.get("Colors", "SegBkColor"))
-        if (auto c = colorValue(*v)) background_ = colorFromRef(*c);
+        if (auto c = colorValue(*v)) background_ = ui::colorFromRef(*c);
     for (std::size_t i = 0; i < kStateColors; ++i)
         if (auto v = ini.get("Colors", kStateKeys[i]))
-            if (auto c = colorValue(*v)) stateColors_[i] = colorFromRef(*c);
+            if (auto c = colorValue(*v)) stateColors_[i] = ui::colorFromRef(*c);
     for (std::size_t i = 0; i < kFontSlots; ++i) {
         const FontDefault& d = kFontDefaults[i];
         std::optional<std::string> v = ini.get("Fonts", d.key);

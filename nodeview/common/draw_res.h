@@ -27,9 +27,6 @@ enum class FontSlot { ToolBar, StatisticPanel, ConcView, ListView };
 constexpr std::size_t kFontSlots = 4;
 constexpr std::size_t kStateColors = 7;
 
-// 0x00BBGGRR, as the INI files write colours.
-QColor colorFromRef(std::uint32_t colorRef);
-
 class CDrawRes {
   public:
     explicit CDrawRes(DrawShare share);
@@ -42,9 +39,7 @@ class CDrawRes {
     void vRefreshSysColors();
 
     DrawShare share() const { return share_; }
-    int logPixelsX() const { return logPixelsX_; }
     int logPixelsY() const { return logPixelsY_; }
-    int verticalScrollWidth() const { return vScrollWidth_; }
     int horizontalScrollHeight() const { return hScrollHeight_; }
     QColor buttonText() const { return buttonColors_[0]; }
     QColor buttonFace() const { return buttonColors_[1]; }
@@ -74,8 +69,8 @@ class CDrawRes {
 
   private:
     DrawShare share_;
-    int logPixelsX_ = 96, logPixelsY_ = 96;
-    int vScrollWidth_ = 16, hScrollHeight_ = 16;
+    int logPixelsY_ = 96;
+    int hScrollHeight_ = 16;
     QBrush segmentBrush_{Qt::NoBrush};
     std::array<QBrush, 4> brushes_;
     std::array<QColor, 4> buttonColors_;

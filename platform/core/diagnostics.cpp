@@ -7,11 +7,6 @@
 namespace veltrx {
 namespace {
 
-DebugSink& debugSink() {
-    static DebugSink sink;
-    return sink;
-}
-
 MessageBoxHandler& boxHandler() {
     static MessageBoxHandler handler;
     return handler;
@@ -20,18 +15,8 @@ MessageBoxHandler& boxHandler() {
 }  // namespace
 
 void debugOutput(std::string_view text) {
-    if (auto& sink = debugSink()) {
-        sink(text);
-        return;
-    }
     static const bool enabled = std::getenv("VELTRX_DEBUG") != nullptr;
     if (enabled) std::fprintf(stderr, "%.*s", static_cast<int>(text.size()), text.data());
-}
-
-DebugSink setDebugSink(DebugSink sink) {
-    DebugSink old = std::move(debugSink());
-    debugSink() = std::move(sink);
-    return old;
 }
 
 int cautiousAnswer(unsigned flags) {

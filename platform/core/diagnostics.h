@@ -1,6 +1,6 @@
-// Debug output and message boxes. Both go through a sink that a program (the window kit)
-// or a test replaces: by default debug output reaches stderr only when VELTRX_DEBUG is
-// set, and a message box is written to stderr and takes its cautious answer.
+// Debug output and message boxes. Debug output reaches stderr only when VELTRX_DEBUG is
+// set. A message box goes through a handler that a program (the window kit) or a test
+// replaces: by default it is written to stderr and takes its cautious answer.
 #pragma once
 
 #include <functional>
@@ -10,9 +10,6 @@
 namespace veltrx {
 
 void debugOutput(std::string_view text);
-using DebugSink = std::function<void(std::string_view)>;
-// Returns the sink it replaced; an empty sink restores the default.
-DebugSink setDebugSink(DebugSink sink);
 
 // Buttons and icons of a message box, combinable as the flags of the old call.
 enum MessageBoxFlags : unsigned {

@@ -7,9 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "platform/core/files.h"
 #include "platform/core/text.h"
 
 namespace veltrx {
@@ -45,11 +44,8 @@ IniFile IniFile::parse(std::string_view text) {
 }
 
 IniFile IniFile::load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return parse(buffer.str());
+    auto text = readFileText(path);
+    return text ? parse(*text) : IniFile{};
 }
 
 const IniFile::Line* IniFile::find(std::string_view section, std::string_view key) const {
@@ -145,10 +141,6 @@ void IniFile::remove(std::string_view section, std::string_view key) {
     });
 }
 
-void IniFile::removeSection(std::string_view section) {
-    std::erase_if(lines_, [&](const Line& l) { return equalsNoCase(l.section, section); });
-}
-
 std::string IniFile::text() const {
     std::string out;
     for (const Line& l : lines_) {
@@ -187,39 +179,6 @@ std::optional<std::string> IniFile::update(const std::filesystem::path& path,
     ::unlink(lockPath.c_str());  // no lock file stays behind in the home
     ::close(fd);                 // releases the lock
     return error;
-}
-
-std::optional<std::string> writeFileAtomically(const std::filesystem::path& path,
-                                               std::string_view bytes, unsigned mode) {
-    std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
-    std::string pattern = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return strprintf("Cannot write %s: %s", path.c_str(), std::strerror(errno));
-    auto fail = [&](const char* what) {
-        std::string reason = std::strerror(errno);
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        return strprintf("Cannot %s %s: %s", what, path.c_str(), reason.c_str());
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail("write");
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return fail("write");
-    if (::close(fd) != 0) {
-        std::string reason = std::strerror(errno);
-        ::unlink(pattern.c_str());
-        return strprintf("Cannot write %s: %s", path.c_str(), reason.c_str());
-    }
-    if (::rename(pattern.c_str(), path.c_str()) != 0) {
-        std::string reason = std::strerror(errno);
-        ::unlink(pattern.c_str());
-        return strprintf("Cannot replace %s: %s", path.c_str(), reason.c_str());
-    }
-    return std::nullopt;
 }
 
 }  // namespace veltrx

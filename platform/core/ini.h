@@ -32,7 +32,6 @@ class IniFile {
 
     void set(std::string_view section, std::string_view key, std::string_view value);
     void remove(std::string_view section, std::string_view key);
-    void removeSection(std::string_view section);
 
     std::string text() const;
     // Writes atomically; an error text on failure, and the old file is then untouched.
@@ -53,9 +52,5 @@ class IniFile {
 
     const Line* find(std::string_view section, std::string_view key) const;
 };
-
-// Writes bytes to path atomically: a temporary file beside it, flushed, then renamed.
-std::optional<std::string> writeFileAtomically(const std::filesystem::path& path,
-                                               std::string_view bytes, unsigned mode = 0644);
 
 }  // namespace veltrx

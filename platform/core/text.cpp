@@ -1,7 +1,9 @@
 #include "platform/core/text.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 namespace veltrx {
 
@@ -112,6 +114,27 @@ std::string printable(std::string_view bytes) {
         }
     }
     return out;
+}
+
+std::size_t scanNumbers(std::string_view text, std::span<int> out) {
+    std::string s(text);
+    const char* at = s.c_str();
+    std::size_t n = 0;
+    for (; n < out.size(); ++n) {
+        char* end = nullptr;
+        long v = std::strtol(at, &end, 10);
+        if (end == at) break;
+        out[n] = static_cast<int>(v);  // as scanf stores a %d
+        at = end;
+    }
+    return n;
+}
+
+std::optional<std::uint32_t> parseRgb(std::string_view text) {
+    int v[3] = {0, 0, 0};
+    if (scanNumbers(text, v) != 3) return std::nullopt;
+    auto part = [](int x) { return static_cast<std::uint32_t>(std::clamp(x, 0, 255)); };
+    return part(v[0]) | part(v[1]) << 8 | part(v[2]) << 16;
 }
 
 }  // namespace veltrx

@@ -1,6 +1,9 @@
 // Text helpers: the one compiler-checked printf-style formatter, and case-blind compares.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,5 +21,12 @@ std::vector<std::string> splitTokens(std::string_view s, std::string_view separa
 // Device text is bytes: this gives a copy fit for one display line (controls become
 // blanks, bytes that are not UTF-8 become U+FFFD).
 std::string printable(std::string_view bytes);
+
+// The leading numbers of a text as "%d %d ..." reads them: blanks, a sign and digits
+// each. The count read (at most out.size()); the rest of out is left as it was.
+std::size_t scanNumbers(std::string_view text, std::span<int> out);
+// "r g b" as a colour number 0x00BBGGRR, each part clamped to 0..255; nullopt when the
+// text does not start with three numbers.
+std::optional<std::uint32_t> parseRgb(std::string_view text);
 
 }  // namespace veltrx

@@ -9,12 +9,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <vector>
 
+#include "platform/core/files.h"
 #include "platform/core/text.h"
 
 namespace veltrx::messaging {
@@ -170,8 +169,7 @@ std::size_t SharedFile::reclaimDead(std::span<int> endedPids) {
 }
 
 std::uint64_t processStartTime(int pid) {
-    std::ifstream in(strprintf("/proc/%d/stat", pid));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = readFileText(strprintf("/proc/%d/stat", pid)).value_or("");
     // The command name may hold blanks and parentheses: the fields start after the last ')'.
     std::size_t close = text.rfind(')');
     if (close == std::string::npos) return 0;

@@ -111,6 +111,12 @@ int Statement::step() {
     return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
 }
 
+bool Statement::eachRow(const std::function<void(Statement&)>& row) {
+    int rc;
+    while ((rc = step()) == SQLITE_ROW) row(*this);
+    return rc == SQLITE_DONE;
+}
+
 void Statement::reset() {
     sqlite3_reset(stmt_);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +82,9 @@ class Statement {
 
     // SQLITE_ROW, SQLITE_DONE or the error.
     int step();
+    // Steps to the end, handing each row to row; false when the statement did not prepare
+    // or a step failed.
+    bool eachRow(const std::function<void(Statement&)>& row);
     // Ready to step again with new values.
     void reset();
 

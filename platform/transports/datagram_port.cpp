@@ -115,11 +115,4 @@ std::optional<Datagram> DatagramPort::take() {
     return d;
 }
 
-std::uint16_t DatagramPort::localPort() const {
-    sockaddr_in local{};
-    socklen_t length = sizeof local;
-    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) return 0;
-    return ntohs(local.sin_port);
-}
-
 }  // namespace veltrx::transport

@@ -37,7 +37,6 @@ class DatagramPort {
                 std::size_t length);
     // The oldest waiting datagram, if any.
     std::optional<Datagram> take();
-    std::uint16_t localPort() const;
     int descriptor() const { return fd_; }
     std::uint64_t dropped() const { return dropped_; }
 

@@ -15,7 +15,6 @@ class GridView : public QTableView {
     GridModel* grid() const { return model_; }
     // Hides the model's hidden columns; call after the model's columns change.
     void applyColumns();
-    void setColumnWidthPixels(int column, int pixels) { setColumnWidth(column, pixels); }
     // Whether a click toggles the row's selection (the default); a program that keeps a
     // selection of its own turns it off and acts on clicked().
     void setClickToggles(bool on) { clickToggles_ = on; }

@@ -15,14 +15,15 @@ constexpr int kPointerHeight = 32;  // the pointer's standard size
 
 }  // namespace
 
-QColor colorFromText(const QString& text, QColor fallback) {
-    QStringList parts = text.simplified().split(' ', Qt::SkipEmptyParts);
-    if (parts.size() < 3) return fallback;
-    bool ok[3];
-    int v[3];
-    for (int i = 0; i < 3; ++i) v[i] = std::clamp(parts[i].toInt(&ok[i]), 0, 255);
-    if (!ok[0] || !ok[1] || !ok[2]) return fallback;
-    return QColor(v[0], v[1], v[2]);
+std::vector<QString> tipTexts(const IniFile& ini, std::string_view section, int count,
+                              std::size_t limit) {
+    std::vector<QString> texts;
+    for (int i = 0; i < count; ++i) {
+        std::string text = ini.getString(section, std::to_string(i));
+        if (text.size() > limit) text.resize(limit);
+        texts.push_back(QString::fromStdString(text));
+    }
+    return texts;
 }
 
 TipsToolBar::TipsToolBar(QWidget* parent) : QToolBar(parent) {

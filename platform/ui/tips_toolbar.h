@@ -10,7 +10,11 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/core/ini.h"
 
 namespace veltrx::ui {
 
@@ -28,8 +32,10 @@ struct TipSettings {
     bool onlyWhenActive = false;
 };
 
-// "r g b" to a colour; fallback when the text holds no three numbers.
-QColor colorFromText(const QString& text, QColor fallback);
+// The tip texts of keys "0" to count - 1 of an INI section, each cut to at most limit
+// bytes; a missing key gives an empty text.
+std::vector<QString> tipTexts(const IniFile& ini, std::string_view section, int count,
+                              std::size_t limit = std::string::npos);
 
 class TipsToolBar : public QToolBar {
   public:

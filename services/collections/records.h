@@ -125,10 +125,4 @@ struct stREPORT_DATA {
 static_assert(sizeof(stREPORT_DATA) == 2176 && alignof(stREPORT_DATA) == 1);
 static_assert(offsetof(stREPORT_DATA, dwSampleCount) == 2172);
 
-inline int seriesCount(std::uint16_t counters) {
-    int n = 0;
-    for (int i = 0; i < kMaxSeries; ++i) n += (counters >> i) & 1;
-    return n;
-}
-
 }  // namespace veltrx::collections

@@ -145,10 +145,7 @@ std::optional<std::vector<Report>> ReportStore::list() {
     store::Statement s(db_.get(),
                        strprintf("SELECT %s FROM reports ORDER BY id", kReportColumns).c_str());
     std::vector<Report> out;
-    int rc = SQLITE_ERROR;
-    if (s)
-        while ((rc = s.step()) == SQLITE_ROW) out.push_back(readReport(s));
-    if (rc != SQLITE_DONE) {
+    if (!s.eachRow([&](store::Statement& row) { out.push_back(readReport(row)); })) {
         fail("Cannot read the report store");
         return std::nullopt;
     }
@@ -237,19 +234,17 @@ bool ReportStore::samples(std::uint32_t id, const std::function<void(const Sampl
                        " WHERE report=? ORDER BY seq");
     if (!s) return fail("Cannot read samples");
     s.bindInt(1, id);
-    int rc;
-    while ((rc = s.step()) == SQLITE_ROW) {
+    bool read = s.eachRow([&](store::Statement& row) {
         Sample sample;
-        sample.timeMs = s.columnInt64(0);
-        sample.upTicks = static_cast<std::uint32_t>(s.columnInt64(1));
-        sample.kind = s.columnInt(2) == 0 ? SampleKind::Polled : SampleKind::Missed;
+        sample.timeMs = row.columnInt64(0);
+        sample.upTicks = static_cast<std::uint32_t>(row.columnInt64(1));
+        sample.kind = row.columnInt(2) == 0 ? SampleKind::Polled : SampleKind::Missed;
         for (int i = 0; i < kMaxSeries; ++i)
             sample.values[static_cast<std::size_t>(i)] =
-                static_cast<std::uint32_t>(s.columnInt64(3 + i));
+                static_cast<std::uint32_t>(row.columnInt64(3 + i));
         each(sample);
-    }
-    if (rc != SQLITE_DONE) return fail("Cannot read samples");
-    return true;
+    });
+    return read || fail("Cannot read samples");
 }
 
 bool ReportStore::remove(std::uint32_t id) {
@@ -265,10 +260,6 @@ bool ReportStore::remove(std::uint32_t id) {
     bool found = sqlite3_changes(db_.get()) == 1;
     if (!exec("COMMIT")) return false;
     return found;
-}
-
-bool ReportStore::removeAll() {
-    return db_ && exec("BEGIN IMMEDIATE; DELETE FROM samples; DELETE FROM reports; COMMIT;");
 }
 
 std::optional<int> ReportStore::stopInterrupted(std::int64_t now) {

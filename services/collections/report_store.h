@@ -76,7 +76,6 @@ class ReportStore {
     // The samples of a report in order; false when the store failed.
     bool samples(std::uint32_t id, const std::function<void(const Sample&)>& each);
     bool remove(std::uint32_t id);
-    bool removeAll();
     // Reports left In Progress or Paused by a process that ended without stopping them
     // become Stopped (resumable). The number changed.
     std::optional<int> stopInterrupted(std::int64_t now);

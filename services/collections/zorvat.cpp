@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/core/bytes.h"
-#include "platform/core/ini.h"
+#include "platform/core/files.h"
 #include "platform/core/text.h"
 #include "platform/messaging/blocks.h"
 #include "services/collections/report_export.h"

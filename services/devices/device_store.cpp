@@ -84,7 +84,8 @@ DeviceStore::DeviceStore(const std::filesystem::path& path) {
 DeviceStore::~DeviceStore() = default;
 
 bool DeviceStore::fail(const char* what) {
-    error_ = strprintf("Cannot %s the device database: %s", what, sqlite3_errmsg(db_.get()));
+    error_ =
+        store::failureText(db_.get(), strprintf("Cannot %s the device database", what).c_str());
     return false;
 }
 
@@ -98,9 +99,7 @@ std::optional<std::vector<Device>> DeviceStore::query(
     }
     bind(s);
     std::vector<Device> out;
-    int rc;
-    while ((rc = s.step()) == SQLITE_ROW) out.push_back(readRow(s));
-    if (rc != SQLITE_DONE) {
+    if (!s.eachRow([&](store::Statement& row) { out.push_back(readRow(row)); })) {
         fail("read");
         return std::nullopt;
     }

@@ -3,24 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 
 #include "platform/core/diagnostics.h"
+#include "platform/core/files.h"
 #include "platform/core/home.h"
 #include "platform/core/text.h"
 
 namespace veltrx::mib {
 namespace {
-
-bool sameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
@@ -110,7 +102,7 @@ class Reader {
         if (!id || *id == 0) return fail(line, "the profile id is not a positive number");
         if (!code) return fail(line, "the profile code is not a number");
         auto fam = std::find_if(families.begin(), families.end(),
-                                [&](const DeviceFamily& d) { return sameText(d.name, f[2]); });
+                                [&](const DeviceFamily& d) { return equalsNoCase(d.name, f[2]); });
         if (fam == families.end()) return fail(line, "unknown family " + std::string(f[2]));
         p.id = *id;
         p.family = fam->id;
@@ -184,7 +176,7 @@ class Reader {
             }
         }
         for (const auto& other : out) {
-            if (!sameText(other.name, o.name)) continue;
+            if (!equalsNoCase(other.name, o.name)) continue;
             bool overlap = other.profiles.empty() || o.profiles.empty();
             for (auto p : o.profiles) overlap = overlap || other.inProfile(p);
             if (overlap) return fail(line, o.name + " is given twice for one profile");
@@ -202,17 +194,12 @@ class Reader {
 
 std::optional<ObjectType> parseObjectType(std::string_view text) {
     for (const auto& t : kTypeNames)
-        if (sameText(text, t.name)) return t.type;
+        if (equalsNoCase(text, t.name)) return t.type;
     return std::nullopt;
-}
-const char* objectTypeName(ObjectType type) {
-    for (const auto& t : kTypeNames)
-        if (t.type == type) return t.name;
-    return "?";
 }
 std::optional<IndexKind> parseIndexKind(std::string_view text) {
     for (const auto& k : kIndexNames)
-        if (sameText(text, k.name)) return k.kind;
+        if (equalsNoCase(text, k.name)) return k.kind;
     return std::nullopt;
 }
 const char* indexKindName(IndexKind kind) {
@@ -232,7 +219,7 @@ const Label* MibObject::label(std::int32_t value) const {
 }
 const Label* MibObject::label(std::string_view name) const {
     for (const auto& l : labels)
-        if (sameText(l.name, name)) return &l;
+        if (equalsNoCase(l.name, name)) return &l;
     return nullptr;
 }
 
@@ -261,14 +248,12 @@ Catalogue Catalogue::parse(std::string_view text, std::string_view fileName, std
 }
 
 Catalogue Catalogue::load(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto text = readFileText(path);
+    if (!text) {
         if (error) *error = path.string() + ": cannot be read";
         return {};
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path.string(), error);
+    return parse(*text, path.string(), error);
 }
 
 std::filesystem::path cataloguePath() {
@@ -291,7 +276,7 @@ const Catalogue& Catalogue::home() {
 
 const MibObject* Catalogue::find(std::string_view name, std::uint32_t profile) const {
     for (const auto& o : objects_)
-        if (sameText(o.name, name) && o.inProfile(profile)) return &o;
+        if (equalsNoCase(o.name, name) && o.inProfile(profile)) return &o;
     return nullptr;
 }
 const MibObject* Catalogue::findByOid(std::span<const std::uint32_t> oid) const {
@@ -301,7 +286,7 @@ const MibObject* Catalogue::findByOid(std::span<const std::uint32_t> oid) const 
 }
 const DeviceFamily* Catalogue::family(std::string_view name) const {
     for (const auto& f : families_)
-        if (sameText(f.name, name) || (!f.key.empty() && sameText(f.key, name))) return &f;
+        if (equalsNoCase(f.name, name) || (!f.key.empty() && equalsNoCase(f.key, name))) return &f;
     return nullptr;
 }
 const DeviceFamily* Catalogue::family(std::int32_t id) const {
@@ -316,7 +301,7 @@ const AgentProfile* Catalogue::profile(std::uint32_t id) const {
 }
 const AgentProfile* Catalogue::profile(std::int32_t familyId, std::string_view version) const {
     for (const auto& p : profiles_)
-        if (p.family == familyId && sameText(p.version, version)) return &p;
+        if (p.family == familyId && equalsNoCase(p.version, version)) return &p;
     return nullptr;
 }
 const AgentProfile* Catalogue::identify(std::span<const std::uint32_t> sysObjectId,

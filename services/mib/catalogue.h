@@ -29,7 +29,6 @@ enum class ObjectType : std::uint8_t {
     TimeTicks,
 };
 std::optional<ObjectType> parseObjectType(std::string_view text);
-const char* objectTypeName(ObjectType type);
 
 // One component of an instance, and where it lies in an instance block.
 enum class IndexKind : std::uint8_t {

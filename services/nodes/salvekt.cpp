@@ -40,10 +40,6 @@ void vFreeFieldFormatter(std::uint16_t formatter) {
     formatters().byHandle.erase(formatter);
 }
 
-bool bIsFieldFormatter(std::uint16_t formatter) {
-    return formatters().byHandle.count(formatter) != 0;
-}
-
 }  // namespace veltrx::nodes
 
 void vFormatFieldValue(std::uint16_t formatter, int kind, int widthClass, unsigned value, int,

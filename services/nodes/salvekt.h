@@ -17,7 +17,6 @@ constexpr int kShortForm = 3;
 // A formatter for slots named slotWord and ports named portWord; 0 when no more handles.
 std::uint16_t hMakeFieldFormatter(const std::string& slotWord, const std::string& portWord);
 void vFreeFieldFormatter(std::uint16_t formatter);
-bool bIsFieldFormatter(std::uint16_t formatter);
 
 }  // namespace veltrx::nodes
 

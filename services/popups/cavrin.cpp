@@ -86,10 +86,3 @@ void vDetachPopups(HWND) {
                              [](const QPointer<PopupWindow>& w) { return w.isNull(); }),
               all.end());
 }
-
-int iCountPopups() {
-    int n = 0;
-    for (auto& w : openPopups())
-        if (w && w->isVisible()) ++n;
-    return n;
-}

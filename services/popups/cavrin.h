@@ -15,8 +15,6 @@ int iOpenActivityPopup(const veltrx::popups::stACTIVITY_POPUP& request);
 void vClosePopups();
 void vReleasePopups();
 void vDetachPopups(veltrx::HWND frame);
-// How many pop-ups are open (for tests).
-int iCountPopups();
 
 // KARBEL's describe action: a dialog that edits the name and label of the device with
 // that address in the device database, which tells every program of the change.

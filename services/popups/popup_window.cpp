@@ -93,16 +93,6 @@ PopupWindow::PopupWindow(PopupStyle style, PopupSource source, QWidget* parent)
 
 PopupWindow::~PopupWindow() = default;
 
-QStringList PopupWindow::shownValues() const {
-    QStringList out;
-    if (!table_) return out;
-    for (int r = 0; r < table_->rowCount(); ++r) {
-        QTableWidgetItem* item = table_->item(r, 1);
-        out << (item ? item->text() : QString());
-    }
-    return out;
-}
-
 void PopupWindow::showReading(const Reading& r) {
     ++updates_;
     QString time = QTime::currentTime().toString("HH:mm:ss");

@@ -33,8 +33,6 @@ class PopupWindow : public QWidget {
     ~PopupWindow() override;
     PopupStyle style() const { return style_; }
     const Group& group() const { return source_.group; }
-    // The last values shown, for tests: one text a row.
-    QStringList shownValues() const;
     int updates() const { return updates_; }
 
   private:

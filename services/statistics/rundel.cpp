@@ -237,13 +237,6 @@ void tick() {
 
 }  // namespace
 
-int collectionCount() {
-    return static_cast<int>(service().collections.size());
-}
-int pollsInFlight() {
-    return service().inFlight;
-}
-
 }  // namespace veltrx::stats
 
 using namespace veltrx;

@@ -16,9 +16,6 @@ namespace veltrx::stats {
 // requests, and the rest of the program needs room too.
 constexpr int kMostPollsInFlight = 48;
 constexpr std::size_t kAgentQueryBytes = 118;
-// Collections of the process (for tests and the benchmark).
-int collectionCount();
-int pollsInFlight();
 }  // namespace veltrx::stats
 
 long lOpenCollectionSet(veltrx::HWND window);

@@ -43,13 +43,6 @@ int symbolPixels(int sizeClass) {
     }
 }
 
-QStringList symbolNames() {
-    QStringList names;
-    for (const QString& f : QDir(folder()).entryList({"*.svg"}, QDir::Files, QDir::Name))
-        names << f.chopped(4);
-    return names;
-}
-
 }  // namespace veltrx::symbols
 
 QPixmap hLoadDeviceSymbol(const QString& name, int sizeClass, int, int, const QColor& colour) {

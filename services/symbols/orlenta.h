@@ -12,8 +12,6 @@ class QPainter;
 namespace veltrx::symbols {
 
 int symbolPixels(int sizeClass);
-// The names of the symbols there are.
-QStringList symbolNames();
 
 }  // namespace veltrx::symbols
 

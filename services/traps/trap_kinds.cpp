@@ -1,7 +1,5 @@
 #include "services/traps/trap_kinds.h"
 
-#include <cstdio>
-
 #include "platform/core/home.h"
 #include "platform/core/text.h"
 
@@ -56,14 +54,6 @@ std::string valueText(const snmp::Value& v) {
 
 }  // namespace
 
-std::uint32_t parseColor(std::string_view text, std::uint32_t fallback) {
-    int r = 0, g = 0, b = 0;
-    std::string s(text);
-    if (std::sscanf(s.c_str(), "%d %d %d", &r, &g, &b) != 3) return fallback;
-    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
-    return rgb(clamp(r), clamp(g), clamp(b));
-}
-
 std::string describeVarBind(const snmp::VarBind& v) {
     return formatObjectId(v.name) + "=" + valueText(v.value);
 }
@@ -89,7 +79,7 @@ TrapKindTable TrapKindTable::load(const IniFile& ini) {
         }
         Severity& s = t.severities_[i];
         if (!parts.empty() && !parts[0].empty()) s.label = parts[0];
-        if (parts.size() > 1) s.color = parseColor(parts[1], s.color);
+        if (parts.size() > 1) s.color = parseRgb(parts[1]).value_or(s.color);
         if (parts.size() > 2)
             s.rank = static_cast<std::uint16_t>(std::strtoul(parts[2].c_str(), nullptr, 10));
     }

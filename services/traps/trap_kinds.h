@@ -60,7 +60,5 @@ class TrapKindTable {
 
 // A variable as one line of text: "name=value".
 std::string describeVarBind(const snmp::VarBind& v);
-// 0x00BBGGRR from "r g b"; fallback when the text holds no three numbers.
-std::uint32_t parseColor(std::string_view text, std::uint32_t fallback);
 
 }  // namespace veltrx::traps

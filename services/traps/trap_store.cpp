@@ -126,9 +126,7 @@ std::optional<std::vector<StoredTrap>> TrapStore::rowsAfter(std::int64_t after, 
     s.bindInt(1, after);
     s.bindInt(2, limit);
     std::vector<StoredTrap> out;
-    int rc;
-    while ((rc = s.step()) == SQLITE_ROW) out.push_back(readTrap(s));
-    if (rc != SQLITE_DONE) {
+    if (!s.eachRow([&](store::Statement& row) { out.push_back(readTrap(row)); })) {
         fail("Cannot read the trap store");
         return std::nullopt;
     }
@@ -164,10 +162,7 @@ std::optional<std::vector<StoredTrap>> TrapStore::history(std::span<const NETADD
         bindAddresses(s, index, addresses);
         s.bindInt(index, limit);
     }
-    int rc = SQLITE_ERROR;
-    if (s)
-        while ((rc = s.step()) == SQLITE_ROW) out.push_back(readTrap(s));
-    if (rc != SQLITE_DONE) {
+    if (!s.eachRow([&](store::Statement& row) { out.push_back(readTrap(row)); })) {
         fail("Cannot read the trap store");
         return std::nullopt;
     }

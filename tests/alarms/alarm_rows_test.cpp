@@ -2,10 +2,12 @@
 
 #include <fstream>
 
-#include "alarms/alarm_commands.h"
 #include "alarms/alarm_rows.h"
 #include "alarms/command_line.h"
+#include "alarms/row_output.h"
+#include "alarms/row_sort.h"
 #include "alarms/sort_criteria.h"
+#include "alarms/trap_delete.h"
 #include "tests/support/messaging_fixture.h"
 
 namespace veltrx::alarms {

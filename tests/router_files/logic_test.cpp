@@ -2,6 +2,7 @@
 // command line, the router check and the client's command.
 #include <gtest/gtest.h>
 
+#include "router_files/free_space.h"
 #include "router_files/listing.h"
 #include "router_files/names.h"
 #include "router_files/router_check.h"

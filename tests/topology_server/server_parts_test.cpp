@@ -147,6 +147,11 @@ TEST(FarCollections, GrowAsTheirGrowByAsks) {
     EXPECT_EQ(o.Add(nullptr), 0);
     EXPECT_EQ(o.GetAt(-1), nullptr);
     EXPECT_EQ(o.GetAt(1), nullptr);
+    o.SetAt(0, reinterpret_cast<CObject*>(&o));
+    EXPECT_EQ(o.ElementAt(0), reinterpret_cast<CObject*>(&o));
+    EXPECT_EQ(o.GetUpperBound(), 0);
+    o.RemoveAll();
+    EXPECT_EQ(o.GetUpperBound(), -1);
     a.RemoveAt(0, a.GetSize());
     EXPECT_EQ(a.GetSize(), 0);
     EXPECT_EQ(a.capacity(), 10);

@@ -10,6 +10,7 @@
 
 #include "nodeview/common/draw_res.h"
 #include "nodeview/common/font_choice.h"
+#include "platform/ui/colors.h"
 #include "tests/support/messaging_fixture.h"
 #include "tests/support/offscreen_app.h"
 
@@ -50,7 +51,7 @@ TEST_F(DrawResTest, NodeViewReadsColorsAndFontsOfItsIni) {
         << "[Colors]\nGreen=ff\nSegBkColor=0x00112233\n[Fonts]\nListView=Courier New,4\n"
            "ToolBar=Verdana,9,400\n";
     CDrawRes res(DrawShare::NodeView);
-    EXPECT_EQ(res.stateColor(4), colorFromRef(0x00FF80FF));
+    EXPECT_EQ(res.stateColor(4), ui::colorFromRef(0x00FF80FF));
     res.vLoadIniColorsFonts();
     for (std::size_t i : {0u, 1u, 2u}) EXPECT_EQ(res.stateColor(i), QColor(255, 0, 0)) << i;
     EXPECT_EQ(res.stateColor(3), QColor(0x7F, 0, 0));

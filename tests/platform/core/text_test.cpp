@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 TEST(Text, PrintableKeepsUtf8AndNeutralisesControlsAndBadBytes) {
@@ -20,6 +22,28 @@ TEST(Text, FormatsAndSplits) {
     ASSERT_EQ(t.size(), 3u);
     EXPECT_EQ(t[2], "-m3");
     EXPECT_TRUE(veltrx::equalsNoCase("Veltrx.INI", "VELTRX.ini"));
+}
+
+TEST(Text, ReadsLeadingNumbersAndColours) {
+    struct Case {
+        const char* text;
+        std::size_t count;  // numbers scanNumbers reads, of at most three
+        std::optional<std::uint32_t> rgb;
+    } const cases[] = {
+        {"255 255 128", 3, 0x80FFFFu}, {" 1\t2  3 trailing", 3, 0x030201u},
+        {"-5 300 7", 3, 0x07FF00u},  // clamped
+        {"1-2-3", 3, 0x000001u},     // 1, -2, -3, as "%d %d %d" reads them
+        {"12 34", 2, std::nullopt},    {"12,34,56", 1, std::nullopt},
+        {"", 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        int v[3] = {-1, -1, -1};
+        EXPECT_EQ(veltrx::scanNumbers(c.text, v), c.count) << c.text;
+        EXPECT_EQ(veltrx::parseRgb(c.text), c.rgb) << c.text;
+        if (c.count < 3) {
+            EXPECT_EQ(v[2], -1) << c.text;  // what is not read stays
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 namespace veltrx::store {
 namespace {
@@ -64,6 +65,12 @@ TEST_F(StoreFile, ANewStoreIsPrivateInWalWithItsSchemaAndKeepsItsRows) {
     Database again = openStore(path_, kSchema, kBusyTimeoutMs, failure);
     ASSERT_TRUE(again) << failure.reason;
     EXPECT_EQ(valueOf(again.get(), "SELECT name FROM things"), std::string("one\0two", 7));
+    std::vector<std::string> names;
+    Statement all(again.get(), "SELECT name FROM things");
+    EXPECT_TRUE(all.eachRow([&](Statement& row) { names.push_back(row.columnText(0)); }));
+    EXPECT_EQ(names, std::vector<std::string>{std::string("one\0two", 7)});
+    Statement wrong(again.get(), "SELECT nothing FROM nowhere");
+    EXPECT_FALSE(wrong.eachRow([](Statement&) {}));
 }
 
 // A file this program cannot read is refused before anything is written to it.

@@ -1,10 +1,7 @@
-// What the user does with alarm rows: deletion from the store in batches, saving as
-// tab-separated text, sorting by a header or by the sort dialog's keys, and the reload
-// after another instance's change.
+// Deleting alarm rows from the trap store in batches, and then from the grid.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,28 +51,5 @@ struct DeleteOutcome {
 };
 // Deletes the selected rows: from the store and then from the grid.
 DeleteOutcome deleteSelected(AlarmRows& rows, const CTrapDeleteBatch::Query& query);
-
-// The header row and every row, or only the selected rows when any are; cells by TAB,
-// lines by "\r\n".
-std::string savedText(const ui::GridModel& grid);
-// Writes it atomically; an error text on failure.
-std::optional<std::string> saveRows(const ui::GridModel& grid, const std::filesystem::path& path);
-
-// The rows to print: the selected ones when any, else all; visible cells only.
-std::vector<QStringList> rowsToPrint(const ui::GridModel& grid);
-
-// A header double-click on display position p (1-based): sorts descending by it and
-// makes it the incoming sort column. False when nothing happened.
-bool sortByHeader(AlarmRows& rows, int position);
-
-// The dialog's keys (display positions, -1 = none) and orders (0 ascending, 1 descending).
-struct SortKeys {
-    int key[3] = {-1, -1, -1};
-    int order[3] = {-1, -1, -1};
-};
-void vApplySort(AlarmRows& rows, const SortKeys& keys);
-
-// Empties the grid and loads the stored traps again.
-void vReloadTraps(AlarmRows& rows);
 
 }  // namespace veltrx::alarms

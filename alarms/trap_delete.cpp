@@ -1,11 +1,10 @@
-#include "alarms/alarm_commands.h"
+#include "alarms/trap_delete.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
-#include "platform/core/ini.h"
 #include "platform/core/netaddress.h"
-#include "platform/core/text.h"
 
 namespace veltrx::alarms {
 
@@ -112,77 +111,6 @@ DeleteOutcome deleteSelected(AlarmRows& rows, const CTrapDeleteBatch::Query& que
     }
     rows.rowsRemoved();
     return outcome;
-}
-
-std::string savedText(const ui::GridModel& grid) {
-    std::string out = grid.headerLine().toStdString() + "\r\n";
-    bool all = grid.selectedCount() == 0;
-    for (int r = 0; r < grid.rows(); ++r)
-        if (all || grid.row(r).selected) out += grid.visibleText(r).toStdString() + "\r\n";
-    return out;
-}
-
-std::optional<std::string> saveRows(const ui::GridModel& grid, const std::filesystem::path& path) {
-    return writeFileAtomically(path, savedText(grid));
-}
-
-std::vector<QStringList> rowsToPrint(const ui::GridModel& grid) {
-    std::vector<QStringList> out;
-    bool all = grid.selectedCount() == 0;
-    for (int r = 0; r < grid.rows(); ++r) {
-        if (!all && !grid.row(r).selected) continue;
-        QStringList cells;
-        for (int c = 0; c < grid.visibleColumns(); ++c) cells << grid.cellText(r, c);
-        out.push_back(std::move(cells));
-    }
-    return out;
-}
-
-namespace {
-
-// The grid column that sorts a display position: the hidden rank or time for those kinds.
-int sortColumnOf(const AlarmRows& rows, int position) {
-    switch (rows.settings().columns[static_cast<std::size_t>(position - 1)].kind) {
-        case ColumnKind::Severity:
-            return rows.rankColumn();
-        case ColumnKind::TimeDate:
-            return rows.timeColumn();
-        default:
-            return position - 1;
-    }
-}
-
-}  // namespace
-
-bool sortByHeader(AlarmRows& rows, int position) {
-    if (position < 1 || position > rows.settings().visible() ||
-        position == rows.incomingSortColumn())
-        return false;
-    ui::GridModel& grid = rows.grid();
-    if (int old = rows.incomingSortColumn()) grid.setHeaderBold(old - 1, false);
-    grid.setHeaderBold(position - 1, true);
-    grid.sortRows({{sortColumnOf(rows, position), true}});
-    rows.setIncomingSortColumn(position);
-    return true;
-}
-
-void vApplySort(AlarmRows& rows, const SortKeys& keys) {
-    ui::GridModel& grid = rows.grid();
-    for (int c = 0; c < grid.visibleColumns(); ++c) grid.setHeaderBold(c, false);
-    std::vector<ui::SortKey> sortKeys;
-    for (int i = 0; i < 3; ++i) {
-        int p = keys.key[i];
-        if (p < 1 || p > rows.settings().visible()) continue;
-        grid.setHeaderBold(p - 1, true);
-        sortKeys.push_back({sortColumnOf(rows, p), keys.order[i] == 1});
-    }
-    grid.sortRows(sortKeys);
-}
-
-void vReloadTraps(AlarmRows& rows) {
-    rows.grid().clear();
-    rows.rowsRemoved();
-    rows.vLoadHistory();
 }
 
 }  // namespace veltrx::alarms

@@ -1,0 +1,19 @@
+// Sorting alarm rows: by a header, or by the sort dialog's keys.
+#pragma once
+
+#include "alarms/alarm_rows.h"
+
+namespace veltrx::alarms {
+
+// A header double-click on display position p (1-based): sorts descending by it and
+// makes it the incoming sort column. False when nothing happened.
+bool sortByHeader(AlarmRows& rows, int position);
+
+// The dialog's keys (display positions, -1 = none) and orders (0 ascending, 1 descending).
+struct SortKeys {
+    int key[3] = {-1, -1, -1};
+    int order[3] = {-1, -1, -1};
+};
+void vApplySort(AlarmRows& rows, const SortKeys& keys);
+
+}  // namespace veltrx::alarms
