@@ -28,7 +28,6 @@ constexpr int kMostGridHeight = 360;                    // pixels
 constexpr double kColumnSlack = 1.5;                    // grid width units
 constexpr std::uint16_t kAgentType = 3;
 const QColor kNavy(0, 0, 128);
-constexpr int kTitleButtons = 140;  // the frame's icon and buttons beside the title
 
 struct Pane {
     int left, right;  // the stated rectangle, 16 pixels high

@@ -76,10 +76,11 @@ GridRow& GridModel::insertRow(int at, GridRow row) {
     return added;
 }
 
-void GridModel::removeRows(int first, int count) {
+bool GridModel::removeRows(int first, int count, const QModelIndex& parent) {
+    if (parent.isValid()) return false;
     first = std::clamp(first, 0, rows());
     count = std::clamp(count, 0, rows() - first);
-    if (count == 0) return;
+    if (count == 0) return false;
     beginRemoveRows({}, first, first + count - 1);
     for (int i = first; i < first + count; ++i)
         if (row(i).selected) --selected_;
@@ -90,6 +91,7 @@ void GridModel::removeRows(int first, int count) {
     else if (!atBack)
         dirty_ = true;
     endRemoveRows();
+    return true;
 }
 
 void GridModel::clear() {

@@ -58,7 +58,8 @@ class GridModel : public QAbstractTableModel {
     int rows() const { return static_cast<int>(rows_.size()); }
     // Inserts the row before position at (0 = first; rows() = after the last).
     GridRow& insertRow(int at, GridRow row);
-    void removeRows(int first, int count);
+    // Removes count rows from first on, as many as there are; false when none could go.
+    bool removeRows(int first, int count, const QModelIndex& parent = {}) override;
     void clear();
     // Moves row `from` so that it stands before the row now at `before` (rows() = last).
     // The position it ends at.

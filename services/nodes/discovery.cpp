@@ -17,10 +17,6 @@ namespace {
 using agent::MibResult;
 using agent::MibRow;
 
-constexpr int kTokenRingType = 9;
-constexpr std::uint32_t kFourMegabit = 4000000;
-constexpr std::uint8_t kSpeedCode4 = 3;
-constexpr std::uint8_t kSpeedCode16 = 4;
 constexpr int kLearned = 3;
 constexpr std::size_t kMostRingStations = 260;  // a ring holds no more
 
