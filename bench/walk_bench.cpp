@@ -85,7 +85,7 @@ int translator(std::uint16_t port, const std::string& column, int rows) {
         return t.build(static_cast<std::uint16_t>(own + 6));
     };
     std::uint16_t own = static_cast<std::uint16_t>(layout(0).size());
-    xltr::RequestSpec s;
+    xltr::RequestFields s;
     s.reply = window;
     s.requestNumber = 1;
     s.service = xltr::kInlineTemplateBit;

@@ -86,7 +86,7 @@ class Server {
     LRESULT handlerProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
     void timerTick();
 
-    // Part 2.101.
+    // The client protocol: requests, the representatives in turn, the reply.
     void onClientMessage(WPARAM sender);
     void onRepList(HWND sender, HGLOBAL list);
     bool getFNMapData();
@@ -99,7 +99,7 @@ class Server {
     void postReply(HGLOBAL list);
     const NETADDRESS& representative() const { return reps[static_cast<std::size_t>(current)]; }
 
-    // Part 2.103 and 2.104: the handler side.
+    // The handler side: one window a representative, its data and its polls.
     HWND createHandlerWindow(const NETADDRESS& rep);
     Handler* handler(HWND h);
     bool procFNMapRequest(Handler& th);

@@ -7,11 +7,11 @@
 
 namespace veltrx::xltr {
 
-HGLOBAL makeRequest(const RequestSpec& spec) {
-    if (spec.community.size() >= kCommunityField || spec.values.size() > spec.bufferSize)
+HGLOBAL makeRequest(const RequestFields& fields) {
+    if (fields.community.size() >= kCommunityField || fields.values.size() > fields.bufferSize)
         return kNoBlock;
-    std::size_t header = spec.shortHeader ? kShortHeaderSize : kLongHeaderSize;
-    std::size_t size = header + spec.parameters.size() + spec.bufferSize;
+    std::size_t header = fields.shortHeader ? kShortHeaderSize : kLongHeaderSize;
+    std::size_t size = header + fields.parameters.size() + fields.bufferSize;
     HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
     if (h == kNoBlock) return kNoBlock;
     BlockLock lock(h);
@@ -20,20 +20,20 @@ HGLOBAL makeRequest(const RequestSpec& spec) {
         return kNoBlock;
     }
     auto* r = reinterpret_cast<stXLTR_REQUEST*>(lock.data());
-    r->xr_format = spec.shortHeader ? kShortHeaderFormat : 0;
-    r->xr_hwndReply = raw(spec.reply);
-    r->xr_reqNo = spec.requestNumber;
-    r->xr_service = spec.service;
+    r->xr_format = fields.shortHeader ? kShortHeaderFormat : 0;
+    r->xr_hwndReply = raw(fields.reply);
+    r->xr_reqNo = fields.requestNumber;
+    r->xr_service = fields.service;
     r->xr_version = 1;
     r->xr_path = 1;
-    r->xr_timeout = spec.timeoutMs;
-    r->xr_fixedBuf = spec.fixedBuffer ? 1 : 0;
-    r->xr_bufSize = spec.bufferSize;
-    r->xr_agent = spec.agent;
-    std::memcpy(r->xr_community, spec.community.data(), spec.community.size());
-    std::copy(spec.parameters.begin(), spec.parameters.end(), lock.data() + header);
-    std::copy(spec.values.begin(), spec.values.end(),
-              lock.data() + header + spec.parameters.size());
+    r->xr_timeout = fields.timeoutMs;
+    r->xr_fixedBuf = fields.fixedBuffer ? 1 : 0;
+    r->xr_bufSize = fields.bufferSize;
+    r->xr_agent = fields.agent;
+    std::memcpy(r->xr_community, fields.community.data(), fields.community.size());
+    std::copy(fields.parameters.begin(), fields.parameters.end(), lock.data() + header);
+    std::copy(fields.values.begin(), fields.values.end(),
+              lock.data() + header + fields.parameters.size());
     return h;
 }
 

@@ -11,7 +11,7 @@
 
 namespace veltrx::xltr {
 
-struct RequestSpec {
+struct RequestFields {
     bool shortHeader = true;  // the 128-byte header; else 288 bytes
     HWND reply = kNoWindow;
     std::uint16_t requestNumber = 0;
@@ -27,7 +27,7 @@ struct RequestSpec {
 
 // A shareable block laid out as the translator reads it; kNoBlock when it cannot be allocated or
 // the community does not fit.
-HGLOBAL makeRequest(const RequestSpec& spec);
+HGLOBAL makeRequest(const RequestFields& fields);
 
 // The value area of a completed block: after the header and the parameter area, as
 // xr_paramSize (128-byte form) or the given parameter size says.

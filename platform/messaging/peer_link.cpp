@@ -326,13 +326,13 @@ void PeerLink::acknowledgeWake() {
 }
 
 void PeerLink::armTimer(std::int64_t delayMs) {
-    itimerspec spec{};
+    itimerspec due{};
     if (delayMs >= 0) {
         std::int64_t ms = delayMs > 0 ? delayMs : 1;
-        spec.it_value.tv_sec = ms / 1000;
-        spec.it_value.tv_nsec = (ms % 1000) * 1000000;
+        due.it_value.tv_sec = ms / 1000;
+        due.it_value.tv_nsec = (ms % 1000) * 1000000;
     }
-    ::timerfd_settime(timer_, 0, &spec, nullptr);
+    ::timerfd_settime(timer_, 0, &due, nullptr);
 }
 
 }  // namespace veltrx::messaging

@@ -149,8 +149,8 @@ void drain() {
     world().replies.clear();
 }
 
-RequestSpec request(std::uint8_t kind) {
-    RequestSpec s;
+RequestFields request(std::uint8_t kind) {
+    RequestFields s;
     s.reply = world().window;
     s.requestNumber = 1;
     s.service = kInlineTemplateBit;
@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "the translator did not open: %d\n", rc);
         std::abort();  // every input must reach the translator
     }
-    RequestSpec s = request(data[0]);
+    RequestFields s = request(data[0]);
     iSendXltrRequest(makeRequest(s));
     drain();
     std::int32_t id = sentRequestId();

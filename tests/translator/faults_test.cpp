@@ -21,10 +21,10 @@ class FaultsTest : public TranslatorTest {
         agent = std::make_unique<ScriptedAgent>(std::move(script));
         openTranslator(agent->port(), "Protocols=IP\nStacks=WINSOCK\nNetworkDefaultTimeout=2\n");
     }
-    RequestSpec getDescr(std::uint16_t timeoutMs = 400) {
+    RequestFields getDescr(std::uint16_t timeoutMs = 400) {
         TemplateBuilder t(XOP_GET);
         t.scalar("1.3.6.1.2.1.1.1", XT_STRING, 0, 32);
-        RequestSpec s;
+        RequestFields s;
         s.requestNumber = ++number;
         s.service = kInlineTemplateBit;
         s.parameters = t.build();
@@ -35,7 +35,7 @@ class FaultsTest : public TranslatorTest {
         return s;
     }
     // A walk of a column of integers 1..rows, by an integer index; rows of 8 bytes.
-    RequestSpec walkColumn(std::uint16_t areaRows) {
+    RequestFields walkColumn(std::uint16_t areaRows) {
         auto layout = [](std::uint16_t own) {
             TemplateBuilder t(XOP_WALK);
             t.rowCount(own, 2, 8)
@@ -45,7 +45,7 @@ class FaultsTest : public TranslatorTest {
         };
         std::uint16_t own = static_cast<std::uint16_t>(layout(0).size());
         rowCountAt = own;
-        RequestSpec s = getDescr(400);
+        RequestFields s = getDescr(400);
         s.parameters = layout(own);
         s.parameters.resize(own + 6);
         s.bufferSize = static_cast<std::uint16_t>(8 * areaRows);
@@ -119,7 +119,7 @@ TEST_F(FaultsTest, LostLateRepeatedCutAndGarbledRepliesEachCompleteOnce) {
 TEST_F(FaultsTest, AFullPendingTableRefusesTheHundredAndFirst) {
     start([](const snmp::Message&, int) { return std::vector<Answer>{}; });
     for (int i = 0; i < 101; ++i) {
-        RequestSpec s = getDescr(2000);
+        RequestFields s = getDescr(2000);
         s.reply = window;
         ASSERT_EQ(iSendXltrRequest(makeRequest(s)), 0);
     }
@@ -143,7 +143,7 @@ TEST_F(FaultsTest, ARepeatedRequestNumberIsRefusedAndAgentErrorsMap) {
         if (count == 3) m.pdu.varbinds.push_back(m.pdu.varbinds[0]);  // more than was asked
         return {{ScriptedAgent::bytes(m)}};
     });
-    RequestSpec a = getDescr(2000), b = a;
+    RequestFields a = getDescr(2000), b = a;
     a.reply = b.reply = window;
     ASSERT_EQ(iSendXltrRequest(makeRequest(a)), 0);
     ASSERT_EQ(iSendXltrRequest(makeRequest(b)), 0);  // the same window and request number
@@ -225,7 +225,7 @@ TEST_F(FaultsTest, ABoundedWalkStartsAtItsStartAndEndsPastItsBound) {
         return t.build(static_cast<std::uint16_t>(own + 10));
     };
     std::uint16_t own = static_cast<std::uint16_t>(layout(0).size());
-    RequestSpec s = walkColumn(10);
+    RequestFields s = walkColumn(10);
     rowCountAt = own;
     s.parameters = layout(own);
     s.parameters.resize(own + 10);
@@ -277,7 +277,7 @@ TEST_F(FaultsTest, APackedWalkCutsRowsAndReportsALeftOver) {
         return t.build(static_cast<std::uint16_t>(own + 4));
     };
     std::uint16_t own = static_cast<std::uint16_t>(layout(0).size());
-    RequestSpec s = walkColumn(10);
+    RequestFields s = walkColumn(10);
     rowCountAt = own;
     s.parameters = layout(own);
     s.parameters.resize(own + 4);
@@ -295,7 +295,7 @@ TEST_F(FaultsTest, TheLongHeaderAndTheRequestersTemplateBlock) {
         return std::vector<Answer>{{ScriptedAgent::bytes(descrAnswer(r, "long"))}};
     });
     // A 288-byte header: the parameter area starts at 288.
-    RequestSpec s = getDescr(2000);
+    RequestFields s = getDescr(2000);
     s.shortHeader = false;
     HGLOBAL h = ask(s);
     ASSERT_NE(h, kNoBlock);
@@ -308,7 +308,7 @@ TEST_F(FaultsTest, TheLongHeaderAndTheRequestersTemplateBlock) {
     std::vector<std::uint8_t> bytes = t.block();
     HGLOBAL tmpl = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(bytes.size()));
     std::memcpy(BlockLock(tmpl).data(), bytes.data(), bytes.size());
-    RequestSpec b = getDescr(2000);
+    RequestFields b = getDescr(2000);
     b.service = 77;  // not a library service: the template block is taken first
     b.parameters.clear();
     b.reply = window;
@@ -327,7 +327,7 @@ TEST_F(FaultsTest, TheTimeOutCountsTicksOf400Milliseconds) {
     ManualClock clock;
     setClock(&clock);
     start([](const snmp::Message&, int) { return std::vector<Answer>{}; });
-    RequestSpec s = getDescr(5000);
+    RequestFields s = getDescr(5000);
     s.reply = window;
     ASSERT_EQ(iSendXltrRequest(makeRequest(s)), 0);
     auto pass = [&] {

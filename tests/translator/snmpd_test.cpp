@@ -21,9 +21,9 @@ class SnmpdTest : public TranslatorTest {
         if (!snmpd->available()) GTEST_SKIP() << "snmpd could not be started";
         openTranslator(snmpd->port());
     }
-    RequestSpec spec(std::uint16_t service, std::vector<std::uint8_t> params,
-                     std::uint16_t bufferSize, const char* community = "public") {
-        RequestSpec s;
+    RequestFields fields(std::uint16_t service, std::vector<std::uint8_t> params,
+                         std::uint16_t bufferSize, const char* community = "public") {
+        RequestFields s;
         s.requestNumber = ++number;
         s.service = service;
         s.parameters = std::move(params);
@@ -61,7 +61,7 @@ std::uint32_t le32(const std::vector<std::uint8_t>& v, std::size_t offset) {
 }
 
 TEST_F(SnmpdTest, GetsScalarsByALibraryTemplateAsSnmpgetDoes) {
-    HGLOBAL h = ask(spec(1, {}, 260));
+    HGLOBAL h = ask(fields(1, {}, 260));
     ASSERT_NE(h, kNoBlock);
     EXPECT_EQ(replyStatus(h), XS_OK);
     auto values = replyValues(h, 0);
@@ -74,7 +74,7 @@ TEST_F(SnmpdTest, AnUnfixedGetComesBackInABlockOfItsOwnAndASetChangesTheAgent) {
     std::string contact = "ops desk 7";
     TemplateBuilder set(XOP_SET);
     set.scalar("1.3.6.1.2.1.1.4", XT_OCTETS, 0, static_cast<std::uint16_t>(contact.size()));
-    RequestSpec s = spec(kInlineTemplateBit, set.build(), 32, "private");
+    RequestFields s = fields(kInlineTemplateBit, set.build(), 32, "private");
     s.values.assign(contact.begin(), contact.end());
     HGLOBAL h = ask(s);
     ASSERT_NE(h, kNoBlock);
@@ -83,7 +83,7 @@ TEST_F(SnmpdTest, AnUnfixedGetComesBackInABlockOfItsOwnAndASetChangesTheAgent) {
 
     TemplateBuilder get(XOP_GET);
     get.scalar("1.3.6.1.2.1.1.4", XT_STRING, 0, 32);
-    RequestSpec g = spec(kInlineTemplateBit, get.build(), 32);
+    RequestFields g = fields(kInlineTemplateBit, get.build(), 32);
     g.fixedBuffer = false;
     HGLOBAL posted = makeRequest(g);
     ASSERT_TRUE(IsBlock(posted));
@@ -101,7 +101,7 @@ TEST_F(SnmpdTest, AnUnfixedGetComesBackInABlockOfItsOwnAndASetChangesTheAgent) {
 TEST_F(SnmpdTest, AnUnknownObjectIsNoSuchNameAndAWrongCommunityTimesOut) {
     TemplateBuilder get(XOP_GET);
     get.scalar("1.3.6.1.2.1.1.99", XT_INTEGER, 0, 4);
-    HGLOBAL h = ask(spec(kInlineTemplateBit, get.build(), 4));
+    HGLOBAL h = ask(fields(kInlineTemplateBit, get.build(), 4));
     ASSERT_NE(h, kNoBlock);
     EXPECT_EQ(replyStatus(h), 52);
     BlockLock lock(h);
@@ -109,7 +109,7 @@ TEST_F(SnmpdTest, AnUnknownObjectIsNoSuchNameAndAWrongCommunityTimesOut) {
 
     TemplateBuilder descr(XOP_GET);
     descr.scalar("1.3.6.1.2.1.1.1", XT_STRING, 0, 64);
-    RequestSpec wrong = spec(kInlineTemplateBit, descr.build(), 64, "not-a-community");
+    RequestFields wrong = fields(kInlineTemplateBit, descr.build(), 64, "not-a-community");
     wrong.timeoutMs = 400;
     HGLOBAL t = ask(wrong);
     ASSERT_NE(t, kNoBlock);
@@ -121,7 +121,7 @@ TEST_F(SnmpdTest, GetNextDescribesWhatCameBack) {
     next.scalar("1.3.6.1.2.1.1.1", XT_STRING, 0, 0);  // sysDescr.0: next is sysObjectID.0
     std::vector<std::uint8_t> params = next.build(128);
     params.resize(128);  // room for the identifiers that come back
-    HGLOBAL h = ask(spec(kInlineTemplateBit, params, 0));
+    HGLOBAL h = ask(fields(kInlineTemplateBit, params, 0));
     ASSERT_NE(h, kNoBlock);
     ASSERT_EQ(replyStatus(h), XS_OK);
     BlockLock lock(h);
@@ -145,7 +145,7 @@ TEST_F(SnmpdTest, GetNextDescribesWhatCameBack) {
 }
 
 TEST_F(SnmpdTest, WalksATableIndexedByIntegerAsSnmpwalkDoes) {
-    HGLOBAL h = ask(spec(2, std::vector<std::uint8_t>(6), 68 * 64));
+    HGLOBAL h = ask(fields(2, std::vector<std::uint8_t>(6), 68 * 64));
     ASSERT_NE(h, kNoBlock);
     ASSERT_EQ(replyStatus(h), XS_OK);
     BlockLock lock(h);
@@ -174,7 +174,7 @@ TEST_F(SnmpdTest, WalksATableIndexedByAddressAndStopsAtAFullArea) {
     std::vector<std::uint8_t> tmpl = layout(own);
     tmpl.resize(own + 13);
     tmpl[own + 2] = 1;  // an IP address
-    HGLOBAL h = ask(spec(kInlineTemplateBit, tmpl, 16 * 32));
+    HGLOBAL h = ask(fields(kInlineTemplateBit, tmpl, 16 * 32));
     ASSERT_NE(h, kNoBlock);
     EXPECT_EQ(replyStatus(h), XS_OK);
     auto values = replyValues(h, 0);
@@ -194,7 +194,7 @@ TEST_F(SnmpdTest, WalksATableIndexedByAddressAndStopsAtAFullArea) {
 
     // An area one row short of the table: the rows that fit, and status 58.
     if (rows < 2) GTEST_SKIP() << "the agent has one address only";
-    HGLOBAL small = ask(spec(kInlineTemplateBit, tmpl, static_cast<std::uint16_t>(16 * rows)));
+    HGLOBAL small = ask(fields(kInlineTemplateBit, tmpl, static_cast<std::uint16_t>(16 * rows)));
     ASSERT_NE(small, kNoBlock);
     EXPECT_EQ(replyStatus(small), XS_AREA_FULL);
 }
@@ -210,7 +210,7 @@ TEST_F(SnmpdTest, WalksTwoThousandRowsAsSnmpwalkDoes) {
     std::uint16_t own = static_cast<std::uint16_t>(layout(0).size());
     std::vector<std::uint8_t> tmpl = layout(own);
     tmpl.resize(own + 6);
-    HGLOBAL h = ask(spec(kInlineTemplateBit, tmpl, 12 * 2100), 60000);
+    HGLOBAL h = ask(fields(kInlineTemplateBit, tmpl, 12 * 2100), 60000);
     ASSERT_NE(h, kNoBlock);
     ASSERT_EQ(replyStatus(h), XS_OK);
     BlockLock lock(h);

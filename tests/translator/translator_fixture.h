@@ -63,9 +63,9 @@ class TranslatorTest : public MessagingTest {
         GlobalFree(h);
     }
     // Sends the request and waits for its reply (kNoBlock after waitMs).
-    HGLOBAL ask(xltr::RequestSpec spec, std::uint64_t waitMs = 10000) {
-        spec.reply = window;
-        HGLOBAL h = xltr::makeRequest(spec);
+    HGLOBAL ask(xltr::RequestFields fields, std::uint64_t waitMs = 10000) {
+        fields.reply = window;
+        HGLOBAL h = xltr::makeRequest(fields);
         if (h == kNoBlock || iSendXltrRequest(h) != 0) return kNoBlock;
         return next(waitMs);
     }

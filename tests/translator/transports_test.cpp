@@ -19,10 +19,10 @@ namespace {
 
 using namespace xltr;
 
-RequestSpec getDescr(const NETADDRESS& agent, std::uint16_t number = 1) {
+RequestFields getDescr(const NETADDRESS& agent, std::uint16_t number = 1) {
     TemplateBuilder t(XOP_GET);
     t.scalar("1.3.6.1.2.1.1.1", XT_STRING, 0, 32);
-    RequestSpec s;
+    RequestFields s;
     s.requestNumber = number;
     s.service = kInlineTemplateBit;
     s.parameters = t.build();
@@ -271,7 +271,7 @@ TEST_F(TrapsTest, ASentTrapIsReadBySnmptrapd) {
     for (int i = 0; i < 7; ++i) v.putLe16(sizeof(stXLTR_TRAPDESC) + 2 * i, enterprise[i]);
     TemplateBuilder t(XOP_TRAP);
     t.scalar("1.3.6.1.2.1.1.5", XT_OCTETS, 0, 11);
-    RequestSpec s;
+    RequestFields s;
     s.requestNumber = 1;
     s.service = kInlineTemplateBit;
     s.parameters = t.build();
