@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <QApplication>
@@ -38,6 +37,7 @@
 #include "services/collections/nevska.h"
 #include "services/collections/service.h"
 #include "services/collections/zorvat.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
 #include "tests/support/snmp_peers.h"
@@ -550,18 +550,10 @@ TEST_F(ZedaLabTest, AFullDiskOnExportGivesGavo004AndKeepsTheFile) {
     auto path = home_.path() / "kept.htm";
     std::ofstream(path) << "an earlier export\n";
     f.setSavePathForTests(path.string());
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &old);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    f.run(kSaveAs);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &old, nullptr);
+    {
+        testing::FileSizeLimit full(100);
+        f.run(kSaveAs);
+    }
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0],
               "GAVO-004: Failed to save data to file. Please check disk space, filename and "

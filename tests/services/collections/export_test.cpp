@@ -1,8 +1,6 @@
 // Exporting a report: the table as text or HTML by the file's name, text escaped, rates
 // through wraps, gaps and restarts, and a write that fails leaving the old file whole.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <fstream>
 #include <sstream>
@@ -10,6 +8,7 @@
 #include "platform/messaging/blocks.h"
 #include "services/collections/report_export.h"
 #include "tests/services/collections/collection_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace veltrx::testing {
 namespace {
@@ -110,19 +109,12 @@ TEST_F(Export, AFullDiskFailsAndLeavesTheOldFileWhole) {
     std::ofstream(path) << "the earlier export\n";
     HGLOBAL data = kNoBlock;
     ASSERT_EQ(iOpenReportData(0, id, &data), 0);
-    // The file size limit stands in for a full disk: the write fails part way.
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &old);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    int rc = iExportReportData(path.c_str(), data, 0);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &old, nullptr);
+    int rc = 0;
+    {
+        // The file size limit stands in for a full disk: the write fails part way.
+        FileSizeLimit full(64);
+        rc = iExportReportData(path.c_str(), data, 0);
+    }
     vTrackedGlobalFree(data, "test", __LINE__);
     EXPECT_NE(rc, 0);
     EXPECT_EQ(fileText(path), "the earlier export\n");
