@@ -24,7 +24,8 @@ constexpr int kDeviceTextSize = 60;
 constexpr int kTargetTextSize = 40;
 constexpr int kCellPoints = 9;
 const QColor kCellBackground(0xC0, 0xC0, 0xC0);
-const QColor kSelectedBackground(0xA0, 0xA0, 0xA0);
+// Mid grey dark enough for the bold white text to read (about 5:1).
+const QColor kSelectedBackground(0x70, 0x70, 0x70);
 const QColor kGridLines(0xFF, 0xFF, 0xFF);
 
 const char* const kHeaders[] = {"Description", "Device", "Target", "Start", "End", "Status"};
