@@ -4,6 +4,8 @@
 // idle close.
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+
 #include <QApplication>
 
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/clock.h"
 #include "platform/messaging/windows.h"
+#include "platform/ui/grid_view.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
 #include "tests/support/offscreen_app.h"
@@ -112,6 +115,23 @@ TEST_F(KestovaWndTest, TwoHubsEachApplyReachesItsOwn) {
     EXPECT_EQ(first.mode().security(), kEnable);
     EXPECT_EQ(first.mode().actions(),
               (std::vector<std::string>{"warnOnly", "disablePort", "isolateStation"}));
+
+    // One row is selected, and it is the one clicked.
+    EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{0});
+    auto* view = first.findChild<ui::GridView*>("grid");
+    ASSERT_TRUE(view);
+    first.show();
+    for (int row : {4, 1, 1}) {
+        QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &e);
+        }
+        EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{row}) << row;
+        EXPECT_EQ(first.walk().selectedRow(), row + 1);
+    }
 
     // Disable sends the one object; Enable sends both.
     first.mode().OnNodeSecurityChange(kDisable);
