@@ -20,6 +20,7 @@ constexpr const char* kSource = "util";
 constexpr std::size_t kEntrySize = sizeof(stJOBENTRY);
 constexpr std::size_t kFieldsOffset = offsetof(stJOBENTRY, byKind);
 constexpr std::size_t kStatusOffset = offsetof(stJOBENTRY, wStatus);
+constexpr std::size_t kEndOffset = offsetof(stJOBENTRY, lEnd);
 constexpr int kDeviceTextSize = 60;
 constexpr int kTargetTextSize = 40;
 constexpr int kCellPoints = 9;
@@ -324,6 +325,21 @@ void ReportList::setStatus(std::uint32_t id, std::uint16_t status) {
     for (int r = 0; r < grid_.rows(); ++r)
         if (grid_.cellText(r, kIdColumn) == key) {
             grid_.setCellText(r, kStatusColumn, statusText(status));
+            grid_.rowChanged(r);
+        }
+}
+
+void ReportList::setEnd(std::uint32_t id, std::int32_t end) {
+    auto i = entryOfId(id);
+    if (!i) return;
+    LeInt32 value(end);
+    std::memcpy(data_ + static_cast<std::size_t>(*i) * kEntrySize + kEndOffset, &value,
+                sizeof value);
+    QString key = QString::number(id);
+    for (int r = 0; r < grid_.rows(); ++r)
+        if (grid_.cellText(r, kIdColumn) == key) {
+            grid_.setCellText(r, kEndColumn, QString::fromStdString(vFormatDateTime(end)));
+            grid_.setCellText(r, kEndTimeColumn, QString::number(end));
             grid_.rowChanged(r);
         }
 }

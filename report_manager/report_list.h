@@ -102,6 +102,8 @@ class ReportList {
     std::vector<collections::stJOBENTRY> reports() const;
     // A new status for one report: its block entry and its Status cell.
     void setStatus(std::uint32_t id, std::uint16_t status);
+    // A report's end time, in the list and its End cell, after a command changed it.
+    void setEnd(std::uint32_t id, std::int32_t end);
 
   private:
     int entryCount() const;

@@ -204,6 +204,17 @@ TEST_F(ZedaWindowTest, ACollectionFromSnmpdLivesThroughTheWindow) {
         in(kWaitMs), kPollMs));
     f.run(kStopCollection);
     EXPECT_EQ(cell(0, kStatusColumn), "Stopped");
+    // End shows when it stopped, and after a Resume when it is planned to end, at once.
+    stCOLLECT_PARAMS p{};
+    ASSERT_EQ(bGetJobRecord(id, &p), 0);
+    auto dateText = [](std::int64_t t) { return QString::fromStdString(vFormatDateTime(t)); };
+    EXPECT_EQ(cell(0, kEndColumn), dateText(p.lEndTime));
+    f.run(kResumeCollection);
+    EXPECT_EQ(cell(0, kStatusColumn), "In Progress");
+    EXPECT_EQ(cell(0, kEndColumn), dateText(p.lStart + 60 * p.lDuration));
+    EXPECT_NE(dateText(p.lEndTime), dateText(p.lStart + 60 * p.lDuration));
+    f.run(kStopCollection);
+    EXPECT_EQ(cell(0, kStatusColumn), "Stopped");
     std::uint64_t after = loopbackOctets(snmpd);
 
     f.run(kDisplayReport);
