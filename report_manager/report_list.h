@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,9 @@ class ReportList {
     void setEnd(std::uint32_t id, std::int32_t end);
 
   private:
+    // One field of a report's block entry, and the cells that show it.
+    void changeEntry(std::uint32_t id, std::size_t offset, std::span<const std::uint8_t> field,
+                     std::initializer_list<std::pair<int, QString>> cells);
     int entryCount() const;
     std::optional<collections::stJOBENTRY> entry(int i) const;
     std::optional<int> entryOfId(std::uint32_t id) const;

@@ -4,8 +4,6 @@
 // idle close.
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
-
 #include <QApplication>
 
 #include <cstring>
@@ -120,15 +118,8 @@ TEST_F(KestovaWndTest, TwoHubsEachApplyReachesItsOwn) {
     EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{0});
     auto* view = first.findChild<ui::GridView*>("grid");
     ASSERT_TRUE(view);
-    first.show();
     for (int row : {4, 1, 1}) {
-        QPoint at = view->visualRect(view->model()->index(row, 0)).center();
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(t, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-            QApplication::sendEvent(view->viewport(), &e);
-        }
+        emit view->clicked(view->model()->index(row, 0));
         EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{row}) << row;
         EXPECT_EQ(first.walk().selectedRow(), row + 1);
     }

@@ -295,6 +295,19 @@ class SuiteTest : public ::testing::Test {
         EXPECT_GT(programs_.back()->pid, 0) << name;
         return *programs_.back();
     }
+    // The six device tools, each on its device of the lab.
+    struct Tools {
+        Program &bellomar, &zeda, &mirvel, &kestova, &dravole, &tolv;
+    };
+    Tools startTools() {
+        return {
+            start("bellomar", {}),
+            start("zeda", {}),
+            start("mirvel", {"-n127.0.30.1", "-t2"}),
+            start("kestova", {"-n127.0.10.12", "/NodeSecurity", "-rpublic", "-wprivate", "-t2"}),
+            start("dravole", {"/a", "127.0.40.1", "/c", "private"}),
+            start("tolv", {"-n127.0.40.2", "-rpublic", "-wprivate"})};
+    }
     // Everything the programs wrote, for a failure's message.
     std::string outputs() const {
         std::string out;
@@ -339,13 +352,7 @@ TEST_F(SuiteTest, AllProgramsRunInOneHomeAndTheShutdownEndsThemLeavingNothingBeh
     ASSERT_NE(client, kNoWindow);
     start("pluverin", {"-c" + std::to_string(raw(client)), "-i1",
                        "-m" + std::to_string(kTopologyReply), "-n127.0.20.1", "-r", "-t0"});
-    Program& bellomar = start("bellomar", {});
-    Program& zeda = start("zeda", {});
-    Program& mirvel = start("mirvel", {"-n127.0.30.1", "-t2"});
-    Program& kestova =
-        start("kestova", {"-n127.0.10.12", "/NodeSecurity", "-rpublic", "-wprivate", "-t2"});
-    Program& dravole = start("dravole", {"/a", "127.0.40.1", "/c", "private"});
-    Program& tolv = start("tolv", {"-n127.0.40.2", "-rpublic", "-wprivate"});
+    auto [bellomar, zeda, mirvel, kestova, dravole, tolv] = startTools();
 
     ASSERT_TRUE(waitUntil([&] { return topology.has_value(); }, in(kWaitMs), kPollMs)) << outputs();
     {
@@ -535,13 +542,7 @@ TEST_F(SuiteTest, EveryWindowAndPopupOpensInsideTheScreen) {
     const int screenWidth = fieldAfter(root, "Width:");
     const int screenHeight = fieldAfter(root, "Height:");
     ASSERT_GT(screenWidth, 0);
-    Program& bellomar = start("bellomar", {});
-    Program& zeda = start("zeda", {});
-    Program& mirvel = start("mirvel", {"-n127.0.30.1", "-t2"});
-    Program& kestova =
-        start("kestova", {"-n127.0.10.12", "/NodeSecurity", "-rpublic", "-wprivate", "-t2"});
-    Program& dravole = start("dravole", {"/a", "127.0.40.1", "/c", "private"});
-    Program& tolv = start("tolv", {"-n127.0.40.2", "-rpublic", "-wprivate"});
+    auto [bellomar, zeda, mirvel, kestova, dravole, tolv] = startTools();
     auto frameOf = [](const Program& p, std::string_view className) {
         for (HWND h : FindWindows(className))
             if (GetWindowProcess(h) == p.pid) return h;
