@@ -81,8 +81,12 @@ void fit(QWidget& window, bool mapped) {
     window.resize(inner);
     // A window that nobody placed yet is placed by Qt or the window manager, within the
     // area for the size it has now; once it is on the screen its frame is moved in.
-    if (window.testAttribute(Qt::WA_Moved) || mapped)
-        window.move(fitted.topLeft());  // a window's position is that of its frame
+    if (!window.testAttribute(Qt::WA_Moved) && !mapped) return;
+    // A window's position is that of its frame, once Qt knows the frame; until then it is
+    // the position of the window's inside, which the frame then surrounds.
+    QPoint at = fitted.topLeft();
+    if (marginsOf(window).isNull()) at += QPoint(margins.left(), margins.top());
+    window.move(at);
 }
 
 class ScreenKeeper : public QObject {

@@ -543,6 +543,8 @@ TEST_F(SuiteTest, EveryWindowAndPopupOpensInsideTheScreen) {
     const int screenHeight = fieldAfter(root, "Height:");
     ASSERT_GT(screenWidth, 0);
     auto [bellomar, zeda, mirvel, kestova, dravole, tolv] = startTools();
+    // An alarm manager for one device shows its frame.
+    Program& deviceAlarms = start("bellomar", {"-n127.0.30.2"});
     auto frameOf = [](const Program& p, std::string_view className) {
         for (HWND h : FindWindows(className))
             if (GetWindowProcess(h) == p.pid) return h;
@@ -579,7 +581,8 @@ TEST_F(SuiteTest, EveryWindowAndPopupOpensInsideTheScreen) {
     // How many windows each program then shows: its frame and each pop-up (the alarm
     // manager started without a filter keeps its frame minimised).
     const std::pair<Program*, std::size_t> expected[] = {
-        {&mirvel, 9}, {&bellomar, 2}, {&zeda, 3}, {&tolv, 2}, {&kestova, 1}, {&dravole, 1}};
+        {&mirvel, 9}, {&bellomar, 2}, {&deviceAlarms, 1}, {&zeda, 3},
+        {&tolv, 2},   {&kestova, 1},  {&dravole, 1}};
     auto describe = [](const std::vector<ScreenWindow>& ws) {
         std::string out;
         for (const ScreenWindow& w : ws)
