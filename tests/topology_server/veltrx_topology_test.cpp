@@ -1,0 +1,241 @@
+// veltrx topology against the real server over UDP, as an operator runs it: lab networks
+// and a plain snmpd as representative. Each case gives the output and exit code that the
+// docs promise, and leaves no server process and no work file behind.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/home.h"
+#include "platform/core/ini.h"
+#include "platform/core/text.h"
+#include "tests/support/lab_fixture.h"
+#include "tests/support/snmp_peers.h"
+#include "tests/topology_server/lab_description.h"
+#include "tests/topology_server/server_fixture.h"
+
+namespace veltrx::topo {
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string fileText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class VeltrxTopology : public ServerProcess {
+  protected:
+    bool serve(const model::Network& net) {
+        lab_ = std::make_unique<veltrx::testing::LabProcess>();
+        if (!lab_->start(home_.path() / "lab", model::labDescription(model::forLab(net))))
+            return false;
+        return usePort(lab_->port());
+    }
+    bool usePort(std::uint16_t port) {
+        return !IniFile::update(homeFile("VELTRX.INI"), [port](IniFile& ini) {
+            ini.set("Network", "SnmpPort", std::to_string(port));
+        });
+    }
+    // Starts veltrx topology with its output in files of the home.
+    pid_t start(const std::vector<std::string>& args) {
+        const char* bin = std::getenv("TRELLANOR_BIN");
+        std::string program = std::string(bin ? bin : "bin") + "/veltrx";
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            std::FILE* o = std::freopen("veltrx.out", "w", stdout);
+            std::FILE* e = std::freopen("veltrx.err", "w", stderr);
+            if (!o || !e) ::_exit(126);
+            std::vector<std::string> all{program, "topology"};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (auto& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+    Outcome finish(pid_t pid) {
+        Outcome r;
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid)
+            r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        r.out = fileText("veltrx.out");
+        r.err = fileText("veltrx.err");
+        return r;
+    }
+    Outcome topology(const std::string& address, std::vector<std::string> more = {}) {
+        more.insert(more.begin(), address);
+        return finish(start(more));
+    }
+    // No server of this home runs, and no work file is left.
+    void expectNothingLeft() {
+        EXPECT_TRUE(eventually([] { return FindWindows("Ethernet Topology Server Class").empty(); },
+                               20'000));
+        for (const auto& e : std::filesystem::directory_iterator("."))
+            EXPECT_NE(e.path().extension(), ".SEG") << e.path();
+    }
+    std::unique_ptr<veltrx::testing::LabProcess> lab_;
+};
+
+model::Network chain(std::size_t n) {
+    model::Network net;
+    for (std::size_t i = 0; i < n; ++i) {
+        model::Module m;
+        m.address = ipAddress(10, 1, 0, static_cast<std::uint8_t>(1 + i));
+        m.parent = int(i) - 1;
+        m.parentSlot = i ? 2 : 0;
+        m.parentPort = i ? 1 : 0;
+        net.modules.push_back(m);
+    }
+    return net;
+}
+
+TEST_F(VeltrxTopology, NetworksPastTheLimitsFailWithTheirErrorText) {
+    struct Case {
+        const char* what;
+        model::Network net;
+    } cases[] = {
+        {"a chain of 40", chain(40)},
+        {"110 segments", model::starNetwork(109, 1, true)},
+    };
+    for (auto& c : cases) {
+        ASSERT_TRUE(serve(c.net)) << c.what;
+        auto r = topology("127.1.0.1");
+        EXPECT_EQ(r.code, 1) << c.what;
+        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(r.err, "veltrx topology: no map of 127.1.0.1: Internal table overflow (219)\n")
+            << c.what;
+        expectNothingLeft();
+    }
+}
+
+TEST_F(VeltrxTopology, TwoHundredAndTwentyFiveModulesFailWith219) {
+    ASSERT_TRUE(serve(model::starNetwork(224, 2, false)));
+    auto r = topology("127.1.0.1");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "veltrx topology: no map of 127.1.0.1: Internal table overflow (219)\n");
+    expectNothingLeft();
+}
+
+TEST_F(VeltrxTopology, OneModuleIsOneSegmentWithNoBridge) {
+    model::Network net;
+    net.modules.push_back({.address = ipAddress(10, 1, 0, 1)});
+    ASSERT_TRUE(serve(net));
+    auto r = topology("127.1.0.1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Flat network of 127.1.0.1: 1 modules, 1 segments, 0 bridges\n"
+              "\n"
+              "Segments\n"
+              "  Segment 127.1.0.1 (1 module)\n"
+              "    127.1.0.1\n");
+    EXPECT_EQ(r.err, "");
+    r = topology("127.1.0.1", {"--json"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("\"status\":0,\"modules\":1,\"unanswered\":[],\"bridges\":[],"),
+              std::string::npos)
+        << r.out;
+    expectNothingLeft();
+}
+
+TEST_F(VeltrxTopology, ASilentModuleInAChainIsNamedAndTheMapIsIncomplete) {
+    ASSERT_TRUE(serve(chain(5)));
+    EXPECT_EQ(lab_->command("fault 127.1.0.3 drop"), "ok");
+    auto r = topology("127.1.0.1");
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.out.find("127.1.0.3  (did not answer)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nDid not answer\n  127.1.0.3\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err,
+              "veltrx topology: the map is incomplete: Some NMM in the Flatnet do not respond "
+              "(220); did not answer: 127.1.0.3\n");
+    expectNothingLeft();
+}
+
+TEST_F(VeltrxTopology, AStandbyBridgesCloudIsListedWithTheSegments) {
+    auto net = model::sampleNetwork();  // holds a standby bridge
+    ASSERT_TRUE(serve(net));
+    auto r = topology("127.1.0.1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    // Every cloud a port names is in the segment list.
+    std::size_t at = 0;
+    while ((at = r.out.find("segment cloud ", at)) != std::string::npos) {
+        auto end = r.out.find_first_of(" \n", at + 14);
+        std::string name = r.out.substr(at + 8, end - at - 8);
+        EXPECT_NE(r.out.find("  Segment " + name + " (no module; reached by "), std::string::npos)
+            << name << "\n"
+            << r.out;
+        at = end;
+    }
+    EXPECT_EQ(r.out.find("segment unnamed"), std::string::npos) << r.out;
+    expectNothingLeft();
+}
+
+TEST_F(VeltrxTopology, KilledMidRequestItEndsItsServer) {
+    auto net = model::sampleNetwork();
+    ASSERT_TRUE(serve(net));
+    EXPECT_EQ(lab_->command("fault 127.1.0.3 drop"), "ok");  // keeps the request going
+    for (int signal : {SIGTERM, SIGINT, SIGKILL}) {
+        pid_t pid = start({"127.1.0.1"});
+        ASSERT_TRUE(eventually(
+            [] { return !FindWindows("Ethernet Topology Server Class").empty(); }, 30'000));
+        ::kill(pid, signal);
+        auto r = finish(pid);
+        EXPECT_EQ(r.code, signal == SIGKILL ? -SIGKILL : 128 + signal) << signal;
+        // Killed outright, it cannot: the server notices that its client has gone.
+        expectNothingLeft();
+    }
+}
+
+// A plain snmpd answers its own sysObjectID and no hub object: with nothing after the
+// hub objects, the table walk is refused; with a subtree of a pass_persist script after
+// them, it comes back empty.
+TEST_F(VeltrxTopology, APlainSnmpdAsRepresentativeEndsWithAStatus) {
+    auto script = home_.path() / "after-hub-objects.sh";
+    std::ofstream(script)
+        << "#!/bin/sh\n"
+           "while read cmd; do\n"
+           "  case \"$cmd\" in\n"
+           "    PING) echo PONG ;;\n"
+           "    get|getnext) read oid\n"
+           "      if [ \"$cmd\" = getnext ] || [ \"$oid\" = .1.3.6.1.4.1.32473.1.30.1.0 ]; "
+           "then\n"
+           "        echo .1.3.6.1.4.1.32473.1.30.1.0; echo integer; echo 1\n"
+           "      else echo NONE; fi ;;\n"
+           "    *) echo NONE ;;\n"
+           "  esac\n"
+           "done\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    struct Case {
+        std::string extra;
+        int id;
+        const char* text;
+    } cases[] = {
+        {"", TOPO_ERR_NMM_NO_RESPONSE, "Some NMM in the Flatnet do not respond"},
+        {"pass_persist .1.3.6.1.4.1.32473.1.30 " + script.string() + "\n", TOPO_ERR_BAD_NMM_TABLE,
+         "Bad NMM table"},
+    };
+    for (const auto& c : cases) {
+        veltrx::testing::Snmpd snmpd(home_.path() / strprintf("snmpd%d", c.id), c.extra);
+        if (!snmpd.available()) GTEST_SKIP() << "snmpd is not unpacked";
+        ASSERT_TRUE(usePort(snmpd.port()));
+        auto begin = currentClock().nowMs();
+        auto r = topology("127.0.0.1");
+        // Within the time that a silent representative takes (two requests 4 s apart).
+        EXPECT_LT(currentClock().nowMs() - begin, 20'000u);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err,
+                  strprintf("veltrx topology: no map of 127.0.0.1: %s (%d)\n", c.text, c.id));
+        expectNothingLeft();
+    }
+}
+
+}  // namespace
+}  // namespace veltrx::topo
