@@ -194,20 +194,20 @@ TEST_F(VeltrxTopology, KilledMidRequestItEndsItsServer) {
     }
 }
 
-// A plain snmpd answers its own sysObjectID and no hub object: with nothing after the
-// hub objects, the table walk is refused; with a subtree of a pass_persist script after
-// them, it comes back empty.
+// A plain snmpd answers its own sysObjectID and no hub object: the walk of the module
+// table comes back empty. With a pass_persist script that answers a module table of
+// cut rows, the walk fails.
 TEST_F(VeltrxTopology, APlainSnmpdAsRepresentativeEndsWithAStatus) {
-    auto script = home_.path() / "after-hub-objects.sh";
+    auto script = home_.path() / "cut-rows.sh";
     std::ofstream(script)
         << "#!/bin/sh\n"
            "while read cmd; do\n"
            "  case \"$cmd\" in\n"
            "    PING) echo PONG ;;\n"
            "    get|getnext) read oid\n"
-           "      if [ \"$cmd\" = getnext ] || [ \"$oid\" = .1.3.6.1.4.1.32473.1.30.1.0 ]; "
+           "      if [ \"$cmd\" = getnext ] || [ \"$oid\" = .1.3.6.1.4.1.32473.1.10.1.1 ]; "
            "then\n"
-           "        echo .1.3.6.1.4.1.32473.1.30.1.0; echo integer; echo 1\n"
+           "        echo .1.3.6.1.4.1.32473.1.10.1.1; echo string; echo ab\n"
            "      else echo NONE; fi ;;\n"
            "    *) echo NONE ;;\n"
            "  esac\n"
@@ -218,12 +218,12 @@ TEST_F(VeltrxTopology, APlainSnmpdAsRepresentativeEndsWithAStatus) {
         int id;
         const char* text;
     } cases[] = {
-        {"", TOPO_ERR_NMM_NO_RESPONSE, "Some NMM in the Flatnet do not respond"},
-        {"pass_persist .1.3.6.1.4.1.32473.1.30 " + script.string() + "\n", TOPO_ERR_BAD_NMM_TABLE,
-         "Bad NMM table"},
+        {"", TOPO_ERR_BAD_NMM_TABLE, "Bad NMM table"},
+        {"pass_persist .1.3.6.1.4.1.32473.1.10 " + script.string() + "\n", TOPO_ERR_NMM_NO_RESPONSE,
+         "Some NMM in the Flatnet do not respond"},
     };
     for (const auto& c : cases) {
-        veltrx::testing::Snmpd snmpd(home_.path() / strprintf("snmpd%d", c.id), c.extra);
+        veltrx::testing::Snmpd snmpd(home_.path() / strprintf("snmpd%zu", c.extra.size()), c.extra);
         if (!snmpd.available()) GTEST_SKIP() << "snmpd is not unpacked";
         ASSERT_TRUE(usePort(snmpd.port()));
         auto begin = currentClock().nowMs();
