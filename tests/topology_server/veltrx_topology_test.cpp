@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/core/home.h"
 #include "platform/core/ini.h"
@@ -235,6 +237,94 @@ TEST_F(VeltrxTopology, APlainSnmpdAsRepresentativeEndsWithAStatus) {
                   strprintf("veltrx topology: no map of 127.0.0.1: %s (%d)\n", c.text, c.id));
         expectNothingLeft();
     }
+}
+
+// A hub module of our own, written from docs/hub-objects.md alone: snmpd on its own
+// address, its module and bridge tables (hex rows of one value each) served by a
+// pass_persist script.
+class TableAgent {
+  public:
+    TableAgent(const std::filesystem::path& folder, const std::string& address, std::uint16_t port,
+               const std::string& moduleRows, const std::string& bridgeRows) {
+        std::filesystem::create_directories(folder);
+        auto script = folder / "tables.sh";
+        const std::string base = ".1.3.6.1.4.1.32473.1";
+        std::ofstream(script) << "#!/bin/sh\n"
+                                 "answer() { echo \"$1\"; echo octet; echo \"$2\"; }\n"
+                                 "while read cmd; do\n"
+                                 "  case \"$cmd\" in\n"
+                                 "    PING) echo PONG ;;\n"
+                                 "    get) read oid; echo NONE ;;\n"
+                                 "    getnext) read oid\n"
+                                 "      case \"$oid\" in\n"
+                              << "        " << base << ".11.1.1*|" << base << ".11.1.[2-9]*|"
+                              << base << ".1[2-9]*|" << base << ".[2-9]*) echo NONE ;;\n"
+                              << "        " << base << ".10.1.[1-9]*|" << base << ".10.[2-9]*|"
+                              << base << ".11*) answer " << base << ".11.1.1 '" << bridgeRows
+                              << "' ;;\n"
+                              << "        *) answer " << base << ".10.1.1 '" << moduleRows
+                              << "' ;;\n"
+                                 "      esac ;;\n"
+                                 "    *) echo NONE ;;\n"
+                                 "  esac\n"
+                                 "done\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        std::ofstream(folder / "snmpd.conf")
+            << "agentaddress udp:" << address << ":" << port << "\n"
+            << "rocommunity public\npass_persist " << base << " " << script.string() << "\n";
+        auto program = veltrx::testing::peerProgram("snmpd", "snmpd");
+        available_ = std::filesystem::exists(program) &&
+                     daemon_.start(program,
+                                   {"-f", "-Lo", "-C", "-c", (folder / "snmpd.conf").string(), "-M",
+                                    "/dev/null"},
+                                   folder);
+        for (int i = 0; available_ && i < 100; ++i) {
+            std::string cmd = "snmpget -v1 -c public -r0 -t0.2 " + address + ":" +
+                              std::to_string(port) + " 1.3.6.1.2.1.1.2.0 >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        available_ = false;
+    }
+    bool available() const { return available_; }
+
+  private:
+    bool available_ = false;
+    veltrx::testing::PeerDaemon daemon_;
+};
+
+// A module table row in hex: chunk 1, then the 26-byte entry.
+std::string moduleRow(std::uint8_t slot, std::uint8_t port, std::uint8_t last, std::uint8_t seen,
+                      std::uint8_t groups) {
+    return strprintf(
+        "00 01 %02x %02x 01 7f 00 00 %02x 00 00 00 00 00 00 02 00 00 00 00 %02x 05 01 01 %02x 05 "
+        "%02x 02 ",
+        slot, port, last, last, seen, groups);
+}
+// The bridge table of a module that hears none: one entry naming itself with slot 0.
+std::string noBridgeRow(std::uint8_t last) {
+    std::string row = strprintf("00 01 01 7f 00 00 %02x", last);
+    for (int i = 0; i < 34; ++i) row += " 00";
+    return row;
+}
+
+// The representative lists itself in the group of the other module: that module has no
+// ancestor, and the network two roots.
+TEST_F(VeltrxTopology, TwoRootsFailWith222) {
+    auto port = veltrx::testing::freeUdpPort();
+    TableAgent rep(home_.path() / "rep", "127.0.0.1", port,
+                   moduleRow(1, 1, 1, 0, 1) + moduleRow(2, 1, 1, 2, 0) + moduleRow(2, 1, 2, 2, 0),
+                   noBridgeRow(1));
+    TableAgent other(home_.path() / "other", "127.0.0.2", port,
+                     moduleRow(1, 1, 2, 0, 1) + moduleRow(1, 1, 1, 1, 0), noBridgeRow(2));
+    if (!rep.available() || !other.available()) GTEST_SKIP() << "snmpd is not unpacked";
+    ASSERT_TRUE(usePort(port));
+    auto r = topology("127.0.0.1");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "veltrx topology: no map of 127.0.0.1: Internal error, unable to build topology map "
+              "(222)\n");
+    expectNothingLeft();
 }
 
 }  // namespace
