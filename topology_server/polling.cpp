@@ -378,7 +378,11 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
     if (r->status != 0) {
         trace().at(2, strprintf(", bad XLTR status %#.2x !!!\r\n", r->status));
         GlobalFree(reply);
-        if (repTableFailed(TOPO_ERR_NMM_NO_RESPONSE)) return false;
+        // No answer is a module that does not respond; an answer that gives no table (an
+        // error, a value without whole rows) is a bad table.
+        bool silent = r->status == xltr::XS_TIMEOUT || r->status == xltr::XS_SEND;
+        if (repTableFailed(silent ? TOPO_ERR_NMM_NO_RESPONSE : TOPO_ERR_BAD_NMM_TABLE))
+            return false;
         countTimeout(th, r->agent, IdFlag::NMMTimedOut);
         scheduleNMMTablePoll(th);
         return true;

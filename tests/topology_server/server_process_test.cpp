@@ -66,6 +66,31 @@ TEST_F(ServerProcess, RandomNetworksPlayedBackGiveTheirMaps) {
     }
 }
 
+TEST_F(ServerProcess, AChainFillsTheThirtyOneHubLevelsAndOneMoreFailsWith219) {
+    for (std::size_t n : {31u, 32u}) {
+        model::Network net;
+        for (std::size_t i = 0; i < n; ++i) {
+            model::Module m;
+            m.address = ipAddress(10, 1, 0, static_cast<std::uint8_t>(1 + i));
+            m.parent = int(i) - 1;
+            m.parentSlot = i ? 2 : 0;
+            m.parentPort = i ? 1 : 0;
+            net.modules.push_back(m);
+        }
+        ASSERT_TRUE(model::writeRecording(net, "chain.rec"));
+        ASSERT_TRUE(play("chain.rec", "10.1.0.1")) << n;
+        ASSERT_NE(list_, kNoBlock) << n;
+        if (n == 31) {
+            EXPECT_EQ(listStatus(), 0);
+            expectMapsEqual(net, maps());
+        } else {
+            EXPECT_EQ(listStatus(), TOPO_ERR_TABLE_OVERFLOW);
+            EXPECT_TRUE(maps().empty());  // never a map that leaves the deepest out
+        }
+        closeServer();
+    }
+}
+
 TEST_F(ServerProcess, SilentRepresentativeGivesItsErrorIdAndNoMaps) {
     RecordFile empty;
     ASSERT_TRUE(empty.create("silent.rec"));

@@ -148,6 +148,17 @@ TEST_F(VeltrxTopology, OneModuleIsOneSegmentWithNoBridge) {
     expectNothingLeft();
 }
 
+TEST_F(VeltrxTopology, ARepresentativeWhoseTableHoldsNoRowEndsWith217) {
+    ASSERT_TRUE(serve(chain(3)));
+    EXPECT_EQ(lab_->command("set 127.1.0.1 hubModuleRows.1 \"\""), "ok");
+    auto begin = currentClock().nowMs();
+    auto r = topology("127.1.0.1");
+    EXPECT_LT(currentClock().nowMs() - begin, 10'000u);  // a silent one takes about 7 s
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "veltrx topology: no map of 127.1.0.1: Bad NMM table (217)\n");
+    expectNothingLeft();
+}
+
 TEST_F(VeltrxTopology, ASilentModuleInAChainIsNamedAndTheMapIsIncomplete) {
     ASSERT_TRUE(serve(chain(5)));
     EXPECT_EQ(lab_->command("fault 127.1.0.3 drop"), "ok");
@@ -198,7 +209,7 @@ TEST_F(VeltrxTopology, KilledMidRequestItEndsItsServer) {
 
 // A plain snmpd answers its own sysObjectID and no hub object: the walk of the module
 // table comes back empty. With a pass_persist script that answers a module table of
-// cut rows, the walk fails.
+// cut rows, the walk fails on a value it cannot read. Either is a bad table.
 TEST_F(VeltrxTopology, APlainSnmpdAsRepresentativeEndsWithAStatus) {
     auto script = home_.path() / "cut-rows.sh";
     std::ofstream(script)
@@ -215,26 +226,19 @@ TEST_F(VeltrxTopology, APlainSnmpdAsRepresentativeEndsWithAStatus) {
            "  esac\n"
            "done\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    struct Case {
-        std::string extra;
-        int id;
-        const char* text;
-    } cases[] = {
-        {"", TOPO_ERR_BAD_NMM_TABLE, "Bad NMM table"},
-        {"pass_persist .1.3.6.1.4.1.32473.1.10 " + script.string() + "\n", TOPO_ERR_NMM_NO_RESPONSE,
-         "Some NMM in the Flatnet do not respond"},
+    const std::string variants[] = {
+        "",
+        "pass_persist .1.3.6.1.4.1.32473.1.10 " + script.string() + "\n",
     };
-    for (const auto& c : cases) {
-        veltrx::testing::Snmpd snmpd(home_.path() / strprintf("snmpd%zu", c.extra.size()), c.extra);
+    for (const auto& extra : variants) {
+        veltrx::testing::Snmpd snmpd(home_.path() / strprintf("snmpd%zu", extra.size()), extra);
         if (!snmpd.available()) GTEST_SKIP() << "snmpd is not unpacked";
         ASSERT_TRUE(usePort(snmpd.port()));
         auto begin = currentClock().nowMs();
         auto r = topology("127.0.0.1");
-        // Within the time that a silent representative takes (two requests 4 s apart).
-        EXPECT_LT(currentClock().nowMs() - begin, 20'000u);
-        EXPECT_EQ(r.code, 1);
-        EXPECT_EQ(r.err,
-                  strprintf("veltrx topology: no map of 127.0.0.1: %s (%d)\n", c.text, c.id));
+        EXPECT_LT(currentClock().nowMs() - begin, 10'000u) << extra;  // a silent one: about 7 s
+        EXPECT_EQ(r.code, 1) << extra;
+        EXPECT_EQ(r.err, "veltrx topology: no map of 127.0.0.1: Bad NMM table (217)\n") << extra;
         expectNothingLeft();
     }
 }

@@ -3,12 +3,13 @@
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <optional>
-#include <set>
 
 #include "platform/core/home.h"
 #include "platform/core/launch.h"
@@ -172,10 +173,11 @@ void printPlain(const Options& o, const Result& r) {
     if (unbridged) std::printf("\nBoundaries where no bridge was heard\n");
     for (const auto& b : fn.bridges) {
         if (isBridge(b) || joinsNothing(b)) continue;
-        std::printf("  (no bridge found)\n");
+        std::string sides;
         for (const auto& p : b.ports)
-            std::printf("    segment %-16s%s\n", segmentText(p.lpPortSegmentIP).c_str(),
-                        connectionText(p).c_str());
+            sides += (sides.empty() ? "  between " : " and ") + std::string("segment ") +
+                     segmentText(p.lpPortSegmentIP) + connectionText(p);
+        std::printf("%s\n", sides.c_str());
     }
     std::printf("\nSegments\n");
     for (std::size_t s = 0; s < fn.segments.size(); ++s) {
@@ -384,10 +386,15 @@ int runTopologyCommand(const std::vector<std::string>& args) {
     if (!o.record.empty()) line.push_back("-z" + o.record);
     catchStopSignals();
     auto started = startProgram("pluverin", line);
+    auto leave = [&](int code) {
+        DestroyWindow(self);
+        closeMessaging();
+        return code;
+    };
     if (!started) {
         std::fprintf(stderr, "veltrx topology: the topology server did not start: %s\n",
                      started.error.c_str());
-        return kExitNoMap;
+        return leave(kExitNoMap);
     }
     ServerWatch watch(started.pid);
     bool terminal = ::isatty(STDERR_FILENO);
@@ -412,11 +419,6 @@ int runTopologyCommand(const std::vector<std::string>& args) {
         waitUntil([&] { return reply.has_value(); }, std::min(deadline, now + 200));
     }
     if (terminal && shown >= 0) std::fprintf(stderr, "\r\033[K");
-    auto leave = [&](int code) {
-        DestroyWindow(self);
-        closeMessaging();
-        return code;
-    };
     if (stopSignal && !reply) {
         watch.stop();
         return leave(128 + stopSignal);
