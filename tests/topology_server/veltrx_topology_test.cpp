@@ -188,6 +188,10 @@ TEST_F(VeltrxTopology, AStandbyBridgesCloudIsListedWithTheSegments) {
         at = end;
     }
     EXPECT_EQ(r.out.find("segment unnamed"), std::string::npos) << r.out;
+    // A record that stands for no bridge is no bridge of the JSON either.
+    r = topology("127.1.0.1", {"--json"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.find("\"address\":\"\",\"number\""), std::string::npos) << r.out;
     expectNothingLeft();
 }
 

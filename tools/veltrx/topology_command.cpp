@@ -197,6 +197,24 @@ void printPlain(const Options& o, const Result& r) {
     }
 }
 
+std::string bridgeJson(const FNBridge& b) {
+    std::string out =
+        "{" +
+        (isBridge(b) ? "\"address\":" + jsonText(formatAddress(b.head.lpIPAddress)) + "," : "") +
+        strprintf("\"number\":%u,\"type\":%u,\"status\":%u,\"ports\":[", b.head.byBridgeNumber,
+                  b.head.byBridgeType, b.head.byBridgeStatus);
+    for (std::size_t k = 0; k < b.ports.size(); ++k) {
+        const auto& p = b.ports[k];
+        out += k ? "," : "";
+        out += strprintf("{\"number\":%u,\"type\":%u,\"status\":%u,\"segment\":", p.byPortNumber,
+                         p.byPortType, p.byPortStatus) +
+               jsonText(segmentText(p.lpPortSegmentIP)) + ",\"module\":" +
+               jsonText(p.lpIntConnIPAddr.type ? formatAddress(p.lpIntConnIPAddr) : "") +
+               strprintf(",\"slot\":%u,\"port\":%u}", p.byIntConnSlot, p.byIntConnPort);
+    }
+    return out + "]}";
+}
+
 void printJson(const Options& o, const Result& r) {
     const auto& fn = *r.fn;
     std::string out =
@@ -205,26 +223,15 @@ void printJson(const Options& o, const Result& r) {
     out += strprintf(",\"modules\":%u,\"unanswered\":[", fn.nmmCount);
     for (std::size_t i = 0; i < fn.unanswered.size(); ++i)
         out += (i ? "," : "") + jsonText(formatAddress(fn.unanswered[i]));
-    out += "],\"bridges\":[";
-    bool first = true;
-    for (const auto& b : fn.bridges) {
-        if (joinsNothing(b)) continue;
-        out += first ? "" : ",";
-        first = false;
-        out += "{\"address\":" + jsonText(isBridge(b) ? formatAddress(b.head.lpIPAddress) : "") +
-               strprintf(",\"number\":%u,\"type\":%u,\"status\":%u,\"ports\":[",
-                         b.head.byBridgeNumber, b.head.byBridgeType, b.head.byBridgeStatus);
-        for (std::size_t k = 0; k < b.ports.size(); ++k) {
-            const auto& p = b.ports[k];
-            out += k ? "," : "";
-            out +=
-                strprintf("{\"number\":%u,\"type\":%u,\"status\":%u,\"segment\":", p.byPortNumber,
-                          p.byPortType, p.byPortStatus) +
-                jsonText(segmentText(p.lpPortSegmentIP)) + ",\"module\":" +
-                jsonText(p.lpIntConnIPAddr.type ? formatAddress(p.lpIntConnIPAddr) : "") +
-                strprintf(",\"slot\":%u,\"port\":%u}", p.byIntConnSlot, p.byIntConnPort);
-        }
-        out += "]}";
+    // Bridges, then the boundaries where no bridge was heard (no address).
+    for (bool bridges : {true, false}) {
+        out += bridges ? "],\"bridges\":[" : "],\"boundaries\":[";
+        bool first = true;
+        for (const auto& b : fn.bridges)
+            if (isBridge(b) == bridges && !joinsNothing(b)) {
+                out += (first ? "" : ",") + bridgeJson(b);
+                first = false;
+            }
     }
     out += "],\"segments\":[";
     for (std::size_t s = 0; s < fn.segments.size(); ++s) {
