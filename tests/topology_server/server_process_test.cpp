@@ -68,15 +68,7 @@ TEST_F(ServerProcess, RandomNetworksPlayedBackGiveTheirMaps) {
 
 TEST_F(ServerProcess, AChainFillsTheThirtyOneHubLevelsAndOneMoreFailsWith219) {
     for (std::size_t n : {31u, 32u}) {
-        model::Network net;
-        for (std::size_t i = 0; i < n; ++i) {
-            model::Module m;
-            m.address = ipAddress(10, 1, 0, static_cast<std::uint8_t>(1 + i));
-            m.parent = int(i) - 1;
-            m.parentSlot = i ? 2 : 0;
-            m.parentPort = i ? 1 : 0;
-            net.modules.push_back(m);
-        }
+        auto net = model::chainNetwork(n);
         ASSERT_TRUE(model::writeRecording(net, "chain.rec"));
         ASSERT_TRUE(play("chain.rec", "10.1.0.1")) << n;
         ASSERT_NE(list_, kNoBlock) << n;

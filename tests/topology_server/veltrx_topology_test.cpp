@@ -87,25 +87,12 @@ class VeltrxTopology : public ServerProcess {
     std::unique_ptr<veltrx::testing::LabProcess> lab_;
 };
 
-model::Network chain(std::size_t n) {
-    model::Network net;
-    for (std::size_t i = 0; i < n; ++i) {
-        model::Module m;
-        m.address = ipAddress(10, 1, 0, static_cast<std::uint8_t>(1 + i));
-        m.parent = int(i) - 1;
-        m.parentSlot = i ? 2 : 0;
-        m.parentPort = i ? 1 : 0;
-        net.modules.push_back(m);
-    }
-    return net;
-}
-
 TEST_F(VeltrxTopology, NetworksPastTheLimitsFailWithTheirErrorText) {
     struct Case {
         const char* what;
         model::Network net;
     } cases[] = {
-        {"a chain of 40", chain(40)},
+        {"a chain of 40", model::chainNetwork(40)},
         {"110 segments", model::starNetwork(109, 1, true)},
     };
     for (auto& c : cases) {
@@ -149,7 +136,7 @@ TEST_F(VeltrxTopology, OneModuleIsOneSegmentWithNoBridge) {
 }
 
 TEST_F(VeltrxTopology, ARepresentativeWhoseTableHoldsNoRowEndsWith217) {
-    ASSERT_TRUE(serve(chain(3)));
+    ASSERT_TRUE(serve(model::chainNetwork(3)));
     EXPECT_EQ(lab_->command("set 127.1.0.1 hubModuleRows.1 \"\""), "ok");
     auto begin = currentClock().nowMs();
     auto r = topology("127.1.0.1");
@@ -160,7 +147,7 @@ TEST_F(VeltrxTopology, ARepresentativeWhoseTableHoldsNoRowEndsWith217) {
 }
 
 TEST_F(VeltrxTopology, ASilentModuleInAChainIsNamedAndTheMapIsIncomplete) {
-    ASSERT_TRUE(serve(chain(5)));
+    ASSERT_TRUE(serve(model::chainNetwork(5)));
     EXPECT_EQ(lab_->command("fault 127.1.0.3 drop"), "ok");
     auto r = topology("127.1.0.1");
     EXPECT_EQ(r.code, 3);
