@@ -43,9 +43,9 @@ std::vector<char> bytesOf(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-bool hasRow(const std::vector<std::string>& rows, const std::string& name) {
-    for (const auto& r : rows)
-        if (parseRow(r).name == name) return true;
+bool hasRow(const std::vector<FileEntry>& files, const std::string& name) {
+    for (const auto& f : files)
+        if (f.name == name) return true;
     return false;
 }
 
@@ -114,7 +114,8 @@ TEST_F(RouterLab, ConnectsListsVolumesSizesAndFiles) {
     EXPECT_EQ(router_->currentVolume(), "1a");
     ASSERT_EQ(frame_.files.size(), 2u);
     EXPECT_TRUE(hasRow(frame_.files, "boot.cfg") && hasRow(frame_.files, "router.cfg"));
-    EXPECT_EQ(parseRow(frame_.files[0]).name.size(), 8u);
+    EXPECT_EQ(frame_.files[0].name.size(), 8u);
+    EXPECT_EQ(parseRow(entryRow(frame_.files[0])).name, frame_.files[0].name);
     EXPECT_EQ(frame_.sizes[0], " 2097152 bytes");
     EXPECT_EQ(frame_.sizes[2], sizeText(2097152 - 6600));
     EXPECT_EQ(router_->contiguousFree(), 2097152u - 6600);
@@ -131,7 +132,7 @@ TEST_F(RouterLab, CopiesAcrossVolumesThenDeletes) {
     awaitListing(2);
     showVolume("2");
     ASSERT_TRUE(hasRow(frame_.files, "copy.cfg"));
-    EXPECT_EQ(parseRow(frame_.files[0]).size, 1200u);
+    EXPECT_EQ(frame_.files[0].size, 1200u);
 
     v.vStartDelete("2", "copy.cfg");
     EXPECT_TRUE(FakeFrame::until([&] { return frame_.waits == 0 && frame_.listings >= 4; }));
