@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "platform/core/home.h"
@@ -290,6 +291,47 @@ TEST_F(RouterLab, PutAndGetAreByteForByteAndTheServiceGoesBackOff) {
     }));
 }
 
+// Names as the router has them: a byte that is not UTF-8, quotes, 200 characters, and one
+// longer than the directory table passes whole.
+TEST_F(RouterLab, FileNamesAreTheRoutersBytes) {
+    const std::string raw = "caf\xE9.cfg", quoted = "say\"hi\".cfg", long200(200, 'n'),
+                      long300(300, 'm');
+    start("TftpDisable=enabled\nFiles.2=" + raw + " 100, " + quoted + " 200, " + long200 +
+          " 300, " + long300 + " 50\n");
+    connect();
+    showVolume("2");
+    ASSERT_EQ(frame_.files.size(), 4u);
+    std::map<std::string, FileEntry> byName;
+    for (const auto& f : frame_.files) byName[f.name] = f;
+    for (const auto& name : {raw, quoted, long200}) {
+        ASSERT_TRUE(byName.count(name)) << visibleName(name);
+        EXPECT_FALSE(byName[name].mayBeCut) << visibleName(name);
+    }
+    EXPECT_EQ(byName[raw].size, 100u);
+    EXPECT_EQ(entryRow(byName[raw]).substr(0, 13), "caf\\xE9.cfg  ");  // the byte shows
+    // The table passes 255 bytes: the longer name is listed cut and marked so.
+    const FileEntry& cut = byName[long300.substr(0, 255)];
+    EXPECT_TRUE(cut.mayBeCut);
+
+    // Each whole name comes back from the router as itself.
+    int n = 0;
+    for (const auto& name : {raw, quoted, long200}) {
+        auto local = home_.path() / ("got" + std::to_string(++n));
+        ASSERT_TRUE(router_->bTftpGet(name, "2", local.string(), byName[name].size));
+        ASSERT_TRUE(FakeFrame::until(
+            [&] { return router_->tftp()->state() == TransferState::Idle; }, 60000));
+        ASSERT_TRUE(frame_.boxes.empty()) << frame_.boxes.front();
+        ASSERT_TRUE(std::filesystem::exists(local)) << visibleName(name);
+        EXPECT_EQ(std::filesystem::file_size(local), byName[name].size) << visibleName(name);
+    }
+    // A pattern deletes the byte's name as the router matches it.
+    CVolume& v = *router_->volume();
+    v.vStartDelete("2", "caf*");
+    awaitListing(frame_.listings + 1);
+    EXPECT_EQ(frame_.files.size(), 3u);
+    for (const auto& f : frame_.files) EXPECT_NE(f.name, raw);
+}
+
 TEST_F(RouterLab, EmptyFileAndFailedTransfers) {
     start("TftpDisable=enabled\n");
     connect();
@@ -310,8 +352,11 @@ TEST_F(RouterLab, EmptyFileAndFailedTransfers) {
     ASSERT_TRUE(router_->bTftpGet("gone.cfg", "2", (home_.path() / "gone").string(), 10));
     ASSERT_TRUE(
         FakeFrame::until([&] { return router_->tftp()->state() == TransferState::Idle; }, 60000));
+    // One box, the file manager's, with the router's reason.
     ASSERT_EQ(frame_.boxes.size(), 1u);
-    EXPECT_NE(frame_.boxes[0].find("refused"), std::string::npos) << frame_.boxes[0];
+    EXPECT_EQ(frame_.boxes[0],
+              "The file was not transferred: the router refused the transfer (it has no such "
+              "file).");
     EXPECT_FALSE(std::filesystem::exists(home_.path() / "gone"));
     EXPECT_FALSE(frame_.flags().tftpGetDisabled);
     EXPECT_EQ(frame_.status, "Ready");
