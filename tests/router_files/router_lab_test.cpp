@@ -480,6 +480,20 @@ TEST_F(RouterLab, CvtftpAgainstTftpdHpa) {
     EXPECT_EQ(bytesOf(back), bytesOf(local));
     EXPECT_NE(runClient({"-h", "127.0.0.1", "-c", "get missing.bin " + back.string()}), 0);
     EXPECT_EQ(bytesOf(back), bytesOf(local));  // a failed get leaves the old file whole
+
+    // The file manager's words carry a name's bytes to the server and back unchanged.
+    for (const std::string& name :
+         std::vector<std::string>{"caf\xE9.cfg", "say\"hi\".cfg", std::string(200, 'n')}) {
+        auto put = clientArguments(TransferState::Put, "127.0.0.1", "2", name, local.string(), 0);
+        put.erase(put.end() - 2, put.end());  // no window to report to
+        ASSERT_EQ(runClient(put), 0) << visibleName(name) << tftpd.log();
+        EXPECT_EQ(bytesOf(root / ("2:" + name)), bytesOf(local)) << visibleName(name);
+        auto got = home_.path() / "got.bin";
+        auto get = clientArguments(TransferState::Get, "127.0.0.1", "2", name, got.string(), 0);
+        get.erase(get.end() - 2, get.end());
+        ASSERT_EQ(runClient(get), 0) << visibleName(name);
+        EXPECT_EQ(bytesOf(got), bytesOf(local)) << visibleName(name);
+    }
 }
 
 }  // namespace
