@@ -254,6 +254,20 @@ TEST_F(RouterLab, SilentRouterFailsTheConnect) {
     EXPECT_EQ(frame_.boxes[0], loadString(IDS_SNMP_LOCK));
 }
 
+// The connect dialog's text is taken as typed: one that is no dotted quad fails the
+// connection with its own box, then the start's.
+TEST_F(RouterLab, AnAddressThatIsNoDottedQuadFailsTheConnect) {
+    start();
+    for (const char* address : {"10.1.1", "300.1.1.1", "127.0.21.1000000000"}) {
+        frame_.boxes.clear();
+        router_ = std::make_unique<CRouterWnd>(frame_);
+        EXPECT_FALSE(router_->bCreate(address, "private", kNoWindow)) << address;
+        EXPECT_EQ(frame_.boxes, (std::vector<std::string>{"Failed to assign IP address",
+                                                          loadString(IDS_SNMP_LOCK)}))
+            << address;
+    }
+}
+
 TEST_F(RouterLab, PutAndGetAreByteForByteAndTheServiceGoesBackOff) {
     start("TftpDisable=disabled\n");
     connect();
