@@ -1,6 +1,7 @@
 // The router file manager's logic against the lab's router: connect, list, copy, delete,
 // compact, format, write protection, an unsupported model, no card, TFTP both ways, and a
 // router that falls silent in the middle of an action.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include "platform/core/ini.h"
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/clock.h"
+#include "platform/messaging/windows.h"
 #include "router_files/router_wnd.h"
 #include "services/mib/fentor.h"
 #include "tests/router_files/fake_frame.h"
@@ -50,8 +52,8 @@ bool hasRow(const std::vector<FileEntry>& files, const std::string& name) {
     return false;
 }
 
-// cvtftp run to its end; its exit code.
-int runClient(const std::vector<std::string>& args) {
+// cvtftp run to its end, its standard error into errors when given; its exit code.
+int runClient(const std::vector<std::string>& args, const std::filesystem::path& errors = {}) {
     std::string program = std::string(std::getenv("TRELLANOR_BIN")) + "/cvtftp";
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
@@ -59,7 +61,13 @@ int runClient(const std::vector<std::string>& args) {
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT, 0600);
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -378,6 +386,34 @@ TEST_F(RouterLab, EmptyFileAndFailedTransfers) {
     // Not enough room on the card: nothing is sent.
     router_->vTftpPut(empty.string(), "1b", "x");  // read-only: the router refuses it
     ASSERT_TRUE(FakeFrame::until([&] { return frame_.boxes.size() == 2; }, 60000));
+}
+
+// A client that reports to a window leaves the telling to it: no box of its own, and the
+// end message says what the router refused. Without a window it tells the user itself.
+TEST_F(RouterLab, TheClientTellsItsWindowWhyAndShowsNoBoxOfItsOwn) {
+    start("TftpDisable=enabled\n");
+    UINT done = RegisterWindowMessage("WM_KXTFTP_DONE");
+    std::optional<WPARAM> outcome;
+    RegisterClass({"ClientReportTest", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                       if (m == done) outcome = w;
+                       return DefWindowProc(h, m, w, l);
+                   }});
+    HWND window = CreateWindow("ClientReportTest", "client");
+    auto errors = home_.path() / "cvtftp.err";
+    auto local = (home_.path() / "x").string();
+    EXPECT_NE(runClient({"-h", kAddress, "-c", "get 1a:gone.cfg " + local, "-P",
+                         std::to_string(raw(window))},
+                        errors),
+              0);
+    ASSERT_TRUE(FakeFrame::until([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, 4u | 1u << 8);  // refused: no such file
+    std::vector<char> quiet = bytesOf(errors);
+    EXPECT_TRUE(quiet.empty()) << std::string(quiet.begin(), quiet.end());
+    EXPECT_NE(runClient({"-h", kAddress, "-c", "get 1a:gone.cfg " + local}, errors), 0);
+    std::vector<char> told = bytesOf(errors);
+    EXPECT_NE(std::string(told.begin(), told.end()).find("TFTP get of 1a:gone.cfg failed"),
+              std::string::npos);
+    DestroyWindow(window);
 }
 
 TEST_F(RouterLab, RouterFallsSilentDuringCompaction) {
