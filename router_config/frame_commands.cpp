@@ -22,7 +22,7 @@
 namespace veltrx::tolv {
 namespace {
 
-constexpr const char* kConfigFilter = "Config Files (*.cfg);;All Files (*)";
+constexpr const char* kConfigFilter = "Config Files (*.cfg);;All Files (*.*)";
 constexpr const char* kDocumentTitle = "Remote";
 constexpr int kStatusMs = 5000;
 

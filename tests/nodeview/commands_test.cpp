@@ -2,13 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
+#include <thread>
 
+#include "nodeview/launch_template.h"
 #include "nodeview/node_commands.h"
 #include "nodeview/quicksort.h"
 #include "nodeview/scroll_view.h"
 #include "nodeview/tool_menu.h"
 #include "nodeview/view_command_line.h"
+#include "platform/core/home.h"
+#include "platform/core/ini.h"
 #include "services/popups/popup_records.h"
 #include "tests/nodeview/node_fixture.h"
 
@@ -25,6 +31,40 @@ TEST(LaunchTemplates, AFailedStartShowsTheLineWithoutCommunities) {
     EXPECT_LT(iLaunchTemplate("no-such-program-here -r%s -n%s", v), 32u);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "WinExec (no-such-program-here -r***** -n127.0.10.1) : ErrCode = 2");
+}
+
+class ShippedTemplates : public MessagingTest {};
+
+// Show Nodes and Node Security start their programs without a community: any local user
+// can read a command line in /proc. The programs take the communities from the device
+// database by address.
+TEST_F(ShippedTemplates, ShowNodesAndNodeSecurityPutNoCommunityOnTheCommandLine) {
+    ASSERT_FALSE(prepareHome());
+    IniFile shipped = IniFile::load(homeFile("VELTRX.INI"));
+    std::filesystem::path recorder = home_.path() / "record";
+    // The child writes its own command line, as /proc shows it to everyone.
+    std::ofstream(recorder) << "#!/bin/sh\ncat /proc/$$/cmdline > \"$0.part\"\n"
+                               "mv \"$0.part\" \"$0.out\"\n";
+    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+    LaunchValues v;
+    v.address = ipAddress(127, 0, 10, 1);
+    v.readCommunity = "r3ad-secret";
+    v.writeCommunity = "wr1te-secret";
+    v.timeout = 4;
+    for (const char* key : {"SHOWNODE", "SHOWNODE4", "BEXILSHOWNODE", "NodeSecurity"}) {
+        std::string line = shipped.getString("Command Line", key);
+        ASSERT_NE(line.find(' '), std::string::npos) << key;
+        ASSERT_EQ(iLaunchTemplate(recorder.string() + line.substr(line.find(' ')), v), 33u) << key;
+        std::filesystem::path out = home_.path() / "record.out";
+        for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(std::filesystem::exists(out)) << key;
+        std::ifstream file(out);
+        std::string cmdline((std::istreambuf_iterator<char>(file)), {});
+        EXPECT_NE(cmdline.find(std::string("-n127.0.10.1\0", 13)), std::string::npos) << key;
+        EXPECT_EQ(cmdline.find("secret"), std::string::npos) << key << ": " << cmdline;
+        std::filesystem::remove(out);
+    }
 }
 
 class CommandLine : public MessagingTest {};

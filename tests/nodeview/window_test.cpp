@@ -223,7 +223,7 @@ TEST_F(NodeWindow, ASwitchSegmentColoursSortsValidatesLaunchesAndRenames) {
     std::ifstream in(out);
     std::string args;
     std::getline(in, args);
-    EXPECT_EQ(args, "-n127.0.61.2 -rpublic -wprivate -t1");
+    EXPECT_EQ(args, "-n127.0.61.2 -t1");
 
     // A rename in the device database shows at once, also for a station that had no
     // record when the table was read; the second rename finds it by its new key.

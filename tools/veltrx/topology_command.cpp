@@ -355,7 +355,10 @@ int runTopologyCommand(const std::vector<std::string>& args) {
             (a == "--playback" ? o.playback : o.record) = args[++i];
         else if (o.addressText.empty() && parseAddress(a, o.address))
             o.addressText = a;
-        else {
+        else if (o.addressText.empty() && !a.starts_with("--")) {
+            std::fprintf(stderr, "veltrx topology: not an address: %s (a.b.c.d)\n", a.c_str());
+            return 2;
+        } else {
             std::fprintf(stderr, "veltrx topology: unexpected argument %s\n", a.c_str());
             return 2;
         }
