@@ -11,7 +11,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 
 constexpr store::Schema kSchema{
-    1,
+    2,
     "CREATE TABLE IF NOT EXISTS traps ("
     " row INTEGER PRIMARY KEY,"
     " time INTEGER NOT NULL,"
@@ -21,7 +21,11 @@ constexpr store::Schema kSchema{
     " help INTEGER NOT NULL,"
     " type_text TEXT NOT NULL,"
     " description TEXT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS traps_by_source ON traps(source, trap_id);"};
+    "CREATE INDEX IF NOT EXISTS traps_by_source ON traps(source, trap_id);"
+    // The ids given to the kinds of trap that the kind table does not list.
+    "CREATE TABLE IF NOT EXISTS unknown_kinds ("
+    " kind TEXT PRIMARY KEY,"
+    " id INTEGER NOT NULL UNIQUE);"};
 
 StoredTrap readTrap(const store::Statement& s) {
     StoredTrap t;
@@ -82,26 +86,70 @@ bool TrapStore::fail(const char* what) {
     return false;
 }
 
+// Within append's transaction: the id of a kind of no listed kind, given at its first trap.
+std::optional<int> TrapStore::kindId(const std::string& kind) {
+    if (auto it = kindIds_.find(kind); it != kindIds_.end()) return it->second;
+    store::Statement find(db_.get(), "SELECT id FROM unknown_kinds WHERE kind = ?");
+    if (!find) return std::nullopt;
+    find.bindText(1, kind);
+    int rc = find.step();
+    int id = 0;
+    if (rc == SQLITE_ROW) {
+        id = find.columnInt(0);
+    } else if (rc == SQLITE_DONE) {
+        store::Statement next(db_.get(),
+                              "SELECT max(coalesce(max(id) + 1, 0), ?) FROM unknown_kinds");
+        if (!next) return std::nullopt;
+        next.bindInt(1, firstKindId_);
+        if (next.step() != SQLITE_ROW) return std::nullopt;
+        id = next.columnInt(0);
+        if (id > kLastKindId) return 0;  // all given: the trap keeps the id it came with
+        store::Statement add(db_.get(), "INSERT INTO unknown_kinds(kind, id) VALUES(?, ?)");
+        if (!add) return std::nullopt;
+        add.bindText(1, kind);
+        add.bindInt(2, id);
+        if (add.step() != SQLITE_DONE) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    kindIds_.emplace(kind, id);
+    return id;
+}
+
 bool TrapStore::append(std::span<const StoredTrap> traps) {
     if (!db_) return false;
     if (!store::exec(db_.get(), "BEGIN IMMEDIATE")) return fail("Cannot store traps");
+    // Ids given in a transaction that fails are given again.
+    std::map<std::string, int, std::less<>> known = kindIds_;
+    auto rollBack = [&](const char* what) {
+        fail(what);
+        store::exec(db_.get(), "ROLLBACK");
+        kindIds_ = std::move(known);
+        return false;
+    };
     store::Statement s(
         db_.get(),
         "INSERT INTO traps(time, source, trap_id, severity, help, type_text, description)"
         " VALUES(?,?,?,?,?,?,?)");
-    if (!s) return fail("Cannot store traps");
+    if (!s) return rollBack("Cannot store traps");
     for (const StoredTrap& t : traps) {
+        int id = t.trapId;
+        if (t.unknownKind) {
+            std::optional<int> own = kindId(t.typeText);
+            if (!own) return rollBack("Cannot store traps");
+            if (*own) id = *own;
+        }
         s.bindInt(1, t.time);
         s.bindRecord(2, t.source);
-        s.bindInt(3, t.trapId);
+        s.bindInt(3, id);
         s.bindInt(4, t.severity);
         s.bindInt(5, t.helpContext);
         s.bindText(6, t.typeText);
         s.bindText(7, t.description);
-        if (s.step() != SQLITE_DONE) return fail("Cannot store traps");
+        if (s.step() != SQLITE_DONE) return rollBack("Cannot store traps");
         s.reset();
     }
-    if (!store::exec(db_.get(), "COMMIT")) return fail("Cannot store traps");
+    if (!store::exec(db_.get(), "COMMIT")) return rollBack("Cannot store traps");
     return true;
 }
 

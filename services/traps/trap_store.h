@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,9 @@ struct StoredTrap {
     int helpContext = 0;
     std::string typeText;
     std::string description;
+    // A trap of no listed kind: the store gives each such kind (its type text, which names
+    // the enterprise, generic and specific numbers) an id of its own in place of trapId.
+    bool unknownKind = false;
 };
 
 class TrapStore {
@@ -39,6 +43,10 @@ class TrapStore {
 
     // Appends the traps in one transaction; false (and nothing stored) on failure.
     bool append(std::span<const StoredTrap> traps);
+    // The ids that kinds of no listed kind are given: from first on, up to the largest that
+    // a live trap carries; past it they keep the trapId they came with.
+    void setUnknownKindIds(int first) { firstKindId_ = first; }
+    static constexpr int kLastKindId = 32767;
     // The last row, 0 for none; nullopt on failure.
     std::optional<std::int64_t> lastRow();
     // Rows after `after`, oldest first, at most limit.
@@ -56,7 +64,10 @@ class TrapStore {
 
   private:
     bool fail(const char* what);
+    std::optional<int> kindId(const std::string& kind);
     store::Database db_;
+    int firstKindId_ = 1000;
+    std::map<std::string, int, std::less<>> kindIds_;
     std::string error_;
 };
 

@@ -96,12 +96,15 @@ std::optional<StoredTrap> TrapIntake::take(ByteView datagram, std::uint32_t from
     t.helpContext = c.helpContext;
     t.typeText = std::move(c.typeText);
     t.description = std::move(c.description);
+    t.unknownKind = !c.listed;
     ++counts_.accepted;
     return t;
 }
 
 TrapReceiver::TrapReceiver(ReceiverSettings settings, TrapKindTable kinds, TrapStore& store)
-    : settings_(settings), intake_(std::move(settings), std::move(kinds)), store_(store) {}
+    : settings_(settings), intake_(std::move(settings), std::move(kinds)), store_(store) {
+    store_.setUnknownKindIds(intake_.kinds().firstFreeId());
+}
 
 TrapReceiver::~TrapReceiver() {
     if (fd_ >= 0) ::close(fd_);

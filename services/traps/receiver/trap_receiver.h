@@ -44,6 +44,7 @@ class TrapIntake {
     // The device database changed: communities are read afresh.
     void forgetDevices() { devices_.clear(); }
     ReceiverCounts& counts() { return counts_; }
+    const TrapKindTable& kinds() const { return kinds_; }
 
   private:
     bool accepts(const NETADDRESS& source, const std::string& community);

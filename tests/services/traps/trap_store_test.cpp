@@ -44,6 +44,39 @@ TEST(TrapStore, HistoryGivesTheNewestOldestFirstAndDeletesByIdAndTime) {
     EXPECT_EQ(after->size(), 1u);
 }
 
+// Traps of no listed kind: each kind (its enterprise, generic and specific numbers) gets
+// an id of its own, kept across batches and openings, so that deleting one kind of a device
+// leaves the others.
+TEST(TrapStore, KindsOfNoListedKindEachGetTheirOwnId) {
+    testing::TempHome home;
+    NETADDRESS a = ipAddress(10, 1, 1, 1);
+    auto unknown = [&](int specific) {
+        StoredTrap t = trapOf(a, 0, specific);
+        t.typeText = "Trap 6/" + std::to_string(specific) + " of 1.3.6.1.4.1.32473";
+        t.unknownKind = true;
+        return t;
+    };
+    {
+        TrapStore store(home.path() / "traps.db");
+        store.setUnknownKindIds(1000);
+        std::vector<StoredTrap> batch;
+        for (int s : {1, 2, 3, 2}) batch.push_back(unknown(s));
+        ASSERT_TRUE(store.append(batch)) << store.error();
+    }
+    TrapStore store(home.path() / "traps.db");
+    store.setUnknownKindIds(1000);
+    std::vector<StoredTrap> later = {unknown(3), unknown(4), trapOf(a, 3, 9)};
+    ASSERT_TRUE(store.append(later)) << store.error();
+    auto rows = store.rowsAfter(0, 10);
+    ASSERT_TRUE(rows);
+    std::vector<int> ids;
+    for (const StoredTrap& t : *rows) ids.push_back(t.trapId);
+    EXPECT_EQ(ids, (std::vector<int>{1000, 1001, 1002, 1001, 1002, 1003, 3}));
+    std::uint16_t third = 1002;
+    EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&third, 1), std::nullopt), 2);
+    EXPECT_EQ(store.countOf(std::span(&a, 1)), 5);
+}
+
 std::vector<std::uint8_t> trapBytes(const std::string& community, int generic) {
     snmp::Message m;
     m.community = community;
@@ -95,6 +128,8 @@ TEST(TrapIntake, AcceptsListedCommunitiesAndCountsTheRest) {
     EXPECT_NE(u->description.find("Generic 6, specific 17, enterprise 1.3.6.1.4.1.32473"),
               std::string::npos);
     EXPECT_NE(u->description.find("=3"), std::string::npos);
+    EXPECT_TRUE(u->unknownKind);
+    EXPECT_FALSE(t->unknownKind);
 }
 
 }  // namespace
