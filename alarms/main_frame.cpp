@@ -1,12 +1,17 @@
 #include "alarms/main_frame.h"
 
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "alarms/sort_dialog.h"
 #include "platform/core/diagnostics.h"
@@ -73,7 +78,7 @@ CMainFrame::CMainFrame(AlarmFilter filter)
     buildFloatingMenu();
     statusBar()->setObjectName("status");
     connect(view_, &ui::GridView::headerDoubleClicked, this,
-            [this](int column) { sortByHeader(*rows_, column + 1); });
+            [this](int column) { sortByHeader(*rows_, column + 1, sortKeys_); });
     connect(view_, &ui::GridView::headerRightClicked, this, [this](int, QPoint) { sortDialog(); });
     connect(view_, &ui::GridView::rowRightClicked, this, [this](int row, QPoint at) {
         if (floating_.isEmpty()) return;
@@ -107,7 +112,6 @@ CMainFrame::CMainFrame(AlarmFilter filter)
                        ~Qt::WindowCloseButtonHint);
     resize(900, 400);
     sizeToColumns();
-    rows_->vLoadHistory();
 }
 
 CMainFrame::~CMainFrame() {
@@ -116,6 +120,9 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::registerTraps() {
     registered_ = iRegisterTrapWindow(hwnd(), 0, 0, 0, 0, 0, 0, 0, 0, 0) > 0;
+    // Registered first: a trap stored from then on comes live, and the load takes what came
+    // before, so none falls between the two.
+    if (registered_) rows_->vLoadHistory();
     return registered_;
 }
 
@@ -240,6 +247,9 @@ void CMainFrame::run(int command) {
         case kTrapHelp:
             trapHelp();
             return;
+        case kAppAbout:
+            OnAppAbout();
+            return;
         default:
             if (command >= kFloatingBase)
                 for (QAction* a : floating_.actions())
@@ -304,22 +314,50 @@ void CMainFrame::trapHelp() {
 void CMainFrame::sortDialog() {
     CSortCriterionDlg dialog(this, rows_->settings(), sortKeys_);
     if (dialog.exec() != QDialog::Accepted) return;
-    auto keys = dialog.keys();
-    if (!keys) return;  // no sort item: nothing changes
-    sortKeys_ = *keys;
-    rows_->settings().sortIncomingTrap = dialog.sortIncoming();
-    const AlarmSettings& s = rows_->settings();
-    IniFile::update(iniPath(), [&](IniFile& ini) {
-        for (int i = 0; i < 3; ++i) {
-            if (keys->key[i] < 1) continue;
-            ini.set("SortOrder", std::to_string(i + 1),
-                    s.columns[static_cast<std::size_t>(keys->key[i] - 1)].name);
-            ini.set("SortOrder", strprintf("%d_Order", i + 1),
-                    keys->order[i] == 1 ? "Descending" : "Ascending");
-        }
-        ini.set("SortOrder", "SortIncomingTrap", s.sortIncomingTrap ? "Yes" : "No");
-    });
+    // An empty list leaves no key (the rows stay as they are, no header bold); only a list
+    // with keys is written, with the switch.
+    sortKeys_ = dialog.keys();
+    if (dialog.hasKeys()) {
+        rows_->settings().sortIncomingTrap = dialog.sortIncoming();
+        const AlarmSettings& s = rows_->settings();
+        IniFile::update(iniPath(), [&](IniFile& ini) {
+            for (int i = 0; i < 3; ++i) {
+                if (sortKeys_.key[i] < 1) continue;
+                ini.set("SortOrder", std::to_string(i + 1),
+                        s.columns[static_cast<std::size_t>(sortKeys_.key[i] - 1)].name);
+                ini.set("SortOrder", strprintf("%d_Order", i + 1),
+                        sortKeys_.order[i] == 1 ? "Descending" : "Ascending");
+            }
+            ini.set("SortOrder", "SortIncomingTrap", s.sortIncomingTrap ? "Yes" : "No");
+        });
+    }
     vApplySort(*rows_, sortKeys_);
+}
+
+void CMainFrame::OnAppAbout() {
+    QDialog box(this);
+    box.setObjectName("aboutBox");
+    box.setWindowTitle("About Alarm Manager");
+    auto* icon = new QLabel;
+    icon->setPixmap(ui::suiteIcon("bellomar").pixmap(48, 48));
+    auto* text = new QLabel("Alarm Manager Version 1.1");
+    text->setObjectName("aboutText");
+    text->setTextFormat(Qt::PlainText);
+    auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok);
+    connect(ok, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon);
+    row->addWidget(text, 1);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addLayout(row);
+    layout->addWidget(ok);
+    box.exec();
+}
+
+QMenu* CMainFrame::createPopupMenu() {
+    auto* menu = new QMenu(this);
+    menu->addAction("&About Alarm Manager...", this, [this] { run(kAppAbout); });
+    return menu;
 }
 
 void CMainFrame::closeForShutdown() {

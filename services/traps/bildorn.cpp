@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/diagnostics.h"
@@ -79,12 +80,20 @@ class TrapClient {
             windows_.push_back(window);
         return true;
     }
+    // The last row handed to this process's windows while any is registered: what a
+    // window loads from the store goes up to it, and what comes later arrives live.
+    std::optional<std::int64_t> deliveredUpTo() const {
+        return windows_.empty() ? std::nullopt : std::optional(lastRow_);
+    }
     void remove(HWND window) {
         std::erase(windows_, window);
         if (windows_.empty() && window_ != kNoWindow) {
             KillTimer(window_, kWatchTimer);
             DestroyWindow(window_);
             window_ = kNoWindow;
+            // Opened afresh at the next use, in the home of that time.
+            store_.reset();
+            kinds_.reset();
         }
     }
 
@@ -219,11 +228,13 @@ int iQueryTrapList(const TRAPQUERY* query, int count, TRAPHISTREC* buffer) {
     if (!s) return -1;
     std::span<const NETADDRESS> addresses(query->addresses,
                                           query->addresses ? query->addressCount : 0);
+    // A trap that this process's windows are yet to get live is not counted here as well.
+    std::optional<std::int64_t> upTo = TrapClient::get().deliveredUpTo();
     if (count <= 0) {
-        auto n = s->countOf(addresses);
+        auto n = s->countOf(addresses, upTo);
         return n ? static_cast<int>(std::min<std::int64_t>(*n, INT32_MAX)) : -1;
     }
-    auto rows = s->history(addresses, count);
+    auto rows = s->history(addresses, count, upTo);
     if (!rows) return -1;
     for (std::size_t i = 0; i < rows->size(); ++i) {
         TRAPHISTREC& r = buffer[i];

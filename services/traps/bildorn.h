@@ -31,7 +31,9 @@ std::int16_t iGetTrapNumberB(const stBILDORN_TRAP* trap);  // trap id
 void vFreeTrap(veltrx::HGLOBAL trap);
 
 // Kind 1: with count 0 the number of stored traps of the addresses; with a buffer of count
-// records, the newest count of them, oldest first; the number filled. -1 on failure.
+// records, the newest count of them, oldest first; the number filled. -1 on failure. While
+// a window of this process is registered, only the traps already handed to it live count:
+// the later ones reach it as WM_TRAP_NOTIFY.
 int iQueryTrapList(const TRAPQUERY* query, int count, TRAPHISTREC* buffer);
 // Kinds 5 and 7: deletes; the number deleted, -1 when the store failed.
 std::int32_t lTrapRecordQuery(const TRAPQUERY* query);

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+
 #include "platform/core/home.h"
 #include "platform/core/text.h"
 
@@ -23,6 +25,11 @@ constexpr store::Schema kSchema{
     " description TEXT NOT NULL);"
     "CREATE INDEX IF NOT EXISTS traps_by_source ON traps(source, trap_id);"
     // The ids given to the kinds of trap that the kind table does not list.
+    // The last row number ever given: a row is never numbered again after it was deleted,
+    // so that the programs that read on from their last row miss no new trap.
+    "CREATE TABLE IF NOT EXISTS last_row (row INTEGER NOT NULL);"
+    "INSERT INTO last_row SELECT coalesce(max(row), 0) FROM traps"
+    " WHERE NOT EXISTS (SELECT 1 FROM last_row);"
     "CREATE TABLE IF NOT EXISTS unknown_kinds ("
     " kind TEXT PRIMARY KEY,"
     " id INTEGER NOT NULL UNIQUE);"};
@@ -127,10 +134,13 @@ bool TrapStore::append(std::span<const StoredTrap> traps) {
         kindIds_ = std::move(known);
         return false;
     };
-    store::Statement s(
-        db_.get(),
-        "INSERT INTO traps(time, source, trap_id, severity, help, type_text, description)"
-        " VALUES(?,?,?,?,?,?,?)");
+    store::Statement last(
+        db_.get(), "SELECT max((SELECT row FROM last_row), coalesce(max(row), 0)) FROM traps");
+    if (!last || last.step() != SQLITE_ROW) return rollBack("Cannot store traps");
+    std::int64_t row = last.columnInt64(0);
+    store::Statement s(db_.get(),
+                       "INSERT INTO traps(row, time, source, trap_id, severity, help, type_text,"
+                       " description) VALUES(?,?,?,?,?,?,?,?)");
     if (!s) return rollBack("Cannot store traps");
     for (const StoredTrap& t : traps) {
         int id = t.trapId;
@@ -139,16 +149,21 @@ bool TrapStore::append(std::span<const StoredTrap> traps) {
             if (!own) return rollBack("Cannot store traps");
             if (*own) id = *own;
         }
-        s.bindInt(1, t.time);
-        s.bindRecord(2, t.source);
-        s.bindInt(3, id);
-        s.bindInt(4, t.severity);
-        s.bindInt(5, t.helpContext);
-        s.bindText(6, t.typeText);
-        s.bindText(7, t.description);
+        s.bindInt(1, ++row);
+        s.bindInt(2, t.time);
+        s.bindRecord(3, t.source);
+        s.bindInt(4, id);
+        s.bindInt(5, t.severity);
+        s.bindInt(6, t.helpContext);
+        s.bindText(7, t.typeText);
+        s.bindText(8, t.description);
         if (s.step() != SQLITE_DONE) return rollBack("Cannot store traps");
         s.reset();
     }
+    store::Statement mark(db_.get(), "UPDATE last_row SET row = ?");
+    if (!mark) return rollBack("Cannot store traps");
+    mark.bindInt(1, row);
+    if (mark.step() != SQLITE_DONE) return rollBack("Cannot store traps");
     if (!store::exec(db_.get(), "COMMIT")) return rollBack("Cannot store traps");
     return true;
 }
@@ -181,13 +196,17 @@ std::optional<std::vector<StoredTrap>> TrapStore::rowsAfter(std::int64_t after, 
     return out;
 }
 
-std::optional<std::int64_t> TrapStore::countOf(std::span<const NETADDRESS> addresses) {
+std::optional<std::int64_t> TrapStore::countOf(std::span<const NETADDRESS> addresses,
+                                               std::optional<std::int64_t> upTo) {
     if (!db_) return std::nullopt;
     if (addresses.empty()) return 0;
     store::Statement s(db_.get(), "SELECT count(*) FROM traps WHERE source IN (" +
-                                      placeholders(addresses.size()) + ")");
+                                      placeholders(addresses.size()) + ") AND row <= ?");
     int index = 1;
-    if (s) bindAddresses(s, index, addresses);
+    if (s) {
+        bindAddresses(s, index, addresses);
+        s.bindInt(index, upTo.value_or(INT64_MAX));
+    }
     if (!s || s.step() != SQLITE_ROW) {
         fail("Cannot read the trap store");
         return std::nullopt;
@@ -196,18 +215,20 @@ std::optional<std::int64_t> TrapStore::countOf(std::span<const NETADDRESS> addre
 }
 
 std::optional<std::vector<StoredTrap>> TrapStore::history(std::span<const NETADDRESS> addresses,
-                                                          int limit) {
+                                                          int limit,
+                                                          std::optional<std::int64_t> upTo) {
     if (!db_) return std::nullopt;
     std::vector<StoredTrap> out;
     if (addresses.empty() || limit <= 0) return out;
     // The newest `limit`, handed back oldest first.
     store::Statement s(db_.get(),
                        strprintf("SELECT * FROM (SELECT %s FROM traps WHERE source IN (%s)"
-                                 " ORDER BY row DESC LIMIT ?) ORDER BY row",
+                                 " AND row <= ? ORDER BY row DESC LIMIT ?) ORDER BY row",
                                  kColumns, placeholders(addresses.size()).c_str()));
     int index = 1;
     if (s) {
         bindAddresses(s, index, addresses);
+        s.bindInt(index++, upTo.value_or(INT64_MAX));
         s.bindInt(index, limit);
     }
     if (!s.eachRow([&](store::Statement& row) { out.push_back(readTrap(row)); })) {

@@ -51,11 +51,12 @@ class TrapStore {
     std::optional<std::int64_t> lastRow();
     // Rows after `after`, oldest first, at most limit.
     std::optional<std::vector<StoredTrap>> rowsAfter(std::int64_t after, int limit);
-    // The number of stored traps of these addresses.
-    std::optional<std::int64_t> countOf(std::span<const NETADDRESS> addresses);
-    // The newest `limit` traps of these addresses, oldest first.
-    std::optional<std::vector<StoredTrap>> history(std::span<const NETADDRESS> addresses,
-                                                   int limit);
+    // The number of stored traps of these addresses (up to row upTo when given).
+    std::optional<std::int64_t> countOf(std::span<const NETADDRESS> addresses,
+                                        std::optional<std::int64_t> upTo = std::nullopt);
+    // The newest `limit` traps of these addresses (up to row upTo), oldest first.
+    std::optional<std::vector<StoredTrap>> history(std::span<const NETADDRESS> addresses, int limit,
+                                                   std::optional<std::int64_t> upTo = std::nullopt);
     // Deletes the traps with those ids from those addresses (and of that time when given);
     // the number deleted, nullopt on failure.
     std::optional<std::int64_t> remove(std::span<const NETADDRESS> addresses,

@@ -188,16 +188,16 @@ TEST(CommandLine, SwitchesAndFilterFiles) {
 
 TEST(SortCriteria, AFourthKeyPushesTheOldestBack) {
     SortCriteria c(5, SortKeys{});
-    EXPECT_FALSE(c.keys());
+    EXPECT_EQ(c.keys().key[0], -1);
     for (int i = 0; i < 4; ++i) c.add(0);  // positions 0, 1, 2, then 3
     ASSERT_EQ(c.sortItems().size(), 3u);
     EXPECT_EQ(c.sortItems()[0].position, 3);
     EXPECT_EQ(c.available(), (std::vector<int>{0, 4}));
     c.setOrder(0, 1);
-    auto k = c.keys();
-    ASSERT_TRUE(k);
-    EXPECT_EQ(k->key[0], 4);
-    EXPECT_EQ(k->order[0], 1);
+    SortKeys k = c.keys();
+    EXPECT_EQ(k.key[0], 4);
+    EXPECT_EQ(k.order[0], 1);
+    EXPECT_EQ(k.key[1], 3);
 }
 
 TEST(Settings, ColumnsColoursAndFloatingMenu) {

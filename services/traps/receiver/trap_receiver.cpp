@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sock_diag.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -141,6 +142,17 @@ std::optional<std::string> TrapReceiver::open() {
                          settings_.port, std::strerror(e), remedy.c_str());
     }
     return std::nullopt;
+}
+
+void TrapReceiver::countDrops() {
+    std::uint32_t info[SK_MEMINFO_VARS] = {};
+    socklen_t size = sizeof info;
+    if (fd_ < 0 || ::getsockopt(fd_, SOL_SOCKET, SO_MEMINFO, info, &size) != 0 ||
+        size < (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t))
+        return;
+    std::uint32_t total = info[SK_MEMINFO_DROPS];
+    intake_.counts().dropped += total - kernelDrops_;
+    kernelDrops_ = total;
 }
 
 void TrapReceiver::drain() {
