@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/core/diagnostics.h"
@@ -28,7 +29,8 @@ constexpr std::uint64_t kReceiverStartMs = 5000;
 constexpr std::uint32_t kStartPollMs = 10;
 constexpr UINT kWatchTimer = 1;
 constexpr UINT kWatchIntervalMs = 1000;
-constexpr int kDeliveryChunk = 500;  // traps handed over before the loop runs again
+constexpr int kDeliveryChunk = 500;       // traps handed over before the loop runs again
+constexpr std::size_t kSpareBlocks = 64;  // trap blocks kept for reuse once given back
 
 void copyText(std::string_view text, char* out, int size) {
     if (!out || size <= 0) return;
@@ -94,10 +96,38 @@ class TrapClient {
             // Opened afresh at the next use, in the home of that time.
             store_.reset();
             kinds_.reset();
+            for (HGLOBAL h : spare_) vTrackedGlobalFree(h, "bildorn", __LINE__);
+            spare_.clear();
+            ours_.clear();
         }
     }
 
+    // A trap block given back: kept for the next trap when it is one of ours.
+    bool giveBack(HGLOBAL h) {
+        if (!ours_.contains(raw(h))) return false;
+        if (spare_.size() >= kSpareBlocks) {
+            ours_.erase(raw(h));
+            vTrackedGlobalFree(h, "bildorn", __LINE__);
+        } else {
+            spare_.push_back(h);
+        }
+        return true;
+    }
+
   private:
+    // A block for one trap: a given-back one, or a new one. Taking a fresh block from the
+    // shared file costs more than the rest of a trap's way to the window.
+    HGLOBAL takeBlock() {
+        if (!spare_.empty()) {
+            HGLOBAL h = spare_.back();
+            spare_.pop_back();
+            return h;
+        }
+        HGLOBAL h = hTrackedGlobalAlloc(GHND, sizeof(stBILDORN_TRAP), "bildorn", __LINE__);
+        if (h != kNoBlock) ours_.insert(raw(h));
+        return h;
+    }
+
     bool ensureWindow() {
         if (window_ != kNoWindow) return true;
         wake_ = RegisterWindowMessage(kNewTrapsMessage);
@@ -132,10 +162,11 @@ class TrapClient {
         for (const StoredTrap& t : *rows) {
             lastRow_ = t.row;
             for (HWND target : std::vector<HWND>(windows_)) {
-                HGLOBAL h = hTrackedGlobalAlloc(GHND, sizeof(stBILDORN_TRAP), "bildorn", __LINE__);
+                HGLOBAL h = takeBlock();
                 if (h == kNoBlock) continue;
                 if (auto* p =
                         static_cast<stBILDORN_TRAP*>(lpTrackedGlobalLock(h, "bildorn", __LINE__))) {
+                    *p = stBILDORN_TRAP{};
                     p->source = t.source;
                     p->severity = static_cast<std::uint16_t>(t.severity);
                     p->helpContext = static_cast<std::int16_t>(t.helpContext);
@@ -154,6 +185,8 @@ class TrapClient {
     }
 
     std::vector<HWND> windows_;
+    std::vector<HGLOBAL> spare_;
+    std::set<std::uint16_t> ours_;  // the trap blocks this client made and has not freed
     HWND window_ = kNoWindow;
     UINT wake_ = 0;
     std::int64_t lastRow_ = 0;
@@ -219,7 +252,7 @@ std::int16_t iGetTrapNumberB(const stBILDORN_TRAP* trap) {
 }
 
 void vFreeTrap(HGLOBAL trap) {
-    vTrackedGlobalFree(trap, "bildorn", __LINE__);
+    if (!TrapClient::get().giveBack(trap)) vTrackedGlobalFree(trap, "bildorn", __LINE__);
 }
 
 int iQueryTrapList(const TRAPQUERY* query, int count, TRAPHISTREC* buffer) {

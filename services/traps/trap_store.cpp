@@ -93,33 +93,37 @@ bool TrapStore::fail(const char* what) {
     return false;
 }
 
-// Within append's transaction: the id of a kind of no listed kind, given at its first trap.
-std::optional<int> TrapStore::kindId(const std::string& kind) {
+// Within append's transaction: the id of a kind of no listed kind, given at its first trap
+// (0 once every id is given: the trap keeps its own). New ones are noted in added.
+std::optional<int> TrapStore::kindId(const std::string& kind, KindStatements& sql,
+                                     std::vector<std::string>& added) {
     if (auto it = kindIds_.find(kind); it != kindIds_.end()) return it->second;
-    store::Statement find(db_.get(), "SELECT id FROM unknown_kinds WHERE kind = ?");
-    if (!find) return std::nullopt;
-    find.bindText(1, kind);
-    int rc = find.step();
+    sql.find.reset();
+    sql.find.bindText(1, kind);
+    int rc = sql.find.step();
     int id = 0;
     if (rc == SQLITE_ROW) {
-        id = find.columnInt(0);
-    } else if (rc == SQLITE_DONE) {
-        store::Statement next(db_.get(),
-                              "SELECT max(coalesce(max(id) + 1, 0), ?) FROM unknown_kinds");
-        if (!next) return std::nullopt;
-        next.bindInt(1, firstKindId_);
-        if (next.step() != SQLITE_ROW) return std::nullopt;
-        id = next.columnInt(0);
-        if (id > kLastKindId) return 0;  // all given: the trap keeps the id it came with
-        store::Statement add(db_.get(), "INSERT INTO unknown_kinds(kind, id) VALUES(?, ?)");
-        if (!add) return std::nullopt;
-        add.bindText(1, kind);
-        add.bindInt(2, id);
-        if (add.step() != SQLITE_DONE) return std::nullopt;
-    } else {
+        id = sql.find.columnInt(0);
+    } else if (rc != SQLITE_DONE) {
         return std::nullopt;
+    } else if (nextKindId_ <= kLastKindId) {
+        if (nextKindId_ == 0) {
+            sql.next.reset();
+            sql.next.bindInt(1, firstKindId_);
+            if (sql.next.step() != SQLITE_ROW) return std::nullopt;
+            nextKindId_ = sql.next.columnInt(0);
+        }
+        if (nextKindId_ <= kLastKindId) {
+            id = nextKindId_;
+            sql.add.reset();
+            sql.add.bindText(1, kind);
+            sql.add.bindInt(2, id);
+            if (sql.add.step() != SQLITE_DONE) return std::nullopt;
+            ++nextKindId_;
+        }
     }
     kindIds_.emplace(kind, id);
+    added.push_back(kind);
     return id;
 }
 
@@ -127,13 +131,19 @@ bool TrapStore::append(std::span<const StoredTrap> traps) {
     if (!db_) return false;
     if (!store::exec(db_.get(), "BEGIN IMMEDIATE")) return fail("Cannot store traps");
     // Ids given in a transaction that fails are given again.
-    std::map<std::string, int, std::less<>> known = kindIds_;
+    std::vector<std::string> added;
     auto rollBack = [&](const char* what) {
         fail(what);
         store::exec(db_.get(), "ROLLBACK");
-        kindIds_ = std::move(known);
+        for (const std::string& k : added) kindIds_.erase(k);
+        nextKindId_ = 0;
         return false;
     };
+    KindStatements kinds{
+        store::Statement(db_.get(), "SELECT id FROM unknown_kinds WHERE kind = ?"),
+        store::Statement(db_.get(), "SELECT max(coalesce(max(id) + 1, 0), ?) FROM unknown_kinds"),
+        store::Statement(db_.get(), "INSERT INTO unknown_kinds(kind, id) VALUES(?, ?)")};
+    if (!kinds.find || !kinds.next || !kinds.add) return rollBack("Cannot store traps");
     store::Statement last(
         db_.get(), "SELECT max((SELECT row FROM last_row), coalesce(max(row), 0)) FROM traps");
     if (!last || last.step() != SQLITE_ROW) return rollBack("Cannot store traps");
@@ -145,7 +155,7 @@ bool TrapStore::append(std::span<const StoredTrap> traps) {
     for (const StoredTrap& t : traps) {
         int id = t.trapId;
         if (t.unknownKind) {
-            std::optional<int> own = kindId(t.typeText);
+            std::optional<int> own = kindId(t.typeText, kinds, added);
             if (!own) return rollBack("Cannot store traps");
             if (*own) id = *own;
         }

@@ -65,9 +65,14 @@ class TrapStore {
 
   private:
     bool fail(const char* what);
-    std::optional<int> kindId(const std::string& kind);
+    struct KindStatements {
+        store::Statement find, next, add;
+    };
+    std::optional<int> kindId(const std::string& kind, KindStatements& sql,
+                              std::vector<std::string>& added);
     store::Database db_;
     int firstKindId_ = 1000;
+    int nextKindId_ = 0;  // 0: read from the store at the next new kind
     std::map<std::string, int, std::less<>> kindIds_;
     std::string error_;
 };
