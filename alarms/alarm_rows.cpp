@@ -31,6 +31,15 @@ std::int64_t convertTrapTime(std::int32_t t) {
     return t;
 }
 
+QString AlarmRows::timeText(std::int64_t converted) const {
+    // Traps come in bursts of one second: its text is made once.
+    if (converted != lastTime_ || lastTimeText_.isNull()) {
+        lastTime_ = converted;
+        lastTimeText_ = cellText(formatTrapTime(converted));
+    }
+    return lastTimeText_;
+}
+
 std::string formatTrapTime(std::int64_t converted) {
     std::time_t t = static_cast<std::time_t>(converted);
     std::tm local{};
@@ -99,7 +108,7 @@ std::vector<ui::GridCell> AlarmRows::cellsOf(const AlarmText& a) const {
                 cell.text = cellText(a.description);
                 break;
             case ColumnKind::TimeDate:
-                cell.text = cellText(formatTrapTime(a.converted));
+                cell.text = timeText(a.converted);
                 break;
             case ColumnKind::TrapType:
                 cell.text = cellText(a.typeText);
@@ -148,8 +157,7 @@ void AlarmRows::merge(int r, const AlarmText& a, bool live) {
     if (settings_.trapCountPosition)
         cell(settings_.trapCountPosition).text =
             QString::number(cell(settings_.trapCountPosition).text.toInt() + 1);
-    if (int p = settings_.positionOf(ColumnKind::TimeDate))
-        cell(p).text = cellText(formatTrapTime(a.converted));
+    if (int p = settings_.positionOf(ColumnKind::TimeDate)) cell(p).text = timeText(a.converted);
     row.cells[static_cast<std::size_t>(timeColumn())].text = QString::number(a.converted);
     if (int p = settings_.positionOf(ColumnKind::TrapDesc); p && live && !a.description.empty())
         cell(p).text = cellText(a.description);

@@ -83,6 +83,7 @@ class AlarmRows {
   private:
     std::vector<ui::GridCell> cellsOf(const AlarmText& alarm) const;
     std::string mergeKey(const AlarmText& alarm) const;
+    QString timeText(std::int64_t converted) const;
     void newRow(int at, const AlarmText& alarm);
     void merge(int r, const AlarmText& alarm, bool live);
 
@@ -95,6 +96,8 @@ class AlarmRows {
     int incomingSort_ = 0;
     // With a Count column every alarm of one type and address has one row.
     std::unordered_map<std::string, ui::GridRow*> byKey_;
+    mutable std::int64_t lastTime_ = 0;
+    mutable QString lastTimeText_;
 };
 
 // Empties the grid and loads the stored traps again.
