@@ -22,7 +22,8 @@
 namespace veltrx::traps {
 namespace {
 
-constexpr int kSocketBufferBytes = 8 << 20;
+// A burst that the receiver cannot take at once waits here: some 40,000 traps.
+constexpr int kSocketBufferBytes = 32 << 20;
 constexpr int kBatch = 4096;    // datagrams read and committed together at most
 constexpr int kReadChunk = 64;  // datagrams a recvmmsg call
 constexpr std::size_t kDatagramRoom = snmp::kMaxMessageSize + 1;  // one more shows truncation
