@@ -78,6 +78,7 @@ void AlarmRows::layOut() {
     grid_.setGridColor(ui::colorFromRef(settings_.gridColor));
     grid_.setColumns(headers, settings_.visible());
     byKey_.clear();
+    stored_.clear();
     incomingSort_ = 0;
 }
 
@@ -147,10 +148,12 @@ void AlarmRows::newRow(int at, const AlarmText& a) {
     if (settings_.trapCountPosition) row.key = mergeKey(a);
     ui::GridRow& added = grid_.insertRow(at, std::move(row));
     if (settings_.trapCountPosition) byKey_.emplace(added.key, &added);
+    if (a.storeRow) stored_[&added].push_back(a.storeRow);
 }
 
 void AlarmRows::merge(int r, const AlarmText& a, bool live) {
     ui::GridRow& row = grid_.row(r);
+    if (a.storeRow) stored_[&row].push_back(a.storeRow);
     auto cell = [&](int position) -> ui::GridCell& {
         return row.cells[static_cast<std::size_t>(position - 1)];
     };
@@ -229,8 +232,19 @@ int AlarmRows::place(const AlarmText& a, bool live) {
 
 void AlarmRows::rowsRemoved() {
     byKey_.clear();
-    if (!settings_.trapCountPosition) return;
-    for (int r = 0; r < grid_.rows(); ++r) byKey_.emplace(grid_.row(r).key, &grid_.row(r));
+    std::unordered_map<const ui::GridRow*, std::vector<std::int64_t>> kept;
+    for (int r = 0; r < grid_.rows(); ++r) {
+        const ui::GridRow* row = &grid_.row(r);
+        if (auto it = stored_.find(row); it != stored_.end())
+            kept.emplace(row, std::move(it->second));
+        if (settings_.trapCountPosition) byKey_.emplace(row->key, &grid_.row(r));
+    }
+    stored_ = std::move(kept);
+}
+
+std::span<const std::int64_t> AlarmRows::storedRows(int r) const {
+    auto it = stored_.find(&grid_.row(r));
+    return it == stored_.end() ? std::span<const std::int64_t>{} : std::span(it->second);
 }
 
 void AlarmRows::vAddIncomingTrap(HGLOBAL handle) {
@@ -263,6 +277,7 @@ void AlarmRows::vAddIncomingTrap(HGLOBAL handle) {
     a.converted = convertTrapTime(a.rawTime);
     a.helpContext = iGetTrapNumberA(trap);
     a.trapId = iGetTrapNumberB(trap);
+    a.storeRow = lGetTrapRow(trap);
     vTrackedGlobalUnlock(handle, "myspread", __LINE__);
     vFreeTrap(handle);
     place(a, true);
@@ -305,6 +320,7 @@ void AlarmRows::vLoadAddressHistory(const std::string& address) {
         a.rawTime = r.time;
         a.converted = convertTrapTime(a.rawTime);
         a.trapId = r.trapId;
+        a.storeRow = r.row;
         place(a, false);
     }
 }

@@ -174,6 +174,7 @@ class TrapClient {
                     p->time = static_cast<std::int32_t>(t.time);
                     p->typeText.assign(t.typeText);
                     p->description.assign(t.description);
+                    p->row = t.row;
                     vTrackedGlobalUnlock(h, "bildorn", __LINE__);
                 }
                 SendMessage(target, WM_TRAP_NOTIFY, 0, MAKELPARAM(raw(h), 0));
@@ -251,6 +252,10 @@ std::int16_t iGetTrapNumberB(const stBILDORN_TRAP* trap) {
     return trap ? trap->trapId.get() : 0;
 }
 
+std::int64_t lGetTrapRow(const stBILDORN_TRAP* trap) {
+    return trap ? trap->row.get() : 0;
+}
+
 void vFreeTrap(HGLOBAL trap) {
     if (!TrapClient::get().giveBack(trap)) vTrackedGlobalFree(trap, "bildorn", __LINE__);
 }
@@ -276,6 +281,7 @@ int iQueryTrapList(const TRAPQUERY* query, int count, TRAPHISTREC* buffer) {
         r.trapId = static_cast<std::uint16_t>((*rows)[i].trapId);
         r.severity = static_cast<std::uint16_t>((*rows)[i].severity);
         r.description.assign((*rows)[i].description);
+        r.row = (*rows)[i].row;
     }
     return static_cast<int>(rows->size());
 }
@@ -289,7 +295,8 @@ std::int32_t lTrapRecordQuery(const TRAPQUERY* query) {
     std::span<const std::uint16_t> ids(query->ids, query->ids ? query->idCount : 0);
     std::optional<std::int64_t> time;
     if (query->kind == kDeleteByIdsTime) time = query->time;
-    auto n = s->remove(addresses, ids, time);
+    std::span<const std::int64_t> rows(query->rows, query->rows ? query->rowCount : 0);
+    auto n = s->remove(addresses, ids, time, rows);
     return n ? static_cast<std::int32_t>(*n) : -1;
 }
 

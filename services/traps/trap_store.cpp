@@ -250,26 +250,44 @@ std::optional<std::vector<StoredTrap>> TrapStore::history(std::span<const NETADD
 
 std::optional<std::int64_t> TrapStore::remove(std::span<const NETADDRESS> addresses,
                                               std::span<const std::uint16_t> ids,
-                                              std::optional<std::int64_t> time) {
+                                              std::optional<std::int64_t> time,
+                                              std::span<const std::int64_t> rows) {
     if (!db_) return std::nullopt;
     if (addresses.empty() || ids.empty()) return 0;
+    auto failed = [this] {
+        fail("Cannot delete traps");
+        store::exec(db_.get(), "ROLLBACK");
+        return std::nullopt;
+    };
+    if (!store::exec(db_.get(), "BEGIN IMMEDIATE")) return failed();
     std::string sql = "DELETE FROM traps WHERE source IN (" + placeholders(addresses.size()) +
                       ") AND trap_id IN (" + placeholders(ids.size()) + ")";
     if (time) sql += " AND time = ?";
-    store::Statement s(db_.get(), sql);
-    if (!s) {
-        fail("Cannot delete traps");
-        return std::nullopt;
+    if (!rows.empty()) {
+        // The chosen rows, as many as there are, through a table of this connection alone.
+        if (!store::exec(db_.get(),
+                         "CREATE TEMP TABLE IF NOT EXISTS chosen(row INTEGER PRIMARY KEY);"
+                         "DELETE FROM temp.chosen;"))
+            return failed();
+        store::Statement add(db_.get(), "INSERT OR IGNORE INTO temp.chosen(row) VALUES(?)");
+        if (!add) return failed();
+        for (std::int64_t r : rows) {
+            add.bindInt(1, r);
+            if (add.step() != SQLITE_DONE) return failed();
+            add.reset();
+        }
+        sql += " AND row IN (SELECT row FROM temp.chosen)";
     }
+    store::Statement s(db_.get(), sql);
+    if (!s) return failed();
     int index = 1;
     bindAddresses(s, index, addresses);
     for (std::uint16_t id : ids) s.bindInt(index++, id);
     if (time) s.bindInt(index, *time);
-    if (s.step() != SQLITE_DONE) {
-        fail("Cannot delete traps");
-        return std::nullopt;
-    }
-    return sqlite3_changes(db_.get());
+    if (s.step() != SQLITE_DONE) return failed();
+    std::int64_t n = sqlite3_changes(db_.get());
+    if (!store::exec(db_.get(), "COMMIT")) return failed();
+    return n;
 }
 
 }  // namespace veltrx::traps

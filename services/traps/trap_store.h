@@ -57,11 +57,12 @@ class TrapStore {
     // The newest `limit` traps of these addresses (up to row upTo), oldest first.
     std::optional<std::vector<StoredTrap>> history(std::span<const NETADDRESS> addresses, int limit,
                                                    std::optional<std::int64_t> upTo = std::nullopt);
-    // Deletes the traps with those ids from those addresses (and of that time when given);
-    // the number deleted, nullopt on failure.
+    // Deletes the traps with those ids from those addresses (and of that time when given,
+    // and among those rows when any are given); the number deleted, nullopt on failure.
     std::optional<std::int64_t> remove(std::span<const NETADDRESS> addresses,
                                        std::span<const std::uint16_t> ids,
-                                       std::optional<std::int64_t> time);
+                                       std::optional<std::int64_t> time,
+                                       std::span<const std::int64_t> rows = {});
 
   private:
     bool fail(const char* what);

@@ -141,22 +141,36 @@ TEST(DeleteBatch, RowsOfAFailedQueryStay) {
     EXPECT_EQ(r.grid.rows(), 0);
 }
 
-TEST(DeleteBatch, RowsOfTheSameTrapsAsADeletedRowLeaveWithIt) {
+// Rows of one address and trap id that the grid shows apart: deleting one takes exactly the
+// stored traps it shows (a merged row all of its own) and leaves the others, in the grid and
+// in the store.
+TEST(DeleteBatch, RowsShownApartAreDeletedApart) {
     Rows r("");
-    r.rows.place(alarm("10.1.1.1", "A", 4, 100), true);
-    r.rows.place(alarm("10.1.1.1", "B", 4, 101), true);
-    r.rows.place(alarm("10.1.1.1", "C", 5, 102), true);
-    r.rows.place(alarm("10.1.1.2", "A", 4, 103), true);
+    std::int64_t stored = 0;
+    auto place = [&](const std::string& address, const std::string& type) {
+        AlarmText a = alarm(address, type, 4, 100 + stored);
+        a.storeRow = ++stored;
+        r.rows.place(a, true);
+    };
+    place("10.1.1.1", "A");
+    place("10.1.1.1", "B");  // the same trap id as A
+    place("10.1.1.1", "A");  // merges into A's row
+    place("10.1.1.2", "A");
     const int type = r.rows.settings().trapTypePosition - 1;
     for (int i = 0; i < r.grid.rows(); ++i)
         if (r.grid.cellText(i, 0) == "10.1.1.1" && r.grid.cellText(i, type) == "A")
             r.grid.setSelected(i, true);
-    DeleteOutcome out = deleteSelected(r.rows, [](const traps::TRAPQUERY&) { return 2; });
+    std::vector<std::int64_t> asked;
+    DeleteOutcome out = deleteSelected(r.rows, [&](const traps::TRAPQUERY& q) {
+        asked.assign(q.rows, q.rows + q.rowCount);
+        return static_cast<std::int32_t>(q.rowCount);
+    });
     EXPECT_EQ(out.deleted, 2);
+    EXPECT_EQ(asked, (std::vector<std::int64_t>{1, 3}));
     std::vector<std::string> left;
     for (int i = 0; i < r.grid.rows(); ++i)
         left.push_back((r.grid.cellText(i, 0) + " " + r.grid.cellText(i, type)).toStdString());
-    EXPECT_EQ(left, (std::vector<std::string>{"10.1.1.2 A", "10.1.1.1 C"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"10.1.1.2 A", "10.1.1.1 B"}));
 }
 
 TEST(SavedText, HeaderAndAllRowsOrOnlyTheSelected) {

@@ -242,6 +242,32 @@ TEST_F(AlarmWindowTest, DeleteTakesOnlyTheSelectedKinds) {
     for (int s : {1, 2, 4, 5}) EXPECT_EQ(rowsShowing(f, ColumnKind::TrapType, typeOf(s)), 1);
 }
 
+// A device's window shows its stored traps by their descriptions: three of one kind (one
+// trap id) with different variables are three rows, and go one by one.
+TEST_F(AlarmWindowTest, StoredTrapsOfOneKindShownApartAreDeletedApart) {
+    NETADDRESS b = ipAddress(127, 0, 10, 2);
+    {
+        traps::TrapStore store(traps::TrapStore::homeStorePath());
+        std::vector<traps::StoredTrap> kind;
+        for (int i = 0; i < 3; ++i) {
+            traps::StoredTrap t;
+            t.source = b;
+            t.trapId = 3;
+            t.time = 1'798'000'000 + i;
+            t.typeText = "Link Down";
+            t.description = "Link Down: ifIndex=" + std::to_string(i);
+            kind.push_back(t);
+        }
+        ASSERT_TRUE(store.append(kind));
+    }
+    CMainFrame& device = open(this->device("127.0.10.2"));
+    ASSERT_EQ(rowsOf(device), 3);
+    device.rows().grid().setSelected(1, true);
+    device.run(kDeleteTraps);
+    EXPECT_EQ(rowsOf(device), 2);
+    EXPECT_EQ(storedOf(b), 2);
+}
+
 // A window that stands still (its process busy or stopped) costs the home no trap: the
 // receiver stores at full rate, and the window catches up once it runs again.
 TEST_F(AlarmWindowTest, AWindowThatStandsStillLosesNoTrap) {

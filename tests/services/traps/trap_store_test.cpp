@@ -36,8 +36,11 @@ TEST(TrapStore, HistoryGivesTheNewestOldestFirstAndDeletesByIdAndTime) {
     EXPECT_EQ((*h)[0].time, 4);
     EXPECT_EQ((*h)[1].time, 5);
     std::uint16_t id = 3;
+    std::int64_t chosen[] = {(*h)[0].row, 99};  // only the rows given go
+    EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&id, 1), std::nullopt, chosen), 1);
+    EXPECT_EQ(store.countOf(std::span(&a, 1)), 4);
     EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&id, 1), 2), 1);
-    EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&id, 1), std::nullopt), 4);
+    EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&id, 1), std::nullopt), 3);
     EXPECT_EQ(store.countOf(std::span(&b, 1)), 1);
     auto after = store.rowsAfter(0, 10);
     ASSERT_TRUE(after);
