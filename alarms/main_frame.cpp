@@ -1,17 +1,12 @@
 #include "alarms/main_frame.h"
 
 #include <QCloseEvent>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "alarms/sort_dialog.h"
 #include "platform/core/diagnostics.h"
@@ -19,6 +14,7 @@
 #include "platform/core/launch.h"
 #include "platform/core/launch_template.h"
 #include "platform/core/text.h"
+#include "platform/ui/about_box.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/help_viewer.h"
 #include "platform/ui/icons.h"
@@ -335,23 +331,7 @@ void CMainFrame::sortDialog() {
 }
 
 void CMainFrame::OnAppAbout() {
-    QDialog box(this);
-    box.setObjectName("aboutBox");
-    box.setWindowTitle("About Alarm Manager");
-    auto* icon = new QLabel;
-    icon->setPixmap(ui::suiteIcon("bellomar").pixmap(48, 48));
-    auto* text = new QLabel("Alarm Manager Version 1.1");
-    text->setObjectName("aboutText");
-    text->setTextFormat(Qt::PlainText);
-    auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok);
-    connect(ok, &QDialogButtonBox::accepted, &box, &QDialog::accept);
-    auto* row = new QHBoxLayout;
-    row->addWidget(icon);
-    row->addWidget(text, 1);
-    auto* layout = new QVBoxLayout(&box);
-    layout->addLayout(row);
-    layout->addWidget(ok);
-    box.exec();
+    ui::showAboutBox(this, "About Alarm Manager", "bellomar", "Alarm Manager Version 1.1");
 }
 
 QMenu* CMainFrame::createPopupMenu() {

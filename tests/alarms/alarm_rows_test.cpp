@@ -97,6 +97,34 @@ TEST(AlarmRows, SortedPlacementPutsNewerAboveAndMovesAMergedRow) {
     EXPECT_EQ(r.grid.rows(), 4);
 }
 
+// A header double-click sorts by its column first, gravest or newest on top, and keeps the
+// second and third keys of the last dialog sort for the ties.
+TEST(AlarmRows, AHeaderSortKeepsTheDialogsSecondAndThirdKeys) {
+    Rows r("");
+    r.rows.place(alarm("10.1.1.1", "A", 5, 100), true);
+    r.rows.place(alarm("10.1.1.3", "B", 5, 101), true);
+    r.rows.place(alarm("10.1.1.2", "C", 5, 102), true);
+    r.rows.place(alarm("10.1.1.9", "D", 1, 103), true);
+    r.rows.place(alarm("10.1.1.8", "E", 11, 104), true);
+    SortKeys dialog;
+    dialog.key[0] = 6;  // Type, ascending
+    dialog.order[0] = 0;
+    dialog.key[1] = 1;  // Net Address, descending
+    dialog.order[1] = 1;
+    vApplySort(r.rows, dialog);
+    auto addresses = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < r.grid.rows(); ++i) out.push_back(r.grid.cellText(i, 0).toStdString());
+        return out;
+    };
+    EXPECT_EQ(addresses(), (std::vector<std::string>{"10.1.1.1", "10.1.1.3", "10.1.1.2", "10.1.1.9",
+                                                     "10.1.1.8"}));
+    ASSERT_TRUE(sortByHeader(r.rows, 3, dialog));  // Severity
+    EXPECT_EQ(addresses(), (std::vector<std::string>{"10.1.1.8", "10.1.1.3", "10.1.1.2", "10.1.1.1",
+                                                     "10.1.1.9"}));
+    EXPECT_TRUE(r.grid.headerBold(2));
+}
+
 TEST(DeleteBatch, GroupsIdsOfOneAddressAndAddressesOfOneId) {
     std::vector<std::pair<int, int>> queries;  // addresses, ids
     auto record = [&](const traps::TRAPQUERY& q) {

@@ -12,10 +12,17 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -142,6 +149,24 @@ class AlarmWindowTest : public ::testing::Test {
                  sizeof to);
     }
     static int rowsOf(CMainFrame& f) { return f.rows().grid().rows(); }
+    // Runs act on the next modal dialog of this process once it shows, as a user would.
+    static void whenModal(std::function<void(QDialog&)> act) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            act(*d);
+        });
+        poll->start(20);
+    }
+    static std::vector<bool> boldHeaders(CMainFrame& f) {
+        std::vector<bool> bold;
+        for (int c = 0; c < f.rows().grid().visibleColumns(); ++c)
+            bold.push_back(f.rows().grid().headerBold(c));
+        return bold;
+    }
     // The traps in the store, counted.
     static std::int64_t storedTotal() {
         sqlite3* db = nullptr;
@@ -318,6 +343,63 @@ TEST_F(AlarmWindowTest, TheLiveViewStaysLiveAfterDeletesAndFilteredInstancesThat
         EXPECT_TRUE(waitUntil([&] { return rowsOf(f) == i + 1; }, in(kWaitMs), kPollMs))
             << "trap " << i << " was not shown";
     }
+}
+
+TEST_F(AlarmWindowTest, TheAboutBoxNamesTheProgramAndItsVersion) {
+    CMainFrame& f = open(device("127.0.10.1"));
+    QString title, text;
+    whenModal([&](QDialog& d) {
+        title = d.windowTitle();
+        if (auto* t = d.findChild<QLabel*>("aboutText")) text = t->text();
+        d.accept();
+    });
+    f.run(kAppAbout);
+    EXPECT_EQ(title, "About Alarm Manager");
+    EXPECT_EQ(text, "Alarm Manager Version 1.1");
+}
+
+// The sort dialog's OK: with a key it sorts, marks the key's header and writes the keys;
+// with the list emptied all keys become none and no header stays marked, and nothing more
+// is written.
+TEST_F(AlarmWindowTest, TheSortDialogsOkWithAnEmptyListClearsTheKeys) {
+    storeTraps(ipAddress(127, 0, 10, 1), 3);
+    CMainFrame& f = open(device("127.0.10.1"));
+    ASSERT_EQ(rowsOf(f), 3);
+    auto choose = [](QDialog& d, const char* list, const char* button) {
+        auto* items = d.findChild<QListWidget*>(list);
+        if (items && items->count() > 0) items->item(0)->setSelected(true);
+        if (auto* b = d.findChild<QPushButton*>(button)) b->click();
+        d.accept();
+    };
+    whenModal([&](QDialog& d) { choose(d, "available", "add"); });  // Net Address
+    f.run(kSortDialog);
+    std::vector<bool> bold = boldHeaders(f);
+    EXPECT_TRUE(bold[0]);
+    IniFile ini = IniFile::load(homeFile("BELLOMAR.INI"));
+    EXPECT_EQ(ini.getString("SortOrder", "1"), "NetAddr");
+    EXPECT_EQ(ini.getString("SortOrder", "1_Order"), "Ascending");
+    IniFile::update(homeFile("BELLOMAR.INI"), [](IniFile& i) { i.set("SortOrder", "1", "kept"); });
+    whenModal([&](QDialog& d) { choose(d, "sortItems", "del"); });
+    f.run(kSortDialog);
+    EXPECT_EQ(boldHeaders(f), std::vector<bool>(bold.size(), false));
+    EXPECT_EQ(IniFile::load(homeFile("BELLOMAR.INI")).getString("SortOrder", "1"), "kept");
+}
+
+// A window registers for live traps before it loads the stored ones: what is stored from
+// then on comes live, once, and nothing falls between.
+TEST_F(AlarmWindowTest, StoredTrapsLoadAfterTheRegistrationAndNoneTwice) {
+    setDisplayOrder("NetAddr,TrapDesc,TimeDate");  // no Count: every trap its own row
+    NETADDRESS a = ipAddress(127, 0, 10, 1);
+    storeTraps(a, 3);
+    frames_.push_back(std::make_unique<CMainFrame>(device("127.0.10.1")));
+    CMainFrame& f = *frames_.back();
+    EXPECT_EQ(rowsOf(f), 0) << "loaded before the registration";
+    ASSERT_TRUE(f.registerTraps());
+    EXPECT_EQ(rowsOf(f), 3);
+    storeTraps(a, 2);  // after the registration: these come live
+    EXPECT_TRUE(waitUntil([&] { return rowsOf(f) == 5; }, in(kWaitMs), kPollMs)) << rowsOf(f);
+    vReloadTraps(f.rows());
+    EXPECT_EQ(rowsOf(f), 5);
 }
 
 TEST_F(AlarmWindowTest, PrintGivesAPdfWithTheSelectedRows) {
