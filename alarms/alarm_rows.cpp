@@ -21,6 +21,12 @@ constexpr const char* kRecentOnly = "Only most recent alarms are loaded";
 
 // A cell text that cannot shift cells or lines: controls become blanks.
 QString cellText(std::string_view bytes) {
+    // Most device text is plain ASCII, which needs no second look.
+    bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x7F;
+    });
+    if (plain) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     return QString::fromStdString(printable(bytes));
 }
 

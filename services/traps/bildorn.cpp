@@ -29,7 +29,12 @@ constexpr std::uint64_t kReceiverStartMs = 5000;
 constexpr std::uint32_t kStartPollMs = 10;
 constexpr UINT kWatchTimer = 1;
 constexpr UINT kWatchIntervalMs = 1000;
-constexpr int kDeliveryChunk = 500;       // traps handed over before the loop runs again
+// The receiver wakes its clients at each commit: the wakes of this long are taken as one,
+// so that a flood reaches the windows in large batches and they draw once for each.
+constexpr UINT kGatherTimer = 2;
+constexpr UINT kGatherMs = 20;
+constexpr WPARAM kGoOn = 1;               // a wake of the client itself: the next chunk, at once
+constexpr int kDeliveryChunk = 2000;      // traps handed over before the loop runs again
 constexpr std::size_t kSpareBlocks = 64;  // trap blocks kept for reuse once given back
 
 void copyText(std::string_view text, char* out, int size) {
@@ -91,6 +96,8 @@ class TrapClient {
         std::erase(windows_, window);
         if (windows_.empty() && window_ != kNoWindow) {
             KillTimer(window_, kWatchTimer);
+            KillTimer(window_, kGatherTimer);
+            gathering_ = false;
             DestroyWindow(window_);
             window_ = kNoWindow;
             // Opened afresh at the next use, in the home of that time.
@@ -133,7 +140,10 @@ class TrapClient {
         wake_ = RegisterWindowMessage(kNewTrapsMessage);
         RegisterClass({kClientClass, [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
                            if (m == wake_ && wake_ != 0) {
-                               deliver();
+                               if (w == kGoOn)
+                                   deliver();
+                               else
+                                   gather();
                                return 0;
                            }
                            return DefWindowProc(h, m, w, l);
@@ -159,9 +169,14 @@ class TrapClient {
         auto rows = s->rowsAfter(lastRow_, kDeliveryChunk);
         if (!rows) return;
         delivering_ = true;
+        const std::vector<HWND> targets = windows_;
         for (const StoredTrap& t : *rows) {
             lastRow_ = t.row;
-            for (HWND target : std::vector<HWND>(windows_)) {
+            for (HWND target : targets) {
+                // A window that left meanwhile would never give its block back.
+                if (windows_.size() != targets.size() &&
+                    std::find(windows_.begin(), windows_.end(), target) == windows_.end())
+                    continue;
                 HGLOBAL h = takeBlock();
                 if (h == kNoBlock) continue;
                 if (auto* p =
@@ -182,7 +197,17 @@ class TrapClient {
         }
         delivering_ = false;
         // More wait: let the loop breathe, then go on.
-        if (static_cast<int>(rows->size()) == kDeliveryChunk) PostMessage(window_, wake_, 0, 0);
+        if (static_cast<int>(rows->size()) == kDeliveryChunk) PostMessage(window_, wake_, kGoOn, 0);
+    }
+
+    void gather() {
+        if (gathering_) return;
+        gathering_ = true;
+        SetTimer(window_, kGatherTimer, kGatherMs, [this](HWND h, UINT id, UINT, std::uint32_t) {
+            KillTimer(h, id);
+            gathering_ = false;
+            deliver();
+        });
     }
 
     std::vector<HWND> windows_;
@@ -192,6 +217,7 @@ class TrapClient {
     UINT wake_ = 0;
     std::int64_t lastRow_ = 0;
     bool delivering_ = false;
+    bool gathering_ = false;
     bool starting_ = false;
     std::unique_ptr<TrapStore> store_;
     std::unique_ptr<TrapKindTable> kinds_;
