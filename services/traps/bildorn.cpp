@@ -174,9 +174,7 @@ class TrapClient {
             lastRow_ = t.row;
             for (HWND target : targets) {
                 // A window that left meanwhile would never give its block back.
-                if (windows_.size() != targets.size() &&
-                    std::find(windows_.begin(), windows_.end(), target) == windows_.end())
-                    continue;
+                if (std::find(windows_.begin(), windows_.end(), target) == windows_.end()) continue;
                 HGLOBAL h = takeBlock();
                 if (h == kNoBlock) continue;
                 if (auto* p =
