@@ -99,6 +99,7 @@ std::string AlarmRows::mergeKey(const AlarmText& a) const {
 
 std::vector<ui::GridCell> AlarmRows::cellsOf(const AlarmText& a) const {
     std::vector<ui::GridCell> cells;
+    cells.reserve(settings_.columns.size() + 5);
     for (const AlarmColumn& c : settings_.columns) {
         ui::GridCell cell;
         switch (c.kind) {
