@@ -29,8 +29,9 @@ constexpr std::uint64_t kReceiverStartMs = 5000;
 constexpr std::uint32_t kStartPollMs = 10;
 constexpr UINT kWatchTimer = 1;
 constexpr UINT kWatchIntervalMs = 1000;
-// The receiver wakes its clients at each commit: the wakes of this long are taken as one,
-// so that a flood reaches the windows in large batches and they draw once for each.
+// The receiver wakes its clients at each commit: a wake within this long of the last
+// delivery waits for the rest of it, so that a flood reaches the windows in large batches
+// and they draw once for each, while a lone trap comes at once.
 constexpr UINT kGatherTimer = 2;
 constexpr UINT kGatherMs = 20;
 constexpr WPARAM kGoOn = 1;               // a wake of the client itself: the next chunk, at once
@@ -140,7 +141,8 @@ class TrapClient {
         wake_ = RegisterWindowMessage(kNewTrapsMessage);
         RegisterClass({kClientClass, [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
                            if (m == wake_ && wake_ != 0) {
-                               if (w == kGoOn)
+                               if (w == kGoOn ||
+                                   currentClock().nowMs() >= lastDelivery_ + kGatherMs)
                                    deliver();
                                else
                                    gather();
@@ -167,8 +169,9 @@ class TrapClient {
         TrapStore* s = store();
         if (!s) return;
         auto rows = s->rowsAfter(lastRow_, kDeliveryChunk);
-        if (!rows) return;
+        if (!rows || rows->empty()) return;
         delivering_ = true;
+        lastDelivery_ = currentClock().nowMs();
         const std::vector<HWND> targets = windows_;
         for (const StoredTrap& t : *rows) {
             lastRow_ = t.row;
@@ -216,6 +219,7 @@ class TrapClient {
     std::int64_t lastRow_ = 0;
     bool delivering_ = false;
     bool gathering_ = false;
+    std::uint64_t lastDelivery_ = 0;
     bool starting_ = false;
     std::unique_ptr<TrapStore> store_;
     std::unique_ptr<TrapKindTable> kinds_;

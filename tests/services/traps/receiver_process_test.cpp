@@ -58,6 +58,16 @@ class ReceiverProcessTest : public testing::MessagingTest {
         ::sendto(sender_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to_),
                  sizeof to_);
     }
+    // A linkDown trap of the lab's first device.
+    static snmp::Message linkDown() {
+        snmp::Message m;
+        m.community = "public";
+        m.pdu.type = snmp::PduType::Trap;
+        m.pdu.enterprise = {1, 3, 6, 1, 4, 1, 32473};
+        m.pdu.agentAddress = {127, 0, 10, 1};
+        m.pdu.genericTrap = 2;
+        return m;
+    }
     static std::string logText() {
         std::ifstream log(homeFile("bildorn.log"));
         std::stringstream text;
@@ -72,13 +82,7 @@ class ReceiverProcessTest : public testing::MessagingTest {
 TEST_F(ReceiverProcessTest, GarbageAndOversizedPacketsLeaveItRunning) {
     start();
     pid_t pid = pid_;
-    snmp::Message m;
-    m.community = "public";
-    m.pdu.type = snmp::PduType::Trap;
-    m.pdu.enterprise = {1, 3, 6, 1, 4, 1, 32473};
-    m.pdu.agentAddress = {127, 0, 10, 1};
-    m.pdu.genericTrap = 2;
-    std::vector<std::uint8_t> trap = *snmp::encode(m);
+    std::vector<std::uint8_t> trap = *snmp::encode(linkDown());
     std::mt19937 random(7);
     std::vector<std::vector<std::uint8_t>> bad = {
         {},                                                       // empty
@@ -115,12 +119,7 @@ TEST_F(ReceiverProcessTest, TheLossesAtTheEndOfABurstAreLoggedWhenItEnds) {
     start();
     // As large as a trap may be, so that few fill the socket.
     constexpr std::size_t kPayload = snmp::kMaxMessageSize - 100;
-    snmp::Message m;
-    m.community = "public";
-    m.pdu.type = snmp::PduType::Trap;
-    m.pdu.enterprise = {1, 3, 6, 1, 4, 1, 32473};
-    m.pdu.agentAddress = {127, 0, 10, 1};
-    m.pdu.genericTrap = 2;
+    snmp::Message m = linkDown();
     m.pdu.varbinds.push_back({{1, 3, 6, 1, 2, 1, 2, 2, 1, 2, 1},
                               snmp::Value::octets(std::vector<std::uint8_t>(kPayload, 'x'))});
     std::vector<std::uint8_t> trap = *snmp::encode(m);
