@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 
 #include "platform/snmp/message.h"
@@ -78,6 +80,39 @@ TEST(TrapStore, KindsOfNoListedKindEachGetTheirOwnId) {
     std::uint16_t third = 1002;
     EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&third, 1), std::nullopt), 2);
     EXPECT_EQ(store.countOf(std::span(&a, 1)), 5);
+}
+
+// A store of the first version, whose newest rows were deleted: it opens upgraded, and a
+// new trap takes a number above every one ever given, as far as the old store tells.
+TEST(TrapStore, AFirstVersionStoreIsUpgradedInPlace) {
+    testing::TempHome home;
+    const auto path = home.path() / "traps.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE traps (row INTEGER PRIMARY KEY, time INTEGER NOT NULL,"
+                           " source BLOB NOT NULL, trap_id INTEGER NOT NULL, severity INTEGER"
+                           " NOT NULL, help INTEGER NOT NULL, type_text TEXT NOT NULL,"
+                           " description TEXT NOT NULL);"
+                           "CREATE INDEX traps_by_source ON traps(source, trap_id);"
+                           "INSERT INTO traps VALUES(7, 1, x'00', 3, 1, 0, 'Link Down', 'd');"
+                           "PRAGMA user_version=1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    TrapStore store(path);
+    ASSERT_TRUE(store.ok()) << store.error();
+    EXPECT_EQ(store.lastRow(), 7);
+    NETADDRESS a = ipAddress(10, 1, 1, 1);
+    std::uint16_t id = 3;
+    ASSERT_TRUE(store.append(std::vector<StoredTrap>{trapOf(a, 3, 5)}));
+    EXPECT_EQ(store.lastRow(), 8);
+    EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&id, 1), std::nullopt), 1);
+    ASSERT_TRUE(store.append(std::vector<StoredTrap>{trapOf(a, 3, 6)}));
+    auto rows = store.rowsAfter(7, 10);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ((*rows)[0].row, 9) << "a number given before was given again";
 }
 
 std::vector<std::uint8_t> trapBytes(const std::string& community, int generic) {
