@@ -83,6 +83,9 @@ void AlarmRows::layOut() {
     for (const char* h : {"Rank", "Time", "Help", "Id", "Raw time"}) headers.emplace_back(h);
     grid_.setGridColor(ui::colorFromRef(settings_.gridColor));
     grid_.setColumns(headers, settings_.visible());
+    // One font for every row, shared by them.
+    rowFont_ = QFont(QString::fromStdString(settings_.fontName), settings_.fontSize);
+    rowFont_.setBold(settings_.fontBold);
     byKey_.clear();
     stored_.clear();
     incomingSort_ = 0;
@@ -147,8 +150,7 @@ void AlarmRows::newRow(int at, const AlarmText& a) {
                  : QColor(Qt::black);
     row.textColor = settings_.colorEntireRow && hasColor ? severityColor : QColor(Qt::black);
     row.background = ui::colorFromRef(settings_.background);
-    row.font = QFont(QString::fromStdString(settings_.fontName), settings_.fontSize);
-    row.font.setBold(settings_.fontBold);
+    row.font = rowFont_;
     if (!settings_.colorEntireRow && hasColor)
         for (std::size_t c = 0; c < settings_.columns.size(); ++c)
             if (settings_.columns[c].colored) row.cells[c].color = severityColor;

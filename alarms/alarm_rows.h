@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QFont>
+
 #include "alarms/alarm_settings.h"
 #include "platform/messaging/handles.h"
 #include "platform/ui/grid_model.h"
@@ -101,6 +103,7 @@ class AlarmRows {
     // With a Count column every alarm of one type and address has one row.
     std::unordered_map<std::string, ui::GridRow*> byKey_;
     std::unordered_map<const ui::GridRow*, std::vector<std::int64_t>> stored_;
+    QFont rowFont_;
     mutable std::int64_t lastTime_ = 0;
     mutable QString lastTimeText_;
 };
