@@ -60,7 +60,9 @@ TEST_F(TerminationSignal, EndsEveryProgramWithinASecondBoxOrNot) {
         {"dravole", {}, false},                 // the connect dialog
         {"bellomar", {}, false},
         {"zeda", {}, true},
-        {"pluverin", {strprintf("-c%u", raw(client)), "-i1", "-m1", "-n127.0.0.9", "-rpublic", "-t5"}, false},
+        {"pluverin",
+         {strprintf("-c%u", raw(client)), "-i1", "-m1", "-n127.0.0.9", "-rpublic", "-t5"},
+         false},
     };
     for (const auto& c : cases) {
         ProgramProcess program(c.program, c.args, home_.path() / (std::string(c.program) + ".err"));
