@@ -45,7 +45,9 @@ void takeIncoming(State& s) {
 // message instead of a look and then a wait.
 std::optional<MSG> nextMessage(State& s, HWND hwnd, UINT first, UINT last, bool remove,
                                bool willWait = false) {
-    if (willWait && !s.incomingRead && s.queue.empty() && !s.queue.takeQuit(true)) {
+    // A toolkit's wait only reports that something came: the look must read it then.
+    if (willWait && !toolkitLoopRuns() && !s.incomingRead && s.queue.empty() &&
+        !s.queue.takeQuit(true)) {
         std::optional<std::uint64_t> due = s.timers.nextDue();
         if (!due || *due > currentClock().nowMs()) return std::nullopt;
     }
