@@ -169,6 +169,7 @@ TEST_F(LabCollections, PortCountersMoveAndWhatADeviceLacksStaysApart) {
     ASSERT_GT(family, 0);
     stats::stCOLLECTION_PARAMS p{};
     p.interfaceByte = 1;
+    p.interfaceIndex = 1;
     NETADDRESS agent = ipAddress(127, 0, 60, 4);
     std::int16_t id = -1;
     ASSERT_EQ(iStartCollection(collections, 0, sink, &agent, &p, lGetFamilyHandle(families, family),

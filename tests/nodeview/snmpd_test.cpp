@@ -70,6 +70,7 @@ TEST_F(SnmpdNodes, TheHostAppearsAndItsCountersMove) {
     int family = iAddPortFamily(families, sink, 0, 4, 2, 0, "AlvorColor");
     stats::stCOLLECTION_PARAMS p{};
     p.interfaceByte = 1;
+    p.interfaceIndex = 1;
     NETADDRESS agent = ipAddress(127, 0, 0, 1);
     std::int16_t id = -1;
     ASSERT_EQ(iStartCollection(collections, 0, sink, &agent, &p, lGetFamilyHandle(families, family),
