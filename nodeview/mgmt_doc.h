@@ -110,6 +110,8 @@ class CMvMgmtDoc {
     int validationRate() const { return validationRate_; }
     int pollingTime() const { return pollingTime_; }
     bool requestOpen() const { return request_ != -1; }
+    // The statistics-start timer (1004) runs.
+    bool statisticsPending() const { return statisticsTimer_; }
     long collectionSet() const { return collections_; }
 
   private:

@@ -91,6 +91,7 @@ class CMvSPanel : public QWidget {
     const CMvStatisCell& cell(int k) const { return *cells_[static_cast<std::size_t>(k)]; }
     HWND window() const { return window_.hwnd(); }
     int cellWidth() const { return cellWidth_; }
+    const CellTarget& target() const { return target_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
