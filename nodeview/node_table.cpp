@@ -219,6 +219,7 @@ int CMvNodeTable::iClearNodeRecord(int i) {
     std::memset(r, 0, recordSize_);
     rec->hubIndex = -1;
     vDisownStatBlock(rec->stat);
+    rec->stat.summary.percent = kNotMeasured;
     noteIds(i, before, rec->stat);
     return 0;
 }
