@@ -121,6 +121,18 @@ class ZedaWindowTest : public ::testing::Test {
     }
     int rows() { return frame_->list().rows(); }
     std::uint32_t idOf(int row) { return gridText(row, kIdColumn).toUInt(); }
+    // The samples that the collection service holds for a report (0 when it cannot say).
+    static std::uint32_t samplesOf(std::uint32_t id) {
+        HGLOBAL h = kNoBlock;
+        if (iOpenReportData(0, id, &h) != 0) return 0;
+        std::uint32_t n = 0;
+        {
+            BlockLock b(h);
+            n = ByteView(b.span()).le32(2172).value_or(0);
+        }
+        vTrackedGlobalFree(h, "test", __LINE__);
+        return n;
+    }
     // Fills the collection dialog when it opens, and presses OK.
     void fillDialogWith(const std::string& description, const std::string& device, int ifIndex,
                         int interval) {
@@ -188,19 +200,7 @@ TEST_F(ZedaWindowTest, ACollectionFromSnmpdLivesThroughTheWindow) {
     EXPECT_FALSE(f.action(kPauseCollection)->isEnabled());
     f.run(kResumeCollection);
     EXPECT_EQ(cell(0, kStatusColumn), "In Progress");
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            HGLOBAL h = kNoBlock;
-            if (iOpenReportData(0, id, &h) != 0) return false;
-            std::uint32_t n = 0;
-            {
-                BlockLock b(h);
-                n = ByteView(b.span()).le32(2172).value_or(0);
-            }
-            vTrackedGlobalFree(h, "test", __LINE__);
-            return n >= 4;
-        },
-        in(kWaitMs), kPollMs));
+    ASSERT_TRUE(waitUntil([&] { return samplesOf(id) >= 4; }, in(kWaitMs), kPollMs));
     f.run(kStopCollection);
     EXPECT_EQ(cell(0, kStatusColumn), "Stopped");
     std::uint64_t after = loopbackOctets(snmpd);
@@ -258,19 +258,7 @@ TEST_F(ZedaWindowTest, ACollectionOnInterface100024ReadsThatInterfaceAcrossAWrap
     EXPECT_EQ(cell(0, kTargetColumn), "Interface 100024");
     std::uint32_t id = idOf(0);
     // Its octets run at 1,000,000 a second and go round 2^32 2.5 s after the first poll.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            HGLOBAL h = kNoBlock;
-            if (iOpenReportData(0, id, &h) != 0) return false;
-            std::uint32_t n = 0;
-            {
-                BlockLock b(h);
-                n = ByteView(b.span()).le32(2172).value_or(0);
-            }
-            vTrackedGlobalFree(h, "test", __LINE__);
-            return n >= 6;
-        },
-        in(kWaitMs), kPollMs));
+    ASSERT_TRUE(waitUntil([&] { return samplesOf(id) >= 6; }, in(kWaitMs), kPollMs));
     click(0);
     f.run(kStopCollection);
     auto path = home_.path() / "uplink.tab";
