@@ -10,6 +10,8 @@
 #include "nodeview/target.h"
 #include "platform/core/text.h"
 #include "platform/messaging/loop.h"
+#include "services/popups/group_poller.h"
+#include "services/popups/popup_records.h"
 #include "services/statistics/jaspile.h"
 #include "services/statistics/rundel.h"
 #include "tests/nodeview/node_fixture.h"
@@ -237,6 +239,41 @@ TEST_F(SnmpdSwitch, APortAbove65535CountsItsOwnOctetsAcrossAWrap) {
     EXPECT_NEAR(percent, 8.0, 2.5);
     vCloseCollectionSet(collections);
     vCloseFamilySet(families);
+}
+
+TEST_F(SnmpdSwitch, APanelCellOfAPortAbove65535ShowsThatPortsRateAcrossAWrap) {
+    installTopology();
+    int onPort24 = stationIndex(23);
+    ASSERT_GE(onPort24, 0);
+    // The station's target as the panel takes it, into a cell's descriptor and back out
+    // as the cell library reads it.
+    nodeview::CMvObject target = nodeview::nodeTarget(*doc, table(), onPort24);
+    popups::stGROUP_POPUP d{};
+    popups::putInterface(d, target.interfaceIndex);
+    INSTANCEBLOCK at{};
+    at.integer = popups::interfaceOf(d);
+    EXPECT_EQ(at.integer, SwitchSnmpd::kFirstInterface + 23);
+    auto group = popups::findGroup("2");  // octets and frames in and out
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->objects.front().object, "ifInOctets");
+    std::vector<popups::Reading> readings;
+    popups::GroupPoller poller(*group, target.agent, "public", 2, at, 1000,
+                               [&](const popups::Reading& r) { readings.push_back(r); });
+    // The octets go round 2^32 2.5 seconds after their first reading.
+    ASSERT_TRUE(waitUntil([&] { return readings.size() >= 5; }, in(30000)));
+    bool wrapped = false;
+    int rates = 0;
+    for (std::size_t k = 0; k < readings.size(); ++k) {
+        const popups::LiveValue& octets = readings[k].values.front();
+        ASSERT_TRUE(octets.number) << octets.text;
+        if (k > 0 && *octets.number < *readings[k - 1].values.front().number) wrapped = true;
+        if (!octets.rate) continue;
+        EXPECT_GT(*octets.rate, 500000) << k;  // 1,000,000 a second, also across the wrap
+        EXPECT_LT(*octets.rate, 1500000) << k;
+        ++rates;
+    }
+    EXPECT_TRUE(wrapped);
+    EXPECT_GE(rates, 4);
 }
 
 }  // namespace
