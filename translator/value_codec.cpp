@@ -264,7 +264,7 @@ int storeValue(const FieldContext& c, const snmp::Value& v) {
         }
         case Layout::Octets:
         case Layout::Mac:
-        case Layout::AddressBytes: {  // a reply's address bytes as they came (traps: 1.108)
+        case Layout::AddressBytes: {  // the reply's bytes as they came
             if (v.tag != tag::kOctetString) return -XS_STRING_TAG;
             std::size_t n = std::min(f.size(), v.bytes.size());
             f.put(0, ByteView(v.bytes.data(), n));
