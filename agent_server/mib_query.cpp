@@ -67,6 +67,15 @@ MibValue valueOf(const stOBJECTDESC& d, ByteView field) {
         case mib::ObjectType::TimeTicks:
             v.number = field.le32(0).value_or(0);
             break;
+        case mib::ObjectType::DisplayString:
+        case mib::ObjectType::Octets:
+            if (auto b = mib::countedBytes(field)) {
+                v.bytes.assign(reinterpret_cast<const char*>(b->data()), b->size());
+                // Length words, and for text a terminator, take part of the field.
+                std::size_t reserved = v.type == mib::ObjectType::DisplayString ? 5 : 4;
+                v.fillsField = field.size() < reserved || b->size() >= field.size() - reserved;
+            }
+            break;
         default:
             break;
     }

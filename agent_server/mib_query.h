@@ -23,6 +23,10 @@ struct MibValue {
     mib::ObjectType type = mib::ObjectType::Integer;
     std::string text;                    // as shown: labels for enumerations, device text printable
     std::optional<std::int64_t> number;  // integers, counters, gauges and time ticks
+    // Text and octets: the bytes as the device sent them, as far as the field holds them.
+    std::string bytes;
+    // The bytes fill their field, so the device's value may have been longer.
+    bool fillsField = false;
 };
 
 struct MibRow {

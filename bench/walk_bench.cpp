@@ -60,8 +60,10 @@ int bare(std::uint16_t port, const ObjectId& column, int rows) {
 }
 
 int translator(std::uint16_t port, const std::string& column, int rows) {
-    // A private home with the agent's port.
-    std::string home = "/tmp/walk-bench-" + std::to_string(::getpid());
+    // The home that VELTRX_HOME names (kept, as a program's home is), else a private one
+    // made for this run; either with the agent's port.
+    const char* given = std::getenv("VELTRX_HOME");
+    std::string home = given ? given : "/tmp/walk-bench-" + std::to_string(::getpid());
     ::setenv("VELTRX_HOME", home.c_str(), 1);
     prepareHome();
     std::ofstream(home + "/VELTRX.INI")
@@ -105,7 +107,7 @@ int translator(std::uint16_t port, const std::string& column, int rows) {
     GlobalFree(reply);
     iDeInitTranslator();
     closeMessaging();
-    std::filesystem::remove_all(home);
+    if (!given) std::filesystem::remove_all(home);
     return 0;
 }
 

@@ -18,8 +18,9 @@ std::optional<Bytes> readConfigFile(const std::string& path, std::string& why) {
     return bytes;
 }
 
-std::optional<std::string> writeConfigFile(const std::string& path, const Bytes& bytes) {
-    return writeFileAtomically(path, bytes, kServedMode);
+std::optional<std::string> writeConfigFile(const std::string& path, const Bytes& bytes,
+                                           FileWriteError* why) {
+    return writeFileAtomically(path, bytes, kServedMode, why);
 }
 
 std::string bPrepareLocalFile(const std::string& remote, const std::string& local) {
@@ -27,8 +28,14 @@ std::string bPrepareLocalFile(const std::string& remote, const std::string& loca
     if (std::filesystem::exists(local, ec)) return {};
     std::string why;
     auto bytes = readConfigFile(remote, why);
-    if (!bytes) return why == "open" ? "Unable to open configuration file" : "File reading error";
-    if (writeConfigFile(local, *bytes)) return "File writing error";
+    if (!bytes)
+        return why == "open"     ? "Unable to open configuration file"
+               : why == "memory" ? "Unable to allocate memory"
+                                 : "File reading error";
+    FileWriteError failed{};
+    if (writeConfigFile(local, *bytes, &failed))
+        return failed == FileWriteError::Create ? "Unable to open configuration file"
+                                                : "File writing error";
     return {};
 }
 

@@ -115,7 +115,7 @@ void CConfigTransfer::fetchReply(HGLOBAL block) {
             if (r->firstValue != paths_.remote) return tell("SNMP writeNet request failed");
             remotePresent_ = true;
             if (std::string why = bPrepareLocalFile(paths_.remote, paths_.local); !why.empty()) {
-                debugOutput("TOLV: " + why + "\n");
+                tell(why);
                 return tell("File for Local View could not be prepared");
             }
             if (hooks_.remoteArrived) hooks_.remoteArrived();

@@ -71,9 +71,11 @@ bool CRView::bSaveToLocalFile(const std::string& path) {
         tell("No text in the edit control");
         return false;
     }
-    if (auto error = writeConfigFile(path, configBytes())) {
+    FileWriteError failed{};
+    if (auto error = writeConfigFile(path, configBytes(), &failed)) {
         debugOutput("TOLV: " + *error + "\n");
-        tell("Unable to create config file");
+        tell(failed == FileWriteError::Create ? "Unable to create config file"
+                                              : "File writing error");
         return false;
     }
     return true;

@@ -32,10 +32,14 @@ bool listed(const std::vector<std::string>& files, const std::string& name) {
     return std::find(files.begin(), files.end(), name) != files.end();
 }
 
-QLineEdit* nameField(QWidget* parent, const char* objectName) {
+// A router file name field of at most 15 characters; a longer proposal is shown whole (the
+// name rules then refuse it), never cut to a name that another file may have.
+QLineEdit* nameField(QWidget* parent, const char* objectName, const std::string& proposal = {}) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(objectName);
-    e->setMaxLength(static_cast<int>(kRouterNameMax));
+    QString text = QString::fromStdString(visibleName(proposal));
+    e->setMaxLength(std::max(static_cast<int>(kRouterNameMax), static_cast<int>(text.size())));
+    e->setText(text);
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(18, 'W')));
     return e;
 }
@@ -86,8 +90,7 @@ CCopyDlg::CCopyDlg(QWidget* parent, HWND owner, FrameFlags& flags, std::vector<s
     auto* current = new QLabel(QString::fromStdString(currentVolume), this);
     current->setObjectName("currentVolume");
     form->addRow("Current volume:", current);
-    from_ = nameField(this, "fromFile");
-    from_->setText(QString::fromStdString(fromFile));
+    from_ = nameField(this, "fromFile", fromFile);
     from_->setReadOnly(true);
     form->addRow("&From:", from_);
     volumes_ = new QComboBox(this);
@@ -150,8 +153,7 @@ CDeleteDlg::CDeleteDlg(QWidget* parent, HWND owner, std::vector<std::string> fil
     auto* v = new QLabel(QString::fromStdString(volume), this);
     v->setObjectName("volume");
     form->addRow("Volume:", v);
-    file_ = nameField(this, "file");
-    file_->setText(QString::fromStdString(file));
+    file_ = nameField(this, "file", file);
     form->addRow("&File:", file_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -195,8 +197,7 @@ CTftpPutDlg::CTftpPutDlg(QWidget* parent, HWND owner, FrameFlags& flags,
     auto* v = new QLabel(QString::fromStdString(volume), this);
     v->setObjectName("volume");
     form->addRow("Volume:", v);
-    name_ = nameField(this, "routerFile");
-    name_->setText(QString::fromStdString(proposed));
+    name_ = nameField(this, "routerFile", proposed);
     form->addRow("Router &file:", name_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

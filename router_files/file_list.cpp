@@ -62,9 +62,51 @@ void CTabListBox::applyStops() {
     viewport()->update();
 }
 
-void CTabListBox::addRow(const std::string& row) {
+namespace {
+// Beside each row's text, the router's file as it came.
+constexpr int kNameRole = Qt::UserRole;
+constexpr int kSizeRole = Qt::UserRole + 1;
+constexpr int kSizeTextRole = Qt::UserRole + 2;
+constexpr int kCreatedRole = Qt::UserRole + 3;
+constexpr int kCutRole = Qt::UserRole + 4;
+
+QByteArray bytesOf(const std::string& s) {
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string stringOf(const QVariant& v) {
+    QByteArray b = v.toByteArray();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+}  // namespace
+
+void CTabListBox::addFile(const FileEntry& file) {
+    std::string row = entryRow(file);
     if (stops_->add(row)) applyStops();
-    addItem(QString::fromStdString(row));
+    auto* it = new QListWidgetItem(QString::fromStdString(row));
+    it->setData(kNameRole, bytesOf(file.name));
+    it->setData(kSizeRole, file.size);
+    it->setData(kSizeTextRole, bytesOf(file.sizeText));
+    it->setData(kCreatedRole, bytesOf(file.created));
+    it->setData(kCutRole, file.mayBeCut);
+    addItem(it);
+}
+
+FileEntry CTabListBox::fileAt(int index) const {
+    FileEntry out;
+    if (QListWidgetItem* it = item(index)) {
+        out.name = stringOf(it->data(kNameRole));
+        out.size = it->data(kSizeRole).toUInt();
+        out.sizeText = stringOf(it->data(kSizeTextRole));
+        out.created = stringOf(it->data(kCreatedRole));
+        out.mayBeCut = it->data(kCutRole).toBool();
+    }
+    return out;
+}
+
+std::vector<FileEntry> CTabListBox::files() const {
+    std::vector<FileEntry> out;
+    for (int i = 0; i < count(); ++i) out.push_back(fileAt(i));
+    return out;
 }
 
 void CTabListBox::deleteRow(int index) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "router_files/listing.h"
 #include "router_files/tab_stops.h"
 
 namespace veltrx::dravole {
@@ -15,10 +16,13 @@ namespace veltrx::dravole {
 class CTabListBox : public QListWidget {
   public:
     explicit CTabListBox(QWidget* parent);
-    void addRow(const std::string& row);
+    void addFile(const FileEntry& file);
     void deleteRow(int index);
     void resetContent();
     std::vector<std::string> rows() const;
+    // The router's files behind the rows, in row order.
+    FileEntry fileAt(int index) const;
+    std::vector<FileEntry> files() const;
     const TabStops& tabStops() const { return *stops_; }
 
   private:

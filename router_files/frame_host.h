@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/messaging/handles.h"
+#include "router_files/listing.h"
 
 namespace veltrx::dravole {
 
@@ -60,7 +61,7 @@ class FrameHost {
     virtual void showSizes(const std::string& total, const std::string& free,
                            const std::string& contiguous) = 0;
     virtual void clearFiles() = 0;
-    virtual void addFile(const std::string& row) = 0;
+    virtual void addFile(const FileEntry& file) = 0;
     virtual std::size_t fileCount() const = 0;
     virtual void clearVolumes() = 0;
     virtual void addVolume(const std::string& name) = 0;

@@ -79,6 +79,50 @@ std::string directoryRow(std::string_view name, std::string_view size, std::stri
     return padded + "\t\t\t" + std::string(size) + "\t\t\t" + std::string(created);
 }
 
+namespace {
+
+// The length of a valid UTF-8 sequence of printable characters at bytes[i], or 0.
+std::size_t readableAt(std::string_view bytes, std::size_t i) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x20 || c == 0x7F) return 0;
+    if (c < 0x80) return 1;
+    std::string_view rest = bytes.substr(i, 4);
+    for (std::size_t n = 2; n <= rest.size(); ++n) {
+        std::string_view seq = rest.substr(0, n);
+        // printable() keeps a sequence whole exactly when it is valid UTF-8.
+        if (printable(seq) == seq) return n;
+    }
+    return 0;
+}
+
+std::string visible(std::string_view bytes, bool escape) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (std::size_t n = readableAt(bytes, i)) {
+            out.append(bytes.substr(i, n));
+            i += n;
+            continue;
+        }
+        out += escape ? strprintf("\\x%02X", static_cast<unsigned char>(bytes[i])) : "_";
+        ++i;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string visibleName(std::string_view bytes) {
+    return visible(bytes, true);
+}
+
+std::string localNameOf(std::string_view bytes) {
+    return visible(bytes, false);
+}
+
+std::string entryRow(const FileEntry& e) {
+    return directoryRow(visibleName(e.name), e.sizeText, e.created);
+}
+
 RowFile parseRow(std::string_view row) {
     RowFile out;
     std::size_t end = row.find_first_of(" \t");

@@ -38,6 +38,25 @@ constexpr const char* kNoCardSize = "0000000 bytes";
 std::string createdText(std::string_view value);
 // name padded to 15, size and date, three tabs apart.
 std::string directoryRow(std::string_view name, std::string_view size, std::string_view created);
+// A file of the directory as the router has it. The name is the router's bytes, which go
+// back to the router unchanged; only the list row makes them readable.
+struct FileEntry {
+    std::string name;
+    std::uint32_t size = 0;
+    std::string sizeText;  // as the router gives it
+    std::string created;   // the date and time columns
+    // The name fills the directory table's field, so the router's name may be longer.
+    bool mayBeCut = false;
+};
+// The row of the file list: the visible name, size and date.
+std::string entryRow(const FileEntry& entry);
+
+// The name for display: readable UTF-8 stays, and every control or undecodable byte shows
+// as \xNN, so that no byte is hidden or turned into a blank.
+std::string visibleName(std::string_view bytes);
+// The name proposed for a local copy: the same, with '_' for such bytes.
+std::string localNameOf(std::string_view bytes);
+
 // The file name and size of a list row: up to the first blank or tab, then the next word.
 struct RowFile {
     std::string name;

@@ -52,10 +52,7 @@ int main(int argc, char** argv) {
     if (!start) {
         CConnectDlg connect(nullptr);
         if (connect.exec() != QDialog::Accepted) return 0;
-        if (!bIsDottedQuad(connect.address())) {
-            messageBox(0, "Failed to assign IP address", "Error Message", MB_OK | MB_ICONSTOP);
-            return 1;
-        }
+        // Taken as typed: the connection refuses an address that is no dotted quad.
         start = CommandLine{connect.address(), connect.community(), {}};
     }
     Library gauglet(kGaugletLibrary);

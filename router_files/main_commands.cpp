@@ -1,7 +1,9 @@
 // The main window's commands: each one asks what it needs, checks it, and hands the work
 // to the router window, the volume object or the TFTP object.
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 #include "platform/core/diagnostics.h"
@@ -19,6 +21,9 @@ namespace {
 
 constexpr const char* kFileTitle = "Local File Name";
 constexpr const char* kFileFilters = "Config Files (*.cfg);;All Files (*.*)";
+constexpr const char* kNameMayBeCut =
+    "This file name fills the router's directory table, so the router's name may be longer. "
+    "Router File Manager does not act on it, so that no other file is named by mistake.";
 
 // The commands that start an action on the router or change the volume it works on.
 bool changesRouter(int id) {
@@ -98,13 +103,22 @@ void CMainWindow::OnVolumeSelected() {
     router_->volume()->vRequestSizes(volume);
 }
 
-void CMainWindow::OnCopy() {
-    std::string row = selectedRow();
-    if (row.empty()) {
-        frameBox(*this, IDS_SELECT_COPY, MB_OK | MB_ICONSTOP);
-        return;
+// A file whose name may have been cut is named in no command.
+std::optional<FileEntry> CMainWindow::fileToActOn(const std::string& noSelection) {
+    auto file = selectedFile();
+    if (!file) {
+        frameBox(*this, noSelection, MB_OK | MB_ICONSTOP);
+    } else if (file->mayBeCut) {
+        frameBox(*this, kNameMayBeCut, MB_OK | MB_ICONSTOP);
+        file.reset();
     }
-    RowFile file = parseRow(row);
+    return file;
+}
+
+void CMainWindow::OnCopy() {
+    auto chosen = fileToActOn(loadString(IDS_SELECT_COPY));
+    if (!chosen) return;
+    const FileEntry& file = *chosen;
     flags_.fileSize = file.size;
     flags_.tooSmall = file.size > router_->contiguousFree();
     std::string source = selectedVolume();
@@ -126,13 +140,10 @@ void CMainWindow::OnCopy() {
 }
 
 void CMainWindow::OnDelete() {
-    std::string row = selectedRow();
-    if (row.empty()) {
-        frameBox(*this, IDS_SELECT_DELETE, MB_OK | MB_ICONSTOP);
-        return;
-    }
+    auto file = fileToActOn(loadString(IDS_SELECT_DELETE));
+    if (!file) return;
     std::string volume = selectedVolume();
-    CDeleteDlg dialog(this, hwnd(), fileNames(), volume, parseRow(row).name);
+    CDeleteDlg dialog(this, hwnd(), fileNames(), volume, file->name);
     if (dialog.exec() != QDialog::Accepted) return;
     if (!checkVolume(volume)) return;
     router_->volume()->vStartDelete(volume, dialog.fileName());
@@ -153,33 +164,38 @@ void CMainWindow::OnCompactOrFormat(bool format) {
 
 std::optional<std::string> CMainWindow::chooseSaveFile(const std::string& routerFile) {
     // A name from the router stays a name: it cannot lead out of the chosen folder.
-    std::string proposed = shortenDosName(safeLocalName(routerFile));
-    QString chosen =
-        QFileDialog::getSaveFileName(this, kFileTitle, QString::fromStdString(proposed),
-                                     kFileFilters, nullptr, QFileDialog::DontUseNativeDialog);
-    if (chosen.isEmpty()) return std::nullopt;
+    std::string proposed = shortenDosName(safeLocalName(localNameOf(routerFile)));
+    QFileDialog dialog(this, kFileTitle, {}, kFileFilters);
+    dialog.setObjectName("saveDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The overwrite question is asked below, about the name that is really written.
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(QString::fromStdString(proposed));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    // The dialog reads a typed name with '"' as a list of names: the name is taken whole
+    // from its field.
+    QStringList selected = dialog.selectedFiles();
+    if (selected.isEmpty()) return std::nullopt;
+    QString chosen = selected.front();
+    auto* field = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (field && field->text().contains('"'))
+        chosen = dialog.directory().absoluteFilePath(field->text());
     std::filesystem::path path = chosen.toStdString();
-    std::string base = path.filename().string();
-    std::string shortened = shortenDosName(base);
-    if (shortened != base) {
-        path = path.parent_path() / shortened;
-        // The dialog asked about the name it showed; the shortened one is asked about here.
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec) &&
-            frameBox(*this, path.string() + "\n" + loadString(IDS_RUI_FILE_OVERWRITE),
-                     MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return std::nullopt;
-    }
+    path = path.parent_path() / shortenDosName(path.filename().string());
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+    if (std::filesystem::exists(path, ec) &&
+        frameBox(*this, path.string() + "\n" + loadString(IDS_RUI_FILE_OVERWRITE),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return std::nullopt;
     return path.string();
 }
 
 void CMainWindow::OnTftpGet() {
-    std::string row = selectedRow();
-    if (row.empty()) {
-        frameBox(*this, "Please select a filename for TFTP Get", MB_OK | MB_ICONSTOP);
-        return;
-    }
-    RowFile file = parseRow(row);
+    auto chosen = fileToActOn("Please select a filename for TFTP Get");
+    if (!chosen) return;
+    const FileEntry& file = *chosen;
     std::string volume = selectedVolume();
     auto local = chooseSaveFile(file.name);
     if (!local) return;

@@ -291,8 +291,8 @@ void CMainWindow::showSizes(const std::string& total, const std::string& free,
 void CMainWindow::clearFiles() {
     files_->resetContent();
 }
-void CMainWindow::addFile(const std::string& row) {
-    files_->addRow(row);
+void CMainWindow::addFile(const FileEntry& file) {
+    files_->addFile(file);
 }
 std::size_t CMainWindow::fileCount() const {
     return static_cast<std::size_t>(files_->count());
@@ -405,14 +405,15 @@ std::string CMainWindow::selectedVolume() const {
     return volumes_->currentText().toStdString();
 }
 
-std::string CMainWindow::selectedRow() const {
+std::optional<FileEntry> CMainWindow::selectedFile() const {
     QListWidgetItem* it = files_->currentItem();
-    return it && it->isSelected() ? it->text().toStdString() : std::string();
+    if (!it || !it->isSelected()) return std::nullopt;
+    return files_->fileAt(files_->row(it));
 }
 
 std::vector<std::string> CMainWindow::fileNames() const {
     std::vector<std::string> out;
-    for (const auto& row : files_->rows()) out.push_back(parseRow(row).name);
+    for (const auto& file : files_->files()) out.push_back(file.name);
     return out;
 }
 

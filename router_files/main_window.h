@@ -48,7 +48,7 @@ class CMainWindow : public ui::MessageFrame, public FrameHost {
     void showSizes(const std::string& total, const std::string& free,
                    const std::string& contiguous) override;
     void clearFiles() override;
-    void addFile(const std::string& row) override;
+    void addFile(const FileEntry& file) override;
     std::size_t fileCount() const override;
     void clearVolumes() override;
     void addVolume(const std::string& name) override;
@@ -80,7 +80,11 @@ class CMainWindow : public ui::MessageFrame, public FrameHost {
     // A copy, delete, compaction or format is being polled to its end.
     bool actionRunning() const;
     std::string selectedVolume() const;
-    std::string selectedRow() const;
+    // The selected file; nullopt when no row is selected.
+    std::optional<FileEntry> selectedFile() const;
+    // The selected file, unless no row is selected (the box of noSelection) or its name
+    // may have been cut.
+    std::optional<FileEntry> fileToActOn(const std::string& noSelection);
     std::vector<std::string> fileNames() const;
     std::optional<std::string> chooseSaveFile(const std::string& routerFile);
 

@@ -1,7 +1,5 @@
 #include "router_files/names.h"
 
-#include <cctype>
-
 #include "platform/core/netaddress.h"
 #include "platform/core/text.h"
 #include "router_files/strings.h"
@@ -9,24 +7,26 @@
 namespace veltrx::dravole {
 namespace {
 
+// The router's rules are ASCII: no locale makes a byte above 0x7F a letter.
 bool letter(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool digit(char c) {
+    return c >= '0' && c <= '9';
 }
 bool wild(char c) {
     return c == '*' || c == '?';
 }
 
-// The value of option "/x": from 3 characters after its '/' to the next blank.
+// The value of option "/x", found at its first occurrence anywhere in the line: from 3
+// characters after its '/' to the next blank.
 std::optional<std::string> option(std::string_view line, std::string_view name) {
-    for (std::size_t at = line.find(name); at != std::string_view::npos;
-         at = line.find(name, at + 1)) {
-        if (at > 0 && line[at - 1] != ' ' && line[at - 1] != '\t') continue;
-        std::size_t start = at + 3;
-        if (start > line.size()) return std::string();
-        std::size_t end = line.find_first_of(" \t", start);
-        return std::string(line.substr(start, end == std::string_view::npos ? end : end - start));
-    }
-    return std::nullopt;
+    std::size_t at = line.find(name);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::size_t start = at + 3;
+    if (start > line.size()) return std::string();
+    std::size_t end = line.find_first_of(" \t", start);
+    return std::string(line.substr(start, end == std::string_view::npos ? end : end - start));
 }
 
 }  // namespace
@@ -40,8 +40,7 @@ int iCheckRouterName(std::string_view name, bool wildcards) {
     if (name.size() > kRouterNameMax) return IDS_NAME_TOO_LONG;
     if (!letter(name[0]) && !(wildcards && wild(name[0]))) return IDS_NAME_FIRST_LETTER;
     for (char c : name.substr(1))
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' &&
-            !(wildcards && wild(c)))
+        if (!letter(c) && !digit(c) && c != '_' && c != '.' && !(wildcards && wild(c)))
             return IDS_NAME_ALNUM;
     return 0;
 }

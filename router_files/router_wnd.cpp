@@ -51,7 +51,7 @@ bool CRouterWnd::bCreate(const std::string& address, const std::string& communit
     window_ = std::make_unique<HiddenWindow>(
         parent, "", [this](UINT m, WPARAM w, LPARAM l) { return procedure(m, w, l); });
     if (!*window_) return false;
-    addressText_ = address.substr(0, 16);
+    addressText_ = address;  // whole: a longer text is no address, and is refused as such
     if (!community.empty()) writeCommunity_ = community;
     if (!bConnect()) {
         if (!host_.closing()) frameBox(host_, IDS_SNMP_LOCK, MB_OK | MB_ICONSTOP);
@@ -253,8 +253,15 @@ void CRouterWnd::OnDirectoryReply(const std::vector<MibRow>& rows) {
         const MibValue* name = valueIn(row, "kxFsDirFileName");
         const MibValue* created = valueIn(row, "kxFsDirCreated");
         const MibValue* size = valueIn(row, "kxFsDirFileSize");
-        host_.addFile(directoryRow(name ? name->text : "", size ? size->text : "0",
-                                   createdText(created ? created->text : "")));
+        FileEntry file;
+        if (name) {
+            file.name = name->bytes;
+            file.mayBeCut = name->fillsField;
+        }
+        file.size = size && size->number ? static_cast<std::uint32_t>(*size->number) : 0;
+        file.sizeText = size ? size->text : "0";
+        file.created = createdText(created ? created->text : "");
+        host_.addFile(file);
     }
     host_.updateMenus();
     host_.endWait();

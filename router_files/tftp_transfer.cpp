@@ -37,7 +37,33 @@ int progressPosition(std::uint64_t bytes, std::uint64_t size) {
     return static_cast<int>(static_cast<double>(bytes) / static_cast<double>(size) * 100);
 }
 
-std::string clientFailureText(unsigned outcome) {
+namespace {
+
+const char* refusalText(unsigned error) {
+    switch (error) {
+        case 1:
+            return " (it has no such file)";
+        case 2:
+            return " (access violation)";
+        case 3:
+            return " (the flash card is full)";
+        case 4:
+            return " (illegal operation)";
+        case 5:
+            return " (unknown transfer)";
+        case 6:
+            return " (the file exists)";
+        case 7:
+            return " (no such user)";
+        default:
+            return "";
+    }
+}
+
+}  // namespace
+
+std::string clientFailureText(unsigned done) {
+    unsigned outcome = done & 0xFF;
     switch (outcome) {
         case 1:
             return "the TFTP client did not understand its command";
@@ -46,7 +72,7 @@ std::string clientFailureText(unsigned outcome) {
         case 3:
             return "the router did not answer";
         case 4:
-            return "the router refused the transfer";
+            return std::string("the router refused the transfer") + refusalText(done >> 8 & 0xFF);
         case 5:
             return "the transfer broke off";
         default:

@@ -35,8 +35,9 @@ std::vector<std::string> clientArguments(TransferState state, const std::string&
                                          const std::string& localFile, std::uint16_t window);
 // The bar's position: bytes of size, in per cent, 100 for an empty file.
 int progressPosition(std::uint64_t bytes, std::uint64_t size);
-// What the client's WM_KXTFTP_DONE wParam says went wrong.
-std::string clientFailureText(unsigned outcome);
+// What the client's WM_KXTFTP_DONE wParam says went wrong: the outcome in the low byte,
+// the router's TFTP error in the high byte.
+std::string clientFailureText(unsigned done);
 
 class CTFTP {
   public:

@@ -67,6 +67,7 @@ struct FlatNetworkData {
     std::uint8_t pollCursor = 0;
     std::uint8_t pollingActive = 0;
     std::uint8_t bridgePhase = 0;
+    std::uint8_t repTableFailures = 0;  // the representative's first table came back empty or bad
     std::uint8_t nextTempSegment = 0;
     std::uint16_t segmentRecords = 0;  // records of the segment table, for its dump
 };

@@ -325,12 +325,30 @@ std::optional<FNMapBody> buildFNMapBody(FlatNetwork& net, const std::vector<NETA
         }
         body.bytes[countAt] = static_cast<std::uint8_t>(k);
     }
+    // After the segments, the modules whose own tables never came: the map shows them
+    // where the others list them, and the client can say so.
+    auto silent = unansweredModules(net);
+    body.bytes.push_back(static_cast<std::uint8_t>(silent.size()));
+    for (const auto& a : silent) {
+        auto* q = reinterpret_cast<const std::uint8_t*>(&a);
+        body.bytes.insert(body.bytes.end(), q, q + sizeof a);
+    }
     return body;
 }
 
+std::vector<NETADDRESS> unansweredModules(const FlatNetwork& net) {
+    std::vector<NETADDRESS> out;
+    for (std::size_t i = 0; i < net.fn.nmmCount; ++i) {
+        const auto& a = net.topology[i].lpIPAddress;
+        if (!net.flag(a, IdFlag::NMMTableReceived) || !net.flag(a, IdFlag::BridgeTableReceived))
+            out.push_back(a);
+    }
+    return out;
+}
+
 std::uint32_t fnMapResponseSize(const FlatNetwork& net) {
-    return 298u + 83u * (net.fn.segmentLinkEnds + 2u) + 12u * net.fn.segmentCount +
-           11u * net.fn.nmmCount;
+    return 299u + 83u * (net.fn.segmentLinkEnds + 2u) + 12u * net.fn.segmentCount +
+           22u * net.fn.nmmCount;
 }
 
 std::optional<FNMap> readFNMap(ByteView response) {
@@ -363,6 +381,15 @@ std::optional<FNMap> readFNMap(ByteView response) {
         map.segments.push_back(std::move(seg));
     }
     map.end = at;
+    // The unanswered modules; a map without the list (a zero byte, or nothing) has none.
+    if (auto k = response.u8(at)) {
+        for (std::size_t i = 0; i < *k; ++i) {
+            auto a = response.read<NETADDRESS>(at + 1 + i * sizeof(NETADDRESS));
+            if (!a) return std::nullopt;
+            map.unanswered.push_back(*a);
+        }
+        map.end = at + 1 + *k * sizeof(NETADDRESS);
+    }
     return map;
 }
 
@@ -370,7 +397,8 @@ std::optional<Bytes> mergeFNMaps(ByteView accumulated, ByteView next) {
     auto a = readFNMap(accumulated), b = readFNMap(next);
     if (!a || !b) return std::nullopt;
     if (a->bridges.size() + b->bridges.size() > 255 || a->nmmCount + b->nmmCount > 255 ||
-        a->segments.size() + b->segments.size() > 255)
+        a->segments.size() + b->segments.size() > 255 ||
+        a->unanswered.size() + b->unanswered.size() > 255)
         return std::nullopt;
     for (auto* m : {&*a, &*b})
         if (!m->bridges.empty()) {
@@ -394,6 +422,12 @@ std::optional<Bytes> mergeFNMaps(ByteView accumulated, ByteView next) {
                 auto* q = reinterpret_cast<const std::uint8_t*>(&x);
                 out.insert(out.end(), q, q + sizeof x);
             }
+        }
+    out.push_back(static_cast<std::uint8_t>(a->unanswered.size() + b->unanswered.size()));
+    for (const auto* m : {&*a, &*b})
+        for (const auto& x : m->unanswered) {
+            auto* q = reinterpret_cast<const std::uint8_t*>(&x);
+            out.insert(out.end(), q, q + sizeof x);
         }
     out[kMapHeadOffset + offsetof(stMAPHEAD, count)] = static_cast<std::uint8_t>(all.size());
     return out;

@@ -33,6 +33,8 @@ std::optional<Bytes> mergeMultiportLinks(const std::vector<stFNWORKRECORD>& work
 void mergeClouds(Bytes& bridges, std::uint8_t bridgeCount);
 NETADDRESS segmentName(const FlatNetwork& net, std::uint8_t segment,
                        const std::vector<NETADDRESS>& knownSegments);
+// The modules whose NMM table or bridge table never came, in topology order.
+std::vector<NETADDRESS> unansweredModules(const FlatNetwork& net);
 // The size request completion allocates for a FN map response.
 std::uint32_t fnMapResponseSize(const FlatNetwork& net);
 
@@ -54,8 +56,9 @@ struct FNMap {
     std::vector<FNBridge> bridges;
     std::uint8_t nmmCount = 0;
     std::vector<FNSegment> segments;
-    std::size_t bridgesEnd = 0;  // offset after the last bridge
-    std::size_t end = 0;         // offset after the last segment
+    std::vector<NETADDRESS> unanswered;  // listed by others; their own tables never came
+    std::size_t bridgesEnd = 0;          // offset after the last bridge
+    std::size_t end = 0;                 // offset after the unanswered list
 };
 std::optional<FNMap> readFNMap(ByteView response);
 

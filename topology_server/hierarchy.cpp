@@ -416,6 +416,15 @@ bool buildHierarchy(FlatNetwork& net, const StepTrace& trace) {
     }
     say(trace, 2, "\r\nprocessed ancestor/bBuildFNMapTask()\r\n",
         [&] { return dumpTopology(net); });
+    // The link list holds hub levels 0 to 30: a module deeper than that would drop out of
+    // every map.
+    for (std::size_t i = 0; i < n; ++i)
+        if (net.topology[i].byLevel >= kHubLevels) {
+            net.error = TOPO_ERR_TABLE_OVERFLOW;
+            say(trace, 1,
+                "Hub level above 30: " + formatAddress(net.topology[i].lpIPAddress) + "\r\n");
+            return false;
+        }
     if (!createNMMLinkList(net)) return false;
     say(trace, 2, "\r\ncreated NMM link list/bBuildFNMapTask()\r\n",
         [&] { return dumpLinkList(net); });

@@ -362,11 +362,29 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
         GlobalFree(reply);
         return true;
     }
+    // A representative whose own table comes back bad or empty twice will not give one:
+    // asking its sysObjectID and its table again would go on for ever.
+    auto repTableFailed = [&](int id) {
+        if (fn.nmmCount != 0 || !sameAddress(r->agent, th.representative) ||
+            ++fn.repTableFailures < 2)
+            return false;
+        trace().at(1, strprintf("No NMM table from Rep NMM %s, giving up (%d)\r\n",
+                                formatAddress(r->agent).c_str(), id));
+        error = id;
+        resetNMMPollCounters(th);
+        th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+        return true;
+    };
     if (r->status != 0) {
         trace().at(2, strprintf(", bad XLTR status %#.2x !!!\r\n", r->status));
+        GlobalFree(reply);
+        // No answer is a module that does not respond; an answer that gives no table (an
+        // error, a value without whole rows) is a bad table.
+        bool silent = r->status == xltr::XS_TIMEOUT || r->status == xltr::XS_SEND;
+        if (repTableFailed(silent ? TOPO_ERR_NMM_NO_RESPONSE : TOPO_ERR_BAD_NMM_TABLE))
+            return false;
         countTimeout(th, r->agent, IdFlag::NMMTimedOut);
         scheduleNMMTablePoll(th);
-        GlobalFree(reply);
         return true;
     }
     std::optional<NMMTable> table;
@@ -406,6 +424,7 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
     GlobalFree(reply);
     if (!table) {
         // A count that does not fit the reply: the module stays unanswered this round.
+        if (repTableFailed(TOPO_ERR_BAD_NMM_TABLE)) return false;
         countTimeout(th, r->agent, IdFlag::NMMTimedOut);
         scheduleNMMTablePoll(th);
         return true;
@@ -424,6 +443,7 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
     }
     for (const char* line : keptLines) trace().at(2, line);
     if (table->empty()) {
+        if (repTableFailed(TOPO_ERR_BAD_NMM_TABLE)) return false;
         th.net.setFlag(r->agent, IdFlag::IsBexil, true);
         bool ms = th.net.chassis->isMsDCE(r->agent);
         if (ms) th.net.setFlag(r->agent, IdFlag::MultiSegment, true);

@@ -74,7 +74,7 @@ void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, s
                     taken = sameAddress(entries[o].NetAddr, box.NetAddr);
                 if (!taken) break;
             }
-            if (trace) trace(4, "+++ Black Box: IP=" + formatAddress(box.NetAddr) + "\r\n");
+            if (trace) trace(4, "+++ Black Box: IP=" + boxAddressText(box.NetAddr) + "\r\n");
             box.ParentIPAddress = x.ParentIPAddress;
             std::memcpy(box.parentMac, x.parentMac, 6);
             box.ParentSlot = x.ParentSlot;
@@ -199,6 +199,10 @@ std::optional<std::vector<stSEGMAPENTRY>> buildSegmentMap(FlatNetwork& net, std:
     addSortBoxes(net, entries, n, boxes, boxCounter, trace);
     sortByChildCount(entries);
     return entries;
+}
+
+std::string boxAddressText(const NETADDRESS& box) {
+    return strprintf("%u.%u.%u", box.value[0], box.value[1], box.value[2]);
 }
 
 std::optional<std::vector<stSEGMAPENTRY>> readSegmentMap(ByteView response) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/bytes.h"
@@ -28,6 +29,9 @@ void modifyLevels(std::vector<stSEGMAPENTRY>& entries);
 void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, std::size_t nmms,
                   std::size_t boxes, std::uint8_t& boxCounter, const StepTrace& trace = {});
 void sortByChildCount(std::vector<stSEGMAPENTRY>& entries);
+
+// A box's made-up address as text: its three value bytes, dotted ("3.5.1").
+std::string boxAddressText(const NETADDRESS& box);
 
 // The entries of a segment map response; the count is checked against the block.
 std::optional<std::vector<stSEGMAPENTRY>> readSegmentMap(ByteView response);

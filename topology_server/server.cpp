@@ -263,6 +263,7 @@ void Server::processTHReply(HGLOBAL h) {
         record.close();  // recording covers the FN phase only
         if (status != 0) {
             GlobalFree(h);
+            fnFailure = status;
             fnHandles[static_cast<std::size_t>(current)] = kNoBlock;
             nextRepNMM();
             return;
@@ -300,8 +301,12 @@ void Server::processTHReply(HGLOBAL h) {
         {
             BlockLock list(replyList);
             auto v = MutableByteView(list.span());
-            v.record<stTOPOREPLYHEAD>(0)->count = 1;
+            auto* head = v.record<stTOPOREPLYHEAD>(0);
+            head->count = 1;
             *v.record<LeUint16>(4) = raw(h);
+            // A map that shows modules which never answered is incomplete.
+            if (map && !map->unanswered.empty()) replyStatus = TOPO_ERR_NMM_NO_RESPONSE;
+            head->status = replyStatus;
         }
         fnHandles[static_cast<std::size_t>(current)] = h;
         fnResponse = h;
@@ -376,19 +381,28 @@ void Server::nextRepNMM() {
         return;
     }
     if (count <= 1) {
-        postReply(replyList);
+        postReply(replyList != kNoBlock ? replyList : failureList());
         return;
     }
-    if (!mergeFNMapResponses()) {
-        // The client always gets its reply: list handle 0 when no map was made.
-        postReply(kNoBlock);
-        return;
+    // The client always gets its reply, also when no map was made.
+    postReply(mergeFNMapResponses() ? replyList : failureList());
+}
+
+HGLOBAL Server::failureList() {
+    if (fnFailure == 0) return kNoBlock;
+    if (replyList != kNoBlock) GlobalFree(replyList);
+    replyList = GlobalAlloc(kShareableFlags, sizeof(stTOPOREPLYHEAD));
+    BlockLock list(replyList);
+    if (auto* head = MutableByteView(list.span()).record<stTOPOREPLYHEAD>(0)) {
+        head->status = fnFailure;
+        head->count = 0;
     }
-    postReply(replyList);
+    return replyList;
 }
 
 bool Server::mergeFNMapResponses() {
-    std::int16_t status = replyStatus;
+    // A representative whose map failed leaves the merged map incomplete.
+    std::int16_t status = replyStatus ? replyStatus : fnFailure;
     HGLOBAL accumulated = kNoBlock;
     for (auto& h : fnHandles) {
         if (h == kNoBlock) continue;
@@ -522,6 +536,12 @@ LRESULT Server::serverProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Server::timerTick() {
+    // A client that is gone can neither take the reply nor close the server: nobody
+    // would end it.
+    if (!IsWindow(toWindow(line.clientWindow))) {
+        DestroyWindow(window);
+        return;
+    }
     std::vector<HWND> windows;
     requests.forEachWindow([&](HWND w) { windows.push_back(w); });
     for (HWND w : windows) {

@@ -63,10 +63,9 @@ class Server {
     HGLOBAL fnResponse = kNoBlock;
     std::array<HGLOBAL, kHandleListSize> fnHandles{};
     std::vector<HGLOBAL> segmentHandles;
-    std::int16_t replyStatus = 0;
-    std::filesystem::path
-        segmentWorkFile;  // the work file of the segment phase under way  // a failed segment's
-                          // status, kept over every representative
+    std::int16_t replyStatus = 0;  // a failed segment's status, kept over every representative
+    std::int16_t fnFailure = 0;    // the error id of the last flat-network map that failed
+    std::filesystem::path segmentWorkFile;  // the work file of the segment phase under way
     bool replied = false;
 
     RequestTable requests;
@@ -97,6 +96,9 @@ class Server {
     bool mergeFNMapResponses();
     void freeReplyList();
     void postReply(HGLOBAL list);
+    // The reply when no map was made: a list with the failure's error id and no handles,
+    // or list handle 0 when the failure has none.
+    HGLOBAL failureList();
     const NETADDRESS& representative() const { return reps[static_cast<std::size_t>(current)]; }
 
     // The handler side: one window a representative, its data and its polls.

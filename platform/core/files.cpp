@@ -60,11 +60,19 @@ std::optional<std::string> readFileText(const std::filesystem::path& path, FileR
 }
 
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path,
-                                               std::string_view bytes, unsigned mode) {
+                                               std::string_view bytes, unsigned mode,
+                                               FileWriteError* why) {
+    auto said = [&](FileWriteError e) {
+        if (why) *why = e;
+    };
     std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
     std::string pattern = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return strprintf("Cannot write %s: %s", path.c_str(), std::strerror(errno));
+    if (fd < 0) {
+        said(FileWriteError::Create);
+        return strprintf("Cannot write %s: %s", path.c_str(), std::strerror(errno));
+    }
+    said(FileWriteError::Write);
     auto fail = [&](const char* what) {
         std::string reason = std::strerror(errno);
         ::close(fd);
@@ -85,6 +93,7 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
         return strprintf("Cannot write %s: %s", path.c_str(), reason.c_str());
     }
     if (::rename(pattern.c_str(), path.c_str()) != 0) {
+        said(FileWriteError::Create);
         std::string reason = std::strerror(errno);
         ::unlink(pattern.c_str());
         return strprintf("Cannot replace %s: %s", path.c_str(), reason.c_str());
@@ -93,9 +102,11 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
 }
 
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path,
-                                               std::span<const std::uint8_t> bytes, unsigned mode) {
+                                               std::span<const std::uint8_t> bytes, unsigned mode,
+                                               FileWriteError* why) {
     return writeFileAtomically(
-        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode);
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode,
+        why);
 }
 
 }  // namespace veltrx

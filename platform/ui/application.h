@@ -27,13 +27,16 @@ class Application {
     // Runs until the last window closes or a WM_QUIT ends the loop; the exit code.
     int exec();
     QApplication& qt() { return app_; }
-    // What a SIGTERM or SIGINT does; by default every window closes.
+    // What a SIGTERM or SIGINT does; by default every window closes. Whatever holds the
+    // program after it (a box, a dialog, a nested loop) is closed a moment later, so
+    // that the program ends within a second.
     void onTerminate(std::function<void()> handler) { terminate_ = std::move(handler); }
 
   private:
     QApplication app_;
     std::unique_ptr<QSocketNotifier> messages_;
     std::function<void()> terminate_;
+    bool terminating_ = false;
 };
 
 }  // namespace veltrx::ui

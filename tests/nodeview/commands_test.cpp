@@ -2,13 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
+#include <thread>
 
+#include "nodeview/launch_template.h"
 #include "nodeview/node_commands.h"
 #include "nodeview/quicksort.h"
 #include "nodeview/scroll_view.h"
 #include "nodeview/tool_menu.h"
 #include "nodeview/view_command_line.h"
+#include "platform/core/home.h"
+#include "platform/core/ini.h"
 #include "services/popups/popup_records.h"
 #include "tests/nodeview/node_fixture.h"
 
@@ -25,6 +31,40 @@ TEST(LaunchTemplates, AFailedStartShowsTheLineWithoutCommunities) {
     EXPECT_LT(iLaunchTemplate("no-such-program-here -r%s -n%s", v), 32u);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "WinExec (no-such-program-here -r***** -n127.0.10.1) : ErrCode = 2");
+}
+
+class ShippedTemplates : public MessagingTest {};
+
+// Show Nodes and Node Security start their programs without a community: any local user
+// can read a command line in /proc. The programs take the communities from the device
+// database by address.
+TEST_F(ShippedTemplates, ShowNodesAndNodeSecurityPutNoCommunityOnTheCommandLine) {
+    ASSERT_FALSE(prepareHome());
+    IniFile shipped = IniFile::load(homeFile("VELTRX.INI"));
+    std::filesystem::path recorder = home_.path() / "record";
+    // The child writes its own command line, as /proc shows it to everyone.
+    std::ofstream(recorder) << "#!/bin/sh\ncat /proc/$$/cmdline > \"$0.part\"\n"
+                               "mv \"$0.part\" \"$0.out\"\n";
+    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+    LaunchValues v;
+    v.address = ipAddress(127, 0, 10, 1);
+    v.readCommunity = "r3ad-secret";
+    v.writeCommunity = "wr1te-secret";
+    v.timeout = 4;
+    for (const char* key : {"SHOWNODE", "SHOWNODE4", "BEXILSHOWNODE", "NodeSecurity"}) {
+        std::string line = shipped.getString("Command Line", key);
+        ASSERT_NE(line.find(' '), std::string::npos) << key;
+        ASSERT_EQ(iLaunchTemplate(recorder.string() + line.substr(line.find(' ')), v), 33u) << key;
+        std::filesystem::path out = home_.path() / "record.out";
+        for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(std::filesystem::exists(out)) << key;
+        std::ifstream file(out);
+        std::string cmdline((std::istreambuf_iterator<char>(file)), {});
+        EXPECT_NE(cmdline.find(std::string("-n127.0.10.1\0", 13)), std::string::npos) << key;
+        EXPECT_EQ(cmdline.find("secret"), std::string::npos) << key << ": " << cmdline;
+        std::filesystem::remove(out);
+    }
 }
 
 class CommandLine : public MessagingTest {};
@@ -182,11 +222,25 @@ TEST(ScrollSizes, PagesAreWholeLinesAndAThumbStopsOnALine) {
     s.set(130 * 30 + 2, 42 * 80 + 2, 650, 210, 130, 42);
     EXPECT_EQ(s.pageStep(500, s.lineX, s.pageX), 390);
     EXPECT_EQ(s.pageStep(300, s.lineY, s.pageY), 294);
-    EXPECT_EQ(nodeview::ScrollSizes::thumbTrack(37, 10), 30);
+    EXPECT_EQ(nodeview::ScrollSizes::thumbTrack(37, 10, 100), 30);
+    EXPECT_EQ(nodeview::ScrollSizes::thumbTrack(95, 18, 95), 95);  // the last row in full
     nodeview::ScrollSizes missing;
     missing.set(1000, 54722, 0, 0, 0, 0);  // 3,040 rows of 18 pixels: past 16 bits
     EXPECT_EQ(missing.pageY, 5472);
     EXPECT_EQ(missing.lineY, 547);
+}
+
+TEST(ScrollSizes, ABarThatOneDirectionNeedsIsScrolledPastInTheOther) {
+    // 100 list rows and a wide table in an area 400 x 300 with bars 15 pixels thick: the
+    // horizontal bar covers 15 pixels of the rows, so the last row needs that much more.
+    nodeview::ScrollSizes s;
+    s.set(700, 100 * 18 + 2, 200, 90, 40, 18);
+    EXPECT_EQ(s.needs(400, 300, 15, 15), std::make_pair(700 - 400 + 15, 1802 - 300 + 15));
+    // Rows only: the vertical bar narrows the area, which then needs the horizontal too.
+    s.set(395, 1802, 200, 90, 40, 18);
+    EXPECT_EQ(s.needs(400, 300, 15, 15), std::make_pair(10, 1802 - 300 + 15));
+    s.set(300, 200, 200, 90, 40, 18);
+    EXPECT_EQ(s.needs(400, 300, 15, 15), std::make_pair(0, 0));
 }
 
 }  // namespace

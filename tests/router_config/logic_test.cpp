@@ -13,6 +13,7 @@
 #include "router_config/reply_status.h"
 #include "router_config/tftp_root.h"
 #include "services/devices/device_store.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/messaging_fixture.h"
 
 namespace veltrx::tolv {
@@ -121,6 +122,16 @@ TEST(TolvFiles, TheLocalFileIsMadeOnceFromTheRemoteCopy) {
     EXPECT_EQ(bPrepareLocalFile(remote, local), "");  // an existing local file stays
     EXPECT_EQ(readConfigFile(local, why), (Bytes{'a', '\r', '\n', 0xff}));
     EXPECT_TRUE(writeConfigFile((home.path() / "no folder" / "x.cfg").string(), Bytes{'x'}));
+    // The reasons: a local file that cannot be made, and one whose bytes do not all land.
+    std::string elsewhere = (home.path() / "no folder" / "r.cfg").string();
+    EXPECT_EQ(bPrepareLocalFile(remote, elsewhere), "Unable to open configuration file");
+    std::filesystem::remove(local);
+    ASSERT_FALSE(writeConfigFile(remote, Bytes(10000, 'x')));
+    {
+        testing::FileSizeLimit full(4096);
+        EXPECT_EQ(bPrepareLocalFile(remote, local), "File writing error");
+    }
+    EXPECT_FALSE(std::filesystem::exists(local));
 }
 
 TEST(TolvText, APaneGivesBackTheFilesBytesAndEditsKeepItsEncodingAndLineEnds) {

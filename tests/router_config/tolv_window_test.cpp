@@ -29,6 +29,7 @@
 #include "platform/ui/tips_toolbar.h"
 #include "router_config/main_frame.h"
 #include "router_config/text_views.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
 #include "tests/support/program_process.h"
@@ -359,6 +360,32 @@ TEST_F(TolvWindowTest, AnOpenedLocalFileShowsOnTheRightAndLoadStillWritesTheRout
     ASSERT_TRUE(waitShown("Tolvane: writeNet succeed")) << shown();
     EXPECT_EQ(fileText(other), "hostname other\n");
     EXPECT_EQ(f.localView()->toPlainText(), "hostname other\n");
+
+    // The Open dialog offers the configuration files and all files.
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = f.findChild<QFileDialog*>("openLocalDialog")) {
+            filters = d->nameFilters();
+            d->reject();
+        }
+    });
+    trigger("openLocalButton");
+    EXPECT_EQ(filters, (QStringList{"Config Files (*.cfg)", "All Files (*.*)"}));
+
+    // A full disk: Load says that the local file's bytes did not all land, and sends nothing.
+    std::string count = lab_.command("count r");
+    std::vector<std::string> boxes;  // kept in memory: no file grows while the disk is full
+    MessageBoxHandler scripted = setMessageBoxHandler([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    {
+        testing::FileSizeLimit full(16);
+        trigger("loadToRouter");
+    }
+    setMessageBoxHandler(std::move(scripted));
+    EXPECT_EQ(boxes, std::vector<std::string>{"File writing error"});
+    EXPECT_EQ(lab_.command("count r"), count);
 }
 
 // The pointer on a toolbar button, or a press and release there.

@@ -16,6 +16,7 @@
 #include "router_config/config_text.h"
 #include "router_config/config_transfer.h"
 #include "router_config/local_address.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
 
@@ -246,6 +247,19 @@ TEST_F(TransferLab, ThisHostsAddressIsTheOneTowardTheRouterElseTheTranslatorsIp)
     EXPECT_FALSE(addressToward(ipAddress(255, 255, 255, 255), *agent_));
     ASSERT_NE(hOpenXltrWindow(0, window_, "TolvixXltr", 0, xltr::TranslatorOptions::routerConfig()),
               kNoWindow);
+}
+
+TEST_F(TransferLab, ALocalFileThatCannotBeMadeShowsItsReasonFirst) {
+    CConfigTransfer& t = transfer(kRouter);
+    {
+        testing::FileSizeLimit full(4096);  // the local copy stops short on a full disk
+        ASSERT_TRUE(t.bSendWriteNet(WriteNetState::Fetch));
+        ASSERT_TRUE(waitMessage("File for Local View could not be prepared"));
+    }
+    EXPECT_EQ(messages_, (std::vector<std::string>{"File writing error",
+                                                   "File for Local View could not be prepared"}));
+    EXPECT_FALSE(std::filesystem::exists(t.paths().local));
+    EXPECT_EQ(arrived_, 0);
 }
 
 TEST_F(TransferLab, AFirstFetchLeavesAnExistingLocalFile) {

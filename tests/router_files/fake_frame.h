@@ -40,7 +40,7 @@ class FakeFrame : public FrameHost {
         ++sizeReplies;
     }
     void clearFiles() override { files.clear(); }
-    void addFile(const std::string& row) override { files.push_back(row); }
+    void addFile(const FileEntry& file) override { files.push_back(file); }
     std::size_t fileCount() const override { return files.size(); }
     void clearVolumes() override { volumes.clear(); }
     void addVolume(const std::string& name) override { volumes.push_back(name); }
@@ -64,7 +64,8 @@ class FakeFrame : public FrameHost {
         return waitUntil(p, currentClock().nowMs() + ms);
     }
 
-    std::vector<std::string> boxes, files, volumes, sizes;
+    std::vector<std::string> boxes, volumes, sizes;
+    std::vector<FileEntry> files;
     std::deque<int> answers;
     std::string status, progressText;
     int waits = 0, listings = 0, sizeReplies = 0, volumeListRefreshes = 0, currentRefreshes = 0;

@@ -64,6 +64,26 @@ TEST(Listing, SizesDatesAndRows) {
         EXPECT_EQ(modelKindOf(text), kind) << text;
 }
 
+TEST(Listing, NamesShowEveryByte) {
+    struct Case {
+        std::string bytes;
+        const char* shown;
+        const char* local;
+    } cases[] = {
+        {"boot.cfg", "boot.cfg", "boot.cfg"},
+        {"caf\xE9.cfg", "caf\\xE9.cfg", "caf_.cfg"},
+        {"caf\xC3\xA9.cfg", "caf\xC3\xA9.cfg", "caf\xC3\xA9.cfg"},  // UTF-8 stays
+        {std::string("a\tb\0c", 5), "a\\x09b\\x00c", "a_b_c"},
+        {"\xE2\x82", "\\xE2\\x82", "__"},  // a sequence cut short
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(visibleName(c.bytes), c.shown) << c.shown;
+        EXPECT_EQ(localNameOf(c.bytes), c.local) << c.shown;
+    }
+    FileEntry e{"caf\xE9.cfg", 12, "12", "d", false};
+    EXPECT_EQ(entryRow(e), "caf\\xE9.cfg    \t\t\t12\t\t\td");
+}
+
 TEST(Names, RouterRulesInOrder) {
     struct Case {
         const char* name;
@@ -81,6 +101,9 @@ TEST(Names, RouterRulesInOrder) {
         {"r?.c*", true, 0},
         {"*.cfg 1b:x", true, IDS_NAME_ALNUM},  // no second word for the router's command
         {"a;b", true, IDS_NAME_ALNUM},
+        {"caf\xE9.cfg", false, IDS_NAME_ALNUM},  // the router's rules are ASCII
+        {"\xE9t\xE9", false, IDS_NAME_FIRST_LETTER},
+        {"say\"hi\".cfg", false, IDS_NAME_ALNUM},
     };
     for (const auto& c : cases)
         EXPECT_EQ(iCheckRouterName(c.name, c.wildcards), c.result) << c.name;
@@ -117,6 +140,11 @@ TEST(CommandLine, AddressCommunityAndFallbacks) {
     for (const char* wrong : {"/a 10.1.1 /c x", "/a 300.1.1.1 /c x", "/a 10.1.1.1", "", "/c x",
                               "/a 1..1.1 /c x", "/a 10.1.1.1x /c x"})
         EXPECT_FALSE(bParseCmdLine(wrong)) << wrong;
+    // An option counts at its first occurrence, also inside a word.
+    c = bParseCmdLine("x/a 10.1.1.2 /c pw");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->address, "10.1.1.2");
+    EXPECT_FALSE(bParseCmdLine("/c pw/a /a 10.1.1.1"));  // the first "/a" has no address
     EXPECT_TRUE(bIsDottedQuad("255.255.255.255"));
     EXPECT_FALSE(bIsDottedQuad("1.2.3.4.5"));
 }
@@ -173,6 +201,9 @@ TEST(TftpHandOff, ClientWordsAndProgress) {
     EXPECT_EQ(progressPosition(99, 100), 99);
     EXPECT_EQ(progressPosition(0, 0), 100);
     EXPECT_EQ(progressPosition(5000, 10000), 50);
+    EXPECT_EQ(clientFailureText(4 | 1 << 8),
+              "the router refused the transfer (it has no such file)");
+    EXPECT_EQ(clientFailureText(3), "the router did not answer");
 }
 
 }  // namespace

@@ -1,18 +1,21 @@
 // The router file manager's logic against the lab's router: connect, list, copy, delete,
 // compact, format, write protection, an unsupported model, no card, TFTP both ways, and a
 // router that falls silent in the middle of an action.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "platform/core/home.h"
 #include "platform/core/ini.h"
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/clock.h"
+#include "platform/messaging/windows.h"
 #include "router_files/router_wnd.h"
 #include "services/mib/fentor.h"
 #include "tests/router_files/fake_frame.h"
@@ -43,14 +46,14 @@ std::vector<char> bytesOf(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-bool hasRow(const std::vector<std::string>& rows, const std::string& name) {
-    for (const auto& r : rows)
-        if (parseRow(r).name == name) return true;
+bool hasRow(const std::vector<FileEntry>& files, const std::string& name) {
+    for (const auto& f : files)
+        if (f.name == name) return true;
     return false;
 }
 
-// cvtftp run to its end; its exit code.
-int runClient(const std::vector<std::string>& args) {
+// cvtftp run to its end, its standard error into errors when given; its exit code.
+int runClient(const std::vector<std::string>& args, const std::filesystem::path& errors = {}) {
     std::string program = std::string(std::getenv("TRELLANOR_BIN")) + "/cvtftp";
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
@@ -58,7 +61,13 @@ int runClient(const std::vector<std::string>& args) {
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT, 0600);
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -114,7 +123,8 @@ TEST_F(RouterLab, ConnectsListsVolumesSizesAndFiles) {
     EXPECT_EQ(router_->currentVolume(), "1a");
     ASSERT_EQ(frame_.files.size(), 2u);
     EXPECT_TRUE(hasRow(frame_.files, "boot.cfg") && hasRow(frame_.files, "router.cfg"));
-    EXPECT_EQ(parseRow(frame_.files[0]).name.size(), 8u);
+    EXPECT_EQ(frame_.files[0].name.size(), 8u);
+    EXPECT_EQ(parseRow(entryRow(frame_.files[0])).name, frame_.files[0].name);
     EXPECT_EQ(frame_.sizes[0], " 2097152 bytes");
     EXPECT_EQ(frame_.sizes[2], sizeText(2097152 - 6600));
     EXPECT_EQ(router_->contiguousFree(), 2097152u - 6600);
@@ -131,7 +141,7 @@ TEST_F(RouterLab, CopiesAcrossVolumesThenDeletes) {
     awaitListing(2);
     showVolume("2");
     ASSERT_TRUE(hasRow(frame_.files, "copy.cfg"));
-    EXPECT_EQ(parseRow(frame_.files[0]).size, 1200u);
+    EXPECT_EQ(frame_.files[0].size, 1200u);
 
     v.vStartDelete("2", "copy.cfg");
     EXPECT_TRUE(FakeFrame::until([&] { return frame_.waits == 0 && frame_.listings >= 4; }));
@@ -252,6 +262,20 @@ TEST_F(RouterLab, SilentRouterFailsTheConnect) {
     EXPECT_EQ(frame_.boxes[0], loadString(IDS_SNMP_LOCK));
 }
 
+// The connect dialog's text is taken as typed: one that is no dotted quad fails the
+// connection with its own box, then the start's.
+TEST_F(RouterLab, AnAddressThatIsNoDottedQuadFailsTheConnect) {
+    start();
+    for (const char* address : {"10.1.1", "300.1.1.1", "127.0.21.1000000000"}) {
+        frame_.boxes.clear();
+        router_ = std::make_unique<CRouterWnd>(frame_);
+        EXPECT_FALSE(router_->bCreate(address, "private", kNoWindow)) << address;
+        EXPECT_EQ(frame_.boxes, (std::vector<std::string>{"Failed to assign IP address",
+                                                          loadString(IDS_SNMP_LOCK)}))
+            << address;
+    }
+}
+
 TEST_F(RouterLab, PutAndGetAreByteForByteAndTheServiceGoesBackOff) {
     start("TftpDisable=disabled\n");
     connect();
@@ -289,6 +313,47 @@ TEST_F(RouterLab, PutAndGetAreByteForByteAndTheServiceGoesBackOff) {
     }));
 }
 
+// Names as the router has them: a byte that is not UTF-8, quotes, 200 characters, and one
+// longer than the directory table passes whole.
+TEST_F(RouterLab, FileNamesAreTheRoutersBytes) {
+    const std::string raw = "caf\xE9.cfg", quoted = "say\"hi\".cfg", long200(200, 'n'),
+                      long300(300, 'm');
+    start("TftpDisable=enabled\nFiles.2=" + raw + " 100, " + quoted + " 200, " + long200 +
+          " 300, " + long300 + " 50\n");
+    connect();
+    showVolume("2");
+    ASSERT_EQ(frame_.files.size(), 4u);
+    std::map<std::string, FileEntry> byName;
+    for (const auto& f : frame_.files) byName[f.name] = f;
+    for (const auto& name : {raw, quoted, long200}) {
+        ASSERT_TRUE(byName.count(name)) << visibleName(name);
+        EXPECT_FALSE(byName[name].mayBeCut) << visibleName(name);
+    }
+    EXPECT_EQ(byName[raw].size, 100u);
+    EXPECT_EQ(entryRow(byName[raw]).substr(0, 13), "caf\\xE9.cfg  ");  // the byte shows
+    // The table passes 255 bytes: the longer name is listed cut and marked so.
+    const FileEntry& cut = byName[long300.substr(0, 255)];
+    EXPECT_TRUE(cut.mayBeCut);
+
+    // Each whole name comes back from the router as itself.
+    int n = 0;
+    for (const auto& name : {raw, quoted, long200}) {
+        auto local = home_.path() / ("got" + std::to_string(++n));
+        ASSERT_TRUE(router_->bTftpGet(name, "2", local.string(), byName[name].size));
+        ASSERT_TRUE(FakeFrame::until(
+            [&] { return router_->tftp()->state() == TransferState::Idle; }, 60000));
+        ASSERT_TRUE(frame_.boxes.empty()) << frame_.boxes.front();
+        ASSERT_TRUE(std::filesystem::exists(local)) << visibleName(name);
+        EXPECT_EQ(std::filesystem::file_size(local), byName[name].size) << visibleName(name);
+    }
+    // A pattern deletes the byte's name as the router matches it.
+    CVolume& v = *router_->volume();
+    v.vStartDelete("2", "caf*");
+    awaitListing(frame_.listings + 1);
+    EXPECT_EQ(frame_.files.size(), 3u);
+    for (const auto& f : frame_.files) EXPECT_NE(f.name, raw);
+}
+
 TEST_F(RouterLab, EmptyFileAndFailedTransfers) {
     start("TftpDisable=enabled\n");
     connect();
@@ -309,8 +374,11 @@ TEST_F(RouterLab, EmptyFileAndFailedTransfers) {
     ASSERT_TRUE(router_->bTftpGet("gone.cfg", "2", (home_.path() / "gone").string(), 10));
     ASSERT_TRUE(
         FakeFrame::until([&] { return router_->tftp()->state() == TransferState::Idle; }, 60000));
+    // One box, the file manager's, with the router's reason.
     ASSERT_EQ(frame_.boxes.size(), 1u);
-    EXPECT_NE(frame_.boxes[0].find("refused"), std::string::npos) << frame_.boxes[0];
+    EXPECT_EQ(frame_.boxes[0],
+              "The file was not transferred: the router refused the transfer (it has no such "
+              "file).");
     EXPECT_FALSE(std::filesystem::exists(home_.path() / "gone"));
     EXPECT_FALSE(frame_.flags().tftpGetDisabled);
     EXPECT_EQ(frame_.status, "Ready");
@@ -318,6 +386,34 @@ TEST_F(RouterLab, EmptyFileAndFailedTransfers) {
     // Not enough room on the card: nothing is sent.
     router_->vTftpPut(empty.string(), "1b", "x");  // read-only: the router refuses it
     ASSERT_TRUE(FakeFrame::until([&] { return frame_.boxes.size() == 2; }, 60000));
+}
+
+// A client that reports to a window leaves the telling to it: no box of its own, and the
+// end message says what the router refused. Without a window it tells the user itself.
+TEST_F(RouterLab, TheClientTellsItsWindowWhyAndShowsNoBoxOfItsOwn) {
+    start("TftpDisable=enabled\n");
+    UINT done = RegisterWindowMessage("WM_KXTFTP_DONE");
+    std::optional<WPARAM> outcome;
+    RegisterClass({"ClientReportTest", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                       if (m == done) outcome = w;
+                       return DefWindowProc(h, m, w, l);
+                   }});
+    HWND window = CreateWindow("ClientReportTest", "client");
+    auto errors = home_.path() / "cvtftp.err";
+    auto local = (home_.path() / "x").string();
+    EXPECT_NE(runClient({"-h", kAddress, "-c", "get 1a:gone.cfg " + local, "-P",
+                         std::to_string(raw(window))},
+                        errors),
+              0);
+    ASSERT_TRUE(FakeFrame::until([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, 4u | 1u << 8);  // refused: no such file
+    std::vector<char> quiet = bytesOf(errors);
+    EXPECT_TRUE(quiet.empty()) << std::string(quiet.begin(), quiet.end());
+    EXPECT_NE(runClient({"-h", kAddress, "-c", "get 1a:gone.cfg " + local}, errors), 0);
+    std::vector<char> told = bytesOf(errors);
+    EXPECT_NE(std::string(told.begin(), told.end()).find("TFTP get of 1a:gone.cfg failed"),
+              std::string::npos);
+    DestroyWindow(window);
 }
 
 TEST_F(RouterLab, RouterFallsSilentDuringCompaction) {
@@ -434,6 +530,20 @@ TEST_F(RouterLab, CvtftpAgainstTftpdHpa) {
     EXPECT_EQ(bytesOf(back), bytesOf(local));
     EXPECT_NE(runClient({"-h", "127.0.0.1", "-c", "get missing.bin " + back.string()}), 0);
     EXPECT_EQ(bytesOf(back), bytesOf(local));  // a failed get leaves the old file whole
+
+    // The file manager's words carry a name's bytes to the server and back unchanged.
+    for (const std::string& name :
+         std::vector<std::string>{"caf\xE9.cfg", "say\"hi\".cfg", std::string(200, 'n')}) {
+        auto put = clientArguments(TransferState::Put, "127.0.0.1", "2", name, local.string(), 0);
+        put.erase(put.end() - 2, put.end());  // no window to report to
+        ASSERT_EQ(runClient(put), 0) << visibleName(name) << tftpd.log();
+        EXPECT_EQ(bytesOf(root / ("2:" + name)), bytesOf(local)) << visibleName(name);
+        auto got = home_.path() / "got.bin";
+        auto get = clientArguments(TransferState::Get, "127.0.0.1", "2", name, got.string(), 0);
+        get.erase(get.end() - 2, get.end());
+        ASSERT_EQ(runClient(get), 0) << visibleName(name);
+        EXPECT_EQ(bytesOf(got), bytesOf(local)) << visibleName(name);
+    }
 }
 
 }  // namespace

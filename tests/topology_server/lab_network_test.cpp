@@ -121,10 +121,13 @@ TEST_F(LabNetwork, SilentModuleLeavesTheOthersMapped) {
     EXPECT_EQ(lab_->command("fault 127.1.0.3 drop"), "ok");  // hub 10.1.0.3: two hubs behind it
     ASSERT_TRUE(ask("127.1.0.1"));
     ASSERT_NE(list_, kNoBlock);
+    EXPECT_EQ(listStatus(), TOPO_ERR_NMM_NO_RESPONSE);  // the map is incomplete, and says so
     auto all = maps();
     auto fn = readFNMap(ByteView(all[0].data(), all[0].size()));
     ASSERT_TRUE(fn);
     EXPECT_EQ(fn->nmmCount, net.modules.size());  // the others still list it
+    ASSERT_EQ(fn->unanswered.size(), 1u);
+    EXPECT_TRUE(sameAddress(fn->unanswered[0], ipAddress(127, 1, 0, 3)));
     // Parents, ports and segments as described; only the far port of the bridge that the
     // silent module's own bridge table names is unknown.
     std::vector<ByteView> segments;
@@ -136,12 +139,14 @@ TEST_F(LabNetwork, SilentModuleLeavesTheOthersMapped) {
     closeServer();
 }
 
-TEST_F(LabNetwork, SilentRepresentativeFailsTheMap) {
+TEST_F(LabNetwork, SilentRepresentativeFailsTheMapWithItsErrorId) {
     auto net = model::forLab(model::sampleNetwork());
     ASSERT_TRUE(serve(net));
     EXPECT_EQ(lab_->command("fault 127.1.0.1 drop"), "ok");
     ASSERT_TRUE(ask("127.1.0.1"));
-    EXPECT_EQ(list_, kNoBlock);
+    ASSERT_NE(list_, kNoBlock);
+    EXPECT_EQ(listStatus(), TOPO_ERR_NO_TOPOLOGY);
+    EXPECT_TRUE(maps().empty());
     closeServer();
 }
 

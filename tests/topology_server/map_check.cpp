@@ -167,6 +167,9 @@ Maps runInProcess(const Network& net, const StepTrace& trace) {
         if (net.modules[i].silent) continue;
         const auto& a = net.modules[i].address;
         updateBridgeData(fn, net.bridgeTable(int(i)), fn.autoSegmentNumber(a), a);
+        // As the polling marks the modules that answered both tables.
+        fn.setFlag(a, IdFlag::NMMTableReceived, true);
+        fn.setFlag(a, IdFlag::BridgeTableReceived, true);
     }
     auto body = buildFNMapBody(fn);
     if (!body) {

@@ -187,6 +187,19 @@ Network starNetwork(std::size_t children, std::size_t perPort, bool bridged) {
     return net;
 }
 
+Network chainNetwork(std::size_t n) {
+    Network net;
+    for (std::size_t i = 0; i < n; ++i) {
+        Module m;
+        m.address = ipAddress(10, 1, 0, static_cast<std::uint8_t>(1 + i));
+        m.parent = int(i) - 1;
+        m.parentSlot = i ? 2 : 0;
+        m.parentPort = i ? 1 : 0;
+        net.modules.push_back(m);
+    }
+    return net;
+}
+
 Network sampleNetwork() {
     Network net;
     auto add = [&](std::uint8_t last, int parent, std::uint8_t slot, std::uint8_t port,

@@ -52,6 +52,8 @@ Network randomNetwork(unsigned seed, std::size_t n);
 // A root with children modules on its ports, perPort of them behind each port; with
 // bridged, every port is bridged to a segment of its own.
 Network starNetwork(std::size_t children, std::size_t perPort, bool bridged);
+// A chain of n modules on one segment, each on port 2/1 of the one before.
+Network chainNetwork(std::size_t n);
 // The shipped shape: several segments, a standby bridge, two hubs behind one port.
 Network sampleNetwork();
 

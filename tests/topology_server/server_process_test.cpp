@@ -66,12 +66,31 @@ TEST_F(ServerProcess, RandomNetworksPlayedBackGiveTheirMaps) {
     }
 }
 
-TEST_F(ServerProcess, SilentRepresentativeGivesListHandleZero) {
+TEST_F(ServerProcess, AChainFillsTheThirtyOneHubLevelsAndOneMoreFailsWith219) {
+    for (std::size_t n : {31u, 32u}) {
+        auto net = model::chainNetwork(n);
+        ASSERT_TRUE(model::writeRecording(net, "chain.rec"));
+        ASSERT_TRUE(play("chain.rec", "10.1.0.1")) << n;
+        ASSERT_NE(list_, kNoBlock) << n;
+        if (n == 31) {
+            EXPECT_EQ(listStatus(), 0);
+            expectMapsEqual(net, maps());
+        } else {
+            EXPECT_EQ(listStatus(), TOPO_ERR_TABLE_OVERFLOW);
+            EXPECT_TRUE(maps().empty());  // never a map that leaves the deepest out
+        }
+        closeServer();
+    }
+}
+
+TEST_F(ServerProcess, SilentRepresentativeGivesItsErrorIdAndNoMaps) {
     RecordFile empty;
     ASSERT_TRUE(empty.create("silent.rec"));
     empty.close();
     ASSERT_TRUE(play("silent.rec", "10.1.0.1"));
-    EXPECT_EQ(list_, kNoBlock);
+    ASSERT_NE(list_, kNoBlock);
+    EXPECT_EQ(listStatus(), TOPO_ERR_NO_TOPOLOGY);
+    EXPECT_TRUE(maps().empty());
     EXPECT_NE(server_, kNoWindow);
     closeServer();
 }
@@ -98,7 +117,7 @@ TEST_F(ServerProcess, ThreeRepresentativesOfWhichOneFailsMergeTheOtherTwo) {
     f.close();
     ASSERT_TRUE(play("three.rec", formatAddress(first.modules[0].address)));
     ASSERT_NE(list_, kNoBlock);
-    EXPECT_EQ(listStatus(), 0);
+    EXPECT_EQ(listStatus(), TOPO_ERR_NO_TOPOLOGY);  // the merged map lacks the failed one
     // The merge marks the first bridge of each map active and local.
     auto both = model::joined(first, third);
     expectMapsEqual(both, maps());

@@ -170,6 +170,19 @@ TEST(TopologyLogic, SilentModuleKeepsItsPlaceAndItsChildren) {
         model::checkMaps(net, ByteView(maps.fn.data(), maps.fn.size()), views(maps.segments));
     EXPECT_EQ(diffs, std::vector<std::string>{"bridge 10.1.9.1 lacks its far port"})
         << joined(diffs);
+    // The map names it, and a merge keeps the names of both maps.
+    ASSERT_EQ(fn->unanswered.size(), 1u);
+    EXPECT_EQ(formatAddress(fn->unanswered[0]), "10.1.0.3");
+    ByteView one(maps.fn.data(), maps.fn.size());
+    auto merged = mergeFNMaps(one, one);
+    ASSERT_TRUE(merged);
+    auto both = readFNMap(ByteView(merged->data(), merged->size()));
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->unanswered.size(), 2u);
+    auto answered = model::runInProcess(model::sampleNetwork());
+    auto whole = readFNMap(ByteView(answered.fn.data(), answered.fn.size()));
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(whole->unanswered.empty());
 }
 
 TEST(TopologyLogic, TwoRootsFailWithInternalError) {

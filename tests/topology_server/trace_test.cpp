@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "tests/support/messaging_fixture.h"
@@ -70,6 +71,12 @@ TEST(TraceDumps, EveryStepOfTheHierarchyIsFollowedByItsDump) {
     EXPECT_EQ(count("----- bCreateOrvikMap() - after checking for boxes\r\n"),
               long(maps.segments.size()));
     EXPECT_EQ(count("+++ Black Box: IP="), 1);  // two hubs behind one port
+    auto box = std::find_if(written.begin(), written.end(), [](const std::string& w) {
+        return w.rfind("+++ Black Box: IP=", 0) == 0;
+    });
+    ASSERT_NE(box, written.end());
+    EXPECT_TRUE(std::regex_match(*box, std::regex(R"(\+\+\+ Black Box: IP=\d+\.\d+\.\d+\r\n)")))
+        << *box;
 }
 
 TEST(TraceDumps, AnNMMTableDumpStopsAtASlotOfZero) {

@@ -22,6 +22,18 @@ enum class Outcome : unsigned {
     Failed = 5,      // anything else
 };
 
+// The router's TFTP error, in the high byte of WM_KXTFTP_DONE's wParam when it refused.
+enum class Refusal : unsigned {
+    None = 0,
+    NotFound = 1,
+    AccessViolation = 2,
+    DiskFull = 3,
+    IllegalOperation = 4,
+    UnknownTransfer = 5,
+    FileExists = 6,
+    NoSuchUser = 7,
+};
+
 struct Request {
     std::string host;
     double timeoutSeconds = 1.5;  // -T: how long each answer is waited for

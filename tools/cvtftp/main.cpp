@@ -2,7 +2,8 @@
 // (-c "get VOLUME:FILE LOCAL" or "put LOCAL VOLUME:FILE", to the host of -h, on the TFTP
 // port of VELTRX.INI) and reports to the window of -P: WM_KXTFTP_BYTES with the bytes moved
 // so far, then WM_KXTFTP_DONE, whose wParam is 0 when the file moved whole and otherwise
-// says why not; the reason is also told to the user.
+// says why not (the outcome in the low byte, the router's TFTP error in the high byte).
+// That window tells the user; without one, cvtftp tells the user itself.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -46,12 +47,16 @@ int main(int argc, char** argv) {
     if (window != kNoWindow && !prepareHome() && !openMessaging()) messaging = true;
     UINT bytesMessage = messaging ? RegisterWindowMessage("WM_KXTFTP_BYTES") : 0;
     UINT doneMessage = messaging ? RegisterWindowMessage("WM_KXTFTP_DONE") : 0;
-    auto done = [&](Outcome outcome) {
-        if (messaging) PostMessage(window, doneMessage, static_cast<WPARAM>(outcome), 0);
+    auto done = [&](Outcome outcome, Refusal refusal = Refusal::None) {
+        if (messaging)
+            PostMessage(window, doneMessage,
+                        static_cast<WPARAM>(static_cast<unsigned>(outcome) |
+                                            static_cast<unsigned>(refusal) << 8),
+                        0);
         return outcome == Outcome::Done ? 0 : static_cast<int>(outcome) + 1;
     };
     if (!request) {
-        messageBox(0, "cvtftp: " + why, kCaption, MB_OK | MB_ICONSTOP);
+        if (!messaging) messageBox(0, "cvtftp: " + why, kCaption, MB_OK | MB_ICONSTOP);
         std::fputs(kHelp, stderr);
         return done(Outcome::BadCommand);
     }
@@ -62,12 +67,12 @@ int main(int argc, char** argv) {
             PostMessage(window, bytesMessage, 0,
                         static_cast<LPARAM>(std::min<std::uint64_t>(n, 0x7FFFFFFF)));
     });
-    if (result.outcome != Outcome::Done) {
+    if (result.outcome != Outcome::Done && !messaging) {
         const char* verb = request->direction == Direction::Get ? "get" : "put";
         messageBox(0,
                    strprintf("TFTP %s of %s failed: %s", verb, request->remote.c_str(),
                              result.why.c_str()),
                    kCaption, MB_OK | MB_ICONSTOP);
     }
-    return done(result.outcome);
+    return done(result.outcome, result.refusal);
 }

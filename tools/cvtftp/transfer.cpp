@@ -61,20 +61,30 @@ std::size_t onRead(char* data, std::size_t size, std::size_t count, void* p) {
     return n;
 }
 
+Result refused(const std::string& why, Refusal refusal) {
+    return {Outcome::Refused, "the router refused the transfer (" + why + ")", refusal};
+}
+
 Result failure(CURLcode rc, const char* detail) {
     std::string why = curl_easy_strerror(rc);
     switch (rc) {
         case CURLE_OPERATION_TIMEDOUT:
             return {Outcome::NoAnswer, "the router did not answer (" + why + ")"};
         case CURLE_TFTP_NOTFOUND:
-        case CURLE_TFTP_PERM:
-        case CURLE_TFTP_ILLEGAL:
-        case CURLE_TFTP_UNKNOWNID:
-        case CURLE_TFTP_EXISTS:
-        case CURLE_TFTP_NOSUCHUSER:
-        case CURLE_REMOTE_DISK_FULL:
         case CURLE_REMOTE_FILE_NOT_FOUND:
-            return {Outcome::Refused, "the router refused the transfer (" + why + ")"};
+            return refused(why, Refusal::NotFound);
+        case CURLE_TFTP_PERM:
+            return refused(why, Refusal::AccessViolation);
+        case CURLE_REMOTE_DISK_FULL:
+            return refused(why, Refusal::DiskFull);
+        case CURLE_TFTP_ILLEGAL:
+            return refused(why, Refusal::IllegalOperation);
+        case CURLE_TFTP_UNKNOWNID:
+            return refused(why, Refusal::UnknownTransfer);
+        case CURLE_TFTP_EXISTS:
+            return refused(why, Refusal::FileExists);
+        case CURLE_TFTP_NOSUCHUSER:
+            return refused(why, Refusal::NoSuchUser);
         case CURLE_COULDNT_CONNECT:
         case CURLE_COULDNT_RESOLVE_HOST:
             return {Outcome::NoAnswer, std::string(*detail ? detail : why.c_str())};

@@ -13,6 +13,7 @@ namespace veltrx::cvtftp {
 struct Result {
     Outcome outcome = Outcome::Done;
     std::string why;  // for the user, when it failed
+    Refusal refusal = Refusal::None;
 };
 
 // progress: bytes moved so far, called as they grow.

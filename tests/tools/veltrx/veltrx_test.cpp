@@ -53,6 +53,9 @@ TEST_F(VeltrxTest, ABadAddressOrOptionIsOneLineAndAFailure) {
         EXPECT_NE(run(c.args), 0) << c.args;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.args << ": " << out;
     }
+    std::string out = commandOutput(veltrxCommand("topology 999.1.1.1") + " 2>&1 >/dev/null");
+    EXPECT_NE(out.find("not an address: 999.1.1.1"), std::string::npos) << out;
+    EXPECT_EQ(run("topology 999.1.1.1"), 2);
     EXPECT_EQ(run("--version"), 0);
 }
 
