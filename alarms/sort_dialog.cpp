@@ -71,8 +71,12 @@ CSortCriterionDlg::CSortCriterionDlg(QWidget* parent, const AlarmSettings& setti
     connect(del_, &QPushButton::clicked, this, doDel);
     connect(available_, &QListWidget::itemDoubleClicked, this, doAdd);
     connect(sorted_, &QListWidget::itemDoubleClicked, this, doDel);
-    // The buttons follow the selection: the list that takes the focus has a current item
-    // but nothing chosen yet.
+    // The item that looks current is the chosen one: a list that takes the focus makes its
+    // first item current, and that item is then chosen too, so that the buttons follow.
+    for (QListWidget* list : {available_, sorted_})
+        connect(list, &QListWidget::currentRowChanged, this, [list](int row) {
+            if (row >= 0 && !list->item(row)->isSelected()) list->item(row)->setSelected(true);
+        });
     connect(available_, &QListWidget::itemSelectionChanged, this,
             [this] { add_->setEnabled(selectedRow(available_) >= 0); });
     connect(sorted_, &QListWidget::itemSelectionChanged, this, [this] {

@@ -97,12 +97,18 @@ CTblDlg::CTblDlg(CAgentSrv& agent, HGLOBAL desc)
     grid_.setGridColor(kNavy);
     view_->setStyleSheet("QTableView { background: white; gridline-color: #000080; }");
     view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    // The grid shows one selected row: the one double-clicked on its number, or clicked.
+    view_->setClickToggles(false);
     connect(view_->verticalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int row) {
         view_->setUpdatesEnabled(false);
         walk_->vSelectRow(row + 1);
         vFitColumns();
         view_->setUpdatesEnabled(true);
     });
+    connect(view_->verticalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int row) { walk_->vSelectRow(row + 1); });
+    connect(view_, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { walk_->vSelectRow(i.row() + 1); });
 
     auto* securityLabel = new QLabel("&Node Security:", this);
     security_ = new QComboBox(this);

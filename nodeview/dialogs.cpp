@@ -29,6 +29,9 @@ void invalidInput(QWidget* w) {
     (void)w;
 }
 
+// The colour legend's row of the nodes whose statistics are not yet read.
+constexpr int kNotYetReadRow = -1;
+
 // The legends' rows: a colour bar or three symbols, then the text.
 class LegendDelegate : public QStyledItemDelegate {
   public:
@@ -54,7 +57,8 @@ class LegendDelegate : public QStyledItemDelegate {
             p->drawText(r.adjusted(78, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
         } else {
             int state = i.data(Qt::UserRole).toInt();
-            p->fillRect(QRect(r.left() + 4, r.top() + 4, 20, r.height() - 8), stateColour(state));
+            QColor bar = state == kNotYetReadRow ? notYetReadColour() : stateColour(state);
+            p->fillRect(QRect(r.left() + 4, r.top() + 4, 20, r.height() - 8), bar);
             p->setPen(o.palette.color(QPalette::Text));
             p->drawRect(QRect(r.left() + 4, r.top() + 4, 20, r.height() - 8));
             p->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText
@@ -223,7 +227,8 @@ void showColorLegend(QWidget* parent) {
            {{"Inactive Node", 5},
             {"Active Node", 0},
             {"Unable to reach to this node once", 4},
-            {"Unable to reach to this node(2  tries)", 6}});
+            {"Unable to reach to this node(2  tries)", 6},
+            {"Not yet read", kNotYetReadRow}});
 }
 
 void showSymbolLegend(QWidget* parent) {

@@ -1,5 +1,6 @@
 #include "nodeview/main_frame.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -214,6 +215,15 @@ void CMvMainFrame::buildMenus() {
     add(sort, "Sort by &MAC Address", kCmdSortMac, true);
     add(sort, "Sort by &Statistic", kCmdSortStatistic, true);
     add(sort, "Sort by &Ring Order", kCmdSortRingOrder, true);
+    // Choices of which one holds are radio items; none may hold (no sort on some views).
+    for (auto choices :
+         {std::initializer_list<int>{kCmdConcView, kCmdListView},
+          {kCmdStationTraffic, kCmdStationErrors, kCmdStationHealth},
+          {kCmdSortAlias, kCmdSortLocation, kCmdSortMac, kCmdSortStatistic, kCmdSortRingOrder}}) {
+        auto* group = new QActionGroup(this);
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        for (int c : choices) group->addAction(actions_[c]);
+    }
     QMenu* options = menuBar()->addMenu("&Options");
     add(options, "Change the &validation rate...", kCmdValidationRate);
     add(options, "Validate the &node lists now...", kCmdValidateNow);

@@ -42,6 +42,14 @@ QColor stateColour(int index) {
     return drawRes().stateColor(static_cast<std::size_t>(index));
 }
 
+QColor notYetReadColour() {
+    return QColor(0xB4, 0xB4, 0xB4);
+}
+
+QColor nodeColour(const CMvNodeTable& t, int node) {
+    return t.bNotYetRead(node) ? notYetReadColour() : stateColour(t.iGetColorState(node));
+}
+
 void vDrawNamedSymbol(QPainter& dc, const QRect& r, int sizeClass, const QString& name,
                       const QColor& colour, const QString& fallback) {
     QPixmap p = hLoadDeviceSymbol(name, sizeClass, 1, 1, colour);
@@ -54,7 +62,7 @@ void vDrawNamedSymbol(QPainter& dc, const QRect& r, int sizeClass, const QString
 void vDrawNodeSymbol(QPainter& dc, const QRect& r, int sizeClass, const CMvNodeTable& t, int node) {
     const stNODE_RECORD* rec = t.peek(node);
     if (!rec) return;
-    QColor colour = stateColour(t.iGetColorState(node));
+    QColor colour = nodeColour(t, node);
     QString name = (rec->flags & kFlagSharedPort)
                        ? QStringLiteral("MULMAC")
                        : QString::fromLatin1(rec->topo.symbol.view().data(),

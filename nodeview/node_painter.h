@@ -12,6 +12,10 @@ namespace veltrx::nodeview {
 
 // The colour of a colour index (0 to 6; others white).
 QColor stateColour(int index);
+// The colour of a node whose statistics are not yet read: a neutral grey, no state's.
+QColor notYetReadColour();
+// A node's colour: its state's, or not yet read.
+QColor nodeColour(const CMvNodeTable& t, int node);
 // The node's symbol (MULMAC for a shared port, else its own, else the generic one).
 void vDrawNodeSymbol(QPainter& dc, const QRect& r, int sizeClass, const CMvNodeTable& t, int node);
 // A named symbol in a colour, centred.

@@ -445,6 +445,12 @@ int CMvNodeTable::iGetColorState(int i) const {
     return set ? 0 : 5;
 }
 
+bool CMvNodeTable::bNotYetRead(int i) const {
+    const stNODE_RECORD* r = peek(i);
+    if (!r || r->topo.activity == nodes::kInactive || r->stat.color.state != kNoData) return false;
+    return r->stat.color.collectionId != -1 || !statisticsStarted;
+}
+
 void CMvNodeTable::vLinkNodesToHubs() {
     std::uint8_t cachedMac[6] = {};
     int cachedIndex = -1;

@@ -102,6 +102,10 @@ class CMvNodeTable {
 
     // The colour index 0 to 6 of a node's (or, -1, the segment's) colour part.
     int iGetColorState(int i) const;
+    // Whether a node that the topology calls active has no statistics yet because they are
+    // still to start or their first batch is still to come: its colour index would call it
+    // inactive, which nobody knows yet.
+    bool bNotYetRead(int i) const;
 
     void vLinkNodesToHubs();
     void vMarkSharedPorts();
@@ -122,6 +126,7 @@ class CMvNodeTable {
     std::uint16_t speedCode = 0;
     int startCursor = -1;
     int nextCursor = 0;
+    bool statisticsStarted = false;  // every collection of the table has been started
     int activeCount = 0;
     int nmmCount = 0;
     std::int16_t rmonSequence = 0;

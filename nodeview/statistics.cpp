@@ -119,7 +119,9 @@ int iStartStatistics(const StatisticsContext& c, CMvNodeTable& table) {
         return -1;
     }
     iRegisterNodeFamilies(c, table, !bIsNetAddressNull(&c.agent));
-    return iStartNodeCollections(c, table);
+    int rc = iStartNodeCollections(c, table);
+    if (rc == 0) table.statisticsStarted = true;
+    return rc;
 }
 
 void vStartSegmentCollections(const StatisticsContext& c, CMvNodeTable& t) {

@@ -56,6 +56,10 @@ CMainFrame::CMainFrame() : ui::MessageFrame(kFrameClass, kTitle), list_(grid_) {
     view_->setClickToggles(false);
     view_->verticalHeader()->show();
     view_->setSelectionMode(QAbstractItemView::NoSelection);
+    // The selected row is the only row that looks chosen: the view takes no focus, so that
+    // it marks no current cell of its own, and the row numbers light up for no row.
+    view_->setFocusPolicy(Qt::NoFocus);
+    view_->verticalHeader()->setHighlightSections(false);
     QFont header = view_->horizontalHeader()->font();
     header.setPointSize(kHeaderPoints);
     view_->horizontalHeader()->setFont(header);
@@ -103,6 +107,11 @@ CMainFrame::CMainFrame() : ui::MessageFrame(kFrameClass, kTitle), list_(grid_) {
     });
     connect(view_, &ui::GridView::headerDoubleClicked, this, [this](int column) {
         list_.OnGridDblClick(column, kHeaderRow);
+        updateCommands();
+    });
+    // A click on a row's number selects the row as a click on its cells does.
+    connect(view_->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) {
+        list_.OnGridClick(row);
         updateCommands();
     });
     connect(view_->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,

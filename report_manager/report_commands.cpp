@@ -152,8 +152,11 @@ void ReportCommands::OnViewParams() {
 void ReportCommands::OnStopCollection() {
     auto r = list_.selectedReport();
     if (!r || iGetJobState(0, r->dwReportId, 0) != collections::kInProgress) return;
-    if (iJobOperationA(0, r->dwReportId, 0) == 0)
-        list_.setStatus(r->dwReportId, collections::kStopped);
+    if (iJobOperationA(0, r->dwReportId, 0) != 0) return;
+    list_.setStatus(r->dwReportId, collections::kStopped);
+    // The End cell shows when the collection stopped, as the list read afresh would.
+    stCOLLECT_PARAMS p{};
+    if (bGetJobRecord(r->dwReportId, &p) == 0) list_.setEnd(r->dwReportId, p.lEndTime);
 }
 
 void ReportCommands::OnPauseCollection() {
@@ -188,6 +191,8 @@ void ReportCommands::OnResumeCollection() {
         return;
     }
     list_.setStatus(r->dwReportId, collections::kInProgress);
+    // A running collection ends when it was planned to, not when it was stopped.
+    list_.setEnd(r->dwReportId, static_cast<std::int32_t>(end));
 }
 
 void ReportCommands::OnDisplayReport() {

@@ -20,11 +20,18 @@ constexpr const char* kSource = "util";
 constexpr std::size_t kEntrySize = sizeof(stJOBENTRY);
 constexpr std::size_t kFieldsOffset = offsetof(stJOBENTRY, byKind);
 constexpr std::size_t kStatusOffset = offsetof(stJOBENTRY, wStatus);
+constexpr std::size_t kEndOffset = offsetof(stJOBENTRY, lEnd);
+
+template <typename T>
+std::span<const std::uint8_t> bytesOf(const T& value) {
+    return {reinterpret_cast<const std::uint8_t*>(&value), sizeof value};
+}
 constexpr int kDeviceTextSize = 60;
 constexpr int kTargetTextSize = 40;
 constexpr int kCellPoints = 9;
 const QColor kCellBackground(0xC0, 0xC0, 0xC0);
-const QColor kSelectedBackground(0xA0, 0xA0, 0xA0);
+// Mid grey dark enough for the bold white text to read (about 5:1).
+const QColor kSelectedBackground(0x70, 0x70, 0x70);
 const QColor kGridLines(0xFF, 0xFF, 0xFF);
 
 const char* const kHeaders[] = {"Description", "Device", "Target", "Start", "End", "Status"};
@@ -313,18 +320,31 @@ bool ReportList::isEnabled(int command) const {
     }
 }
 
-void ReportList::setStatus(std::uint32_t id, std::uint16_t status) {
+void ReportList::changeEntry(std::uint32_t id, std::size_t offset,
+                             std::span<const std::uint8_t> field,
+                             std::initializer_list<std::pair<int, QString>> cells) {
     auto i = entryOfId(id);
     if (!i) return;
-    LeUint16 value(status);
-    std::memcpy(data_ + static_cast<std::size_t>(*i) * kEntrySize + kStatusOffset, &value,
-                sizeof value);
+    std::memcpy(data_ + static_cast<std::size_t>(*i) * kEntrySize + offset, field.data(),
+                field.size());
     QString key = QString::number(id);
     for (int r = 0; r < grid_.rows(); ++r)
         if (grid_.cellText(r, kIdColumn) == key) {
-            grid_.setCellText(r, kStatusColumn, statusText(status));
+            for (const auto& [column, text] : cells) grid_.setCellText(r, column, text);
             grid_.rowChanged(r);
         }
+}
+
+void ReportList::setStatus(std::uint32_t id, std::uint16_t status) {
+    LeUint16 value(status);
+    changeEntry(id, kStatusOffset, bytesOf(value), {{kStatusColumn, statusText(status)}});
+}
+
+void ReportList::setEnd(std::uint32_t id, std::int32_t end) {
+    LeInt32 value(end);
+    changeEntry(id, kEndOffset, bytesOf(value),
+                {{kEndColumn, QString::fromStdString(vFormatDateTime(end))},
+                 {kEndTimeColumn, QString::number(end)}});
 }
 
 }  // namespace veltrx::zeda

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -102,8 +103,13 @@ class ReportList {
     std::vector<collections::stJOBENTRY> reports() const;
     // A new status for one report: its block entry and its Status cell.
     void setStatus(std::uint32_t id, std::uint16_t status);
+    // A report's end time, in the list and its End cell, after a command changed it.
+    void setEnd(std::uint32_t id, std::int32_t end);
 
   private:
+    // One field of a report's block entry, and the cells that show it.
+    void changeEntry(std::uint32_t id, std::size_t offset, std::span<const std::uint8_t> field,
+                     std::initializer_list<std::pair<int, QString>> cells);
     int entryCount() const;
     std::optional<collections::stJOBENTRY> entry(int i) const;
     std::optional<int> entryOfId(std::uint32_t id) const;

@@ -9,6 +9,7 @@
 #include "platform/messaging/loop.h"
 #include "platform/messaging/timers.h"
 #include "platform/ui/message_boxes.h"
+#include "platform/ui/screen_fit.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The D-Bus client that Qt's X11 platform opens for accessibility and desktop settings
@@ -51,6 +52,7 @@ Application::Application(int& argc, char** argv, const QString& name) : app_(arg
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::setStyle(new SuiteStyle);  // the application owns its style
     terminate_ = [] { QApplication::closeAllWindows(); };
+    keepWindowsOnScreen(app_);
 }
 
 Application::~Application() {

@@ -1,5 +1,6 @@
 // A windowed program of the suite: Qt's application with the suite's messaging driven from
-// Qt's loop, message boxes shown as Qt's, and SIGTERM and SIGINT closing the windows.
+// Qt's loop, message boxes shown as Qt's, every window kept on the screen, and SIGTERM and
+// SIGINT closing the windows.
 #pragma once
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "platform/ui/help_viewer.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -44,10 +45,19 @@ std::vector<HelpPage> readHelpPages(const std::filesystem::path& path) {
     return pages;
 }
 
-HelpViewer::HelpViewer(QWidget* parent, const std::string& file, std::vector<HelpPage> pages)
+QString readHelpTitle(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line) && line.find_first_not_of(" \t\r") == std::string::npos) {
+    }
+    if (!in || line.starts_with('@')) return {};
+    return QString::fromStdString(line).trimmed();
+}
+
+HelpViewer::HelpViewer(QWidget* parent, const QString& title, std::vector<HelpPage> pages)
     : QDialog(parent), pages_(std::move(pages)) {
     setObjectName("helpViewer");
-    setWindowTitle(QString("Help - %1").arg(QString::fromStdString(file)));
+    setWindowTitle(title);
     topics_ = new QListWidget(this);
     topics_->setObjectName("helpTopics");
     page_ = new QTextBrowser(this);
@@ -89,7 +99,10 @@ void WinHelp(QWidget* parent, const std::string& file, unsigned command, int con
         return;
     }
     int first = pages.front().context;
-    auto* viewer = new HelpViewer(parent, file, std::move(pages));
+    // A window named by what it helps with; the program's help where the file has no title.
+    QString title = readHelpTitle(helpFilePath(file));
+    if (title.isEmpty()) title = QApplication::applicationName() + " Help";
+    auto* viewer = new HelpViewer(parent, title, std::move(pages));
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->showContext(command == HELP_CONTEXT ? context : first);
     viewer->show();

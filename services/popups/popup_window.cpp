@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTime>
@@ -92,6 +93,14 @@ PopupWindow::PopupWindow(PopupStyle style, PopupSource source, QWidget* parent)
 }
 
 PopupWindow::~PopupWindow() = default;
+
+// Esc closes a pop-up as it closes a dialog.
+void PopupWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else
+        QWidget::keyPressEvent(event);
+}
 
 void PopupWindow::showReading(const Reading& r) {
     ++updates_;

@@ -10,6 +10,7 @@
 #include "platform/ui/chart.h"
 #include "services/popups/group_poller.h"
 
+class QKeyEvent;
 class QLabel;
 class QTableWidget;
 
@@ -34,6 +35,9 @@ class PopupWindow : public QWidget {
     PopupStyle style() const { return style_; }
     const Group& group() const { return source_.group; }
     int updates() const { return updates_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void showReading(const Reading& r);

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "alarms/main_frame.h"
+#include "alarms/sort_dialog.h"
 #include "platform/core/home.h"
 #include "platform/core/ini.h"
 #include "platform/snmp/message.h"
@@ -221,6 +222,33 @@ class AlarmWindowTest : public ::testing::Test {
     int port_ = 0;
     int sender_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 };
+
+// The item of a sort list that looks current is the chosen one: Add >> and Del << act on it.
+TEST_F(AlarmWindowTest, TheSortDialogsButtonsFollowTheItemThatLooksCurrent) {
+    CMainFrame& f = open({});
+    CSortCriterionDlg dialog(&f, f.rows().settings(), SortKeys{});
+    dialog.show();
+    auto* available = dialog.findChild<QListWidget*>("available");
+    auto* sorted = dialog.findChild<QListWidget*>("sortItems");
+    auto* add = dialog.findChild<QPushButton*>("add");
+    auto* del = dialog.findChild<QPushButton*>("del");
+    ASSERT_TRUE(available && sorted && add && del);
+    ASSERT_GT(available->count(), 1);
+    EXPECT_FALSE(add->isEnabled()) << "nothing looks current at first";
+    // As when the list takes the focus: its first item becomes current, nothing else.
+    available->selectionModel()->setCurrentIndex(available->model()->index(0, 0),
+                                                 QItemSelectionModel::NoUpdate);
+    EXPECT_TRUE(add->isEnabled());
+    QString first = available->item(0)->text();
+    add->click();
+    ASSERT_EQ(sorted->count(), 1);
+    EXPECT_EQ(sorted->item(0)->text(), first);
+    sorted->selectionModel()->setCurrentIndex(sorted->model()->index(0, 0),
+                                              QItemSelectionModel::NoUpdate);
+    EXPECT_TRUE(del->isEnabled());
+    del->click();
+    EXPECT_EQ(sorted->count(), 0);
+}
 
 TEST_F(AlarmWindowTest, DeletingInOneProcessReloadsAnother) {
     NETADDRESS a = ipAddress(127, 0, 10, 1);

@@ -17,6 +17,7 @@
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/clock.h"
 #include "platform/messaging/windows.h"
+#include "platform/ui/grid_view.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
 #include "tests/support/offscreen_app.h"
@@ -112,6 +113,16 @@ TEST_F(KestovaWndTest, TwoHubsEachApplyReachesItsOwn) {
     EXPECT_EQ(first.mode().security(), kEnable);
     EXPECT_EQ(first.mode().actions(),
               (std::vector<std::string>{"warnOnly", "disablePort", "isolateStation"}));
+
+    // One row is selected, and it is the one clicked.
+    EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{0});
+    auto* view = first.findChild<ui::GridView*>("grid");
+    ASSERT_TRUE(view);
+    for (int row : {4, 1, 1}) {
+        emit view->clicked(view->model()->index(row, 0));
+        EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{row}) << row;
+        EXPECT_EQ(first.walk().selectedRow(), row + 1);
+    }
 
     // Disable sends the one object; Enable sends both.
     first.mode().OnNodeSecurityChange(kDisable);

@@ -146,6 +146,40 @@ TEST_F(NodeTableTest, ColourStatesFollowThePartState) {
     table().iPutStatBlock(1, s);
 }
 
+// A node without statistics is inactive only once they all started and none came to it;
+// until then, and while its collection waits for its first batch, it is not yet read.
+TEST_F(NodeTableTest, ANodeWithoutDataIsNotYetReadUntilItsStatisticsCouldHaveCome) {
+    NodeInfo silent = station(2, 1, 1, 2);
+    silent.activity = nodes::kInactive;
+    ASSERT_TRUE(install({hub(1, "hub"), station(1, 1, 1, 1), silent}));
+    struct Case {
+        bool started;
+        std::int16_t collection;
+        std::int16_t state;
+        bool notYetRead;
+    } cases[] = {
+        {false, -1, kNoData, true},        {false, 4, kNoData, true}, {true, 4, kNoData, true},
+        {true, -1, kNoData, false},        {true, 4, kData, false},   {false, 4, kOneMissed, false},
+        {false, 4, kNeverAnswered, false},
+    };
+    for (const Case& c : cases) {
+        stSTAT_BLOCK s;
+        ASSERT_EQ(table().iReadStat(1, s), 0);
+        s.color.collectionId = c.collection;
+        s.color.state = c.state;
+        table().iPutStatBlock(1, s);
+        table().statisticsStarted = c.started;
+        EXPECT_EQ(table().bNotYetRead(1), c.notYetRead)
+            << c.started << " " << c.collection << " " << c.state;
+        EXPECT_FALSE(table().bNotYetRead(2)) << "the topology calls it inactive";
+    }
+    EXPECT_FALSE(table().bNotYetRead(7));
+    stSTAT_BLOCK s;
+    ASSERT_EQ(table().iReadStat(1, s), 0);
+    s.color.collectionId = -1;
+    table().iPutStatBlock(1, s);
+}
+
 TEST_F(NodeTableTest, ARefreshedTableKeepsSelectionTargetAndStatistics) {
     NodeInfo moved = station(2, 1, 1, 2);
     ASSERT_TRUE(install({hub(1, "hub"), station(1, 1, 1, 1), moved}));

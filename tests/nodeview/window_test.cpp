@@ -5,9 +5,13 @@
 // row of a large list reached and clicked.
 #include <gtest/gtest.h>
 
+#include <QActionGroup>
+
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -191,8 +195,18 @@ TEST_F(NodeWindow, ASwitchSegmentColoursSortsValidatesLaunchesAndRenames) {
     EXPECT_EQ(table()->peek(again)->stat.color.collectionId, collection);
     EXPECT_EQ(table()->iGetColorState(again), 0);
 
-    // Sort by MAC address in the concentrator view, then in the list view.
+    // Sort by MAC address in the concentrator view, then in the list view. The sorts are
+    // one choice, shown as radio items with the current one checked.
     conc = frame_->concView();
+    frame_->run(kCmdSortMac);
+    for (QMenu* m : frame_->findChildren<QMenu*>())
+        if (m->title() == "&Sort") emit m->aboutToShow();
+    for (int c : {kCmdSortAlias, kCmdSortLocation, kCmdSortMac, kCmdSortStatistic}) {
+        auto* item = frame_->findChild<QAction*>(QString("command%1").arg(c));
+        ASSERT_TRUE(item && item->actionGroup()) << c;
+        EXPECT_TRUE(item->actionGroup()->isExclusive()) << c;
+        EXPECT_EQ(item->isChecked(), c == kCmdSortMac) << c;
+    }
     conc->bOnSortCommand(kCmdSortMac);
     std::vector<int> column = conc->column(1);
     for (std::size_t k = 2; k < column.size(); ++k)
@@ -236,6 +250,20 @@ TEST_F(NodeWindow, ASwitchSegmentColoursSortsValidatesLaunchesAndRenames) {
         ASSERT_TRUE(key);
         notifyDeviceChange(kDeviceRecordChanged, *key);
         EXPECT_TRUE(until([&] { return nodeNamed(name) >= 0; }, 5000)) << name;
+    }
+
+    // Fault > Status and Performance > Activity open pop-ups that Esc closes.
+    for (int command : {kCmdStatus, kCmdActivity}) {
+        frame_->run(command);
+        QPointer<QWidget> popup;
+        ASSERT_TRUE(until([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName().endsWith("Popup")) popup = w;
+            return !popup.isNull();
+        })) << command;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(popup, &esc);
+        EXPECT_TRUE(until([&] { return popup.isNull() || !popup->isVisible(); })) << command;
     }
 }
 

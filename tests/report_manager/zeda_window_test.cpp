@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -201,6 +202,17 @@ TEST_F(ZedaWindowTest, ACollectionFromSnmpdLivesThroughTheWindow) {
     f.run(kResumeCollection);
     EXPECT_EQ(cell(0, kStatusColumn), "In Progress");
     ASSERT_TRUE(waitUntil([&] { return samplesOf(id) >= 4; }, in(kWaitMs), kPollMs));
+    f.run(kStopCollection);
+    EXPECT_EQ(cell(0, kStatusColumn), "Stopped");
+    // End shows when it stopped, and after a Resume when it is planned to end, at once.
+    stCOLLECT_PARAMS p{};
+    ASSERT_EQ(bGetJobRecord(id, &p), 0);
+    auto dateText = [](std::int64_t t) { return QString::fromStdString(vFormatDateTime(t)); };
+    EXPECT_EQ(cell(0, kEndColumn), dateText(p.lEndTime));
+    f.run(kResumeCollection);
+    EXPECT_EQ(cell(0, kStatusColumn), "In Progress");
+    EXPECT_EQ(cell(0, kEndColumn), dateText(p.lStart + 60 * p.lDuration));
+    EXPECT_NE(dateText(p.lEndTime), dateText(p.lStart + 60 * p.lDuration));
     f.run(kStopCollection);
     EXPECT_EQ(cell(0, kStatusColumn), "Stopped");
     std::uint64_t after = loopbackOctets(snmpd);
@@ -551,6 +563,73 @@ TEST_F(ZedaLabTest, AfterASortEachCommandActsOnTheSelectedReport) {
     EXPECT_FALSE(f.list().bFindNextReport(false, true, false, "charlie"));
     EXPECT_EQ(f.statusPane(0), "GAVO-012: Find: Unable to match string with Description");
     EXPECT_FALSE(f.list().selectedReport());
+}
+
+// The WCAG contrast of two colours.
+double contrast(QColor a, QColor b) {
+    auto luminance = [](QColor c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// Only the selected row looks chosen, whether picked on its cells or on its number, and
+// the commands that need a selection follow it; the selected row reads well.
+TEST_F(ZedaLabTest, TheRowThatLooksSelectedIsTheSelection) {
+    submit("alpha", 1);
+    submit("bravo", 2);
+    CMainFrame& f = open();
+    ASSERT_EQ(rows(), 2);
+    ui::GridView* v = f.view();
+    auto looksSelected = [&](int row) {
+        return v->model()
+                   ->index(row, kDescriptionColumn)
+                   .data(Qt::BackgroundRole)
+                   .value<QColor>() != QColor(0xC0, 0xC0, 0xC0);
+    };
+    f.activateWindow();
+    QApplication::processEvents();
+    // At start and after Update Status: no row looks chosen, none is, and the view marks no
+    // current cell of its own.
+    for (bool update : {false, true}) {
+        if (update) f.run(kUpdateStatus);
+        EXPECT_FALSE(looksSelected(0) || looksSelected(1)) << update;
+        EXPECT_FALSE(v->hasFocus() && v->currentIndex().isValid()) << update;
+        EXPECT_FALSE(f.action(kDisplayReport)->isEnabled()) << update;
+    }
+    // A click on a row's number selects the row, a second one clears it.
+    auto clickNumber = [&](int row) {
+        QHeaderView* numbers = v->verticalHeader();
+        QPoint at(numbers->width() / 2,
+                  numbers->sectionViewportPosition(row) + numbers->sectionSize(row) / 2);
+        ASSERT_EQ(numbers->logicalIndexAt(at), row) << numbers->width() << " " << at.y();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, at, numbers->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(numbers->viewport(), &e);
+        }
+    };
+    clickNumber(1);
+    EXPECT_TRUE(looksSelected(1));
+    EXPECT_FALSE(looksSelected(0));
+    EXPECT_TRUE(f.action(kDisplayReport)->isEnabled());
+    EXPECT_TRUE(f.action(kStopCollection)->isEnabled());
+    QModelIndex selected = v->model()->index(1, kDescriptionColumn);
+    EXPECT_GE(contrast(selected.data(Qt::ForegroundRole).value<QColor>(),
+                       selected.data(Qt::BackgroundRole).value<QColor>()),
+              4.5);
+    EXPECT_TRUE(selected.data(Qt::FontRole).value<QFont>().bold());
+    clickNumber(1);
+    EXPECT_FALSE(looksSelected(1));
+    EXPECT_FALSE(f.action(kDisplayReport)->isEnabled());
+    click(0);
+    EXPECT_TRUE(looksSelected(0));
 }
 
 TEST_F(ZedaLabTest, StartAndEndSortByTimeNotByTheirText) {

@@ -295,6 +295,19 @@ class SuiteTest : public ::testing::Test {
         EXPECT_GT(programs_.back()->pid, 0) << name;
         return *programs_.back();
     }
+    // The six device tools, each on its device of the lab.
+    struct Tools {
+        Program &bellomar, &zeda, &mirvel, &kestova, &dravole, &tolv;
+    };
+    Tools startTools() {
+        return {
+            start("bellomar", {}),
+            start("zeda", {}),
+            start("mirvel", {"-n127.0.30.1", "-t2"}),
+            start("kestova", {"-n127.0.10.12", "/NodeSecurity", "-rpublic", "-wprivate", "-t2"}),
+            start("dravole", {"/a", "127.0.40.1", "/c", "private"}),
+            start("tolv", {"-n127.0.40.2", "-rpublic", "-wprivate"})};
+    }
     // Everything the programs wrote, for a failure's message.
     std::string outputs() const {
         std::string out;
@@ -339,13 +352,7 @@ TEST_F(SuiteTest, AllProgramsRunInOneHomeAndTheShutdownEndsThemLeavingNothingBeh
     ASSERT_NE(client, kNoWindow);
     start("pluverin", {"-c" + std::to_string(raw(client)), "-i1",
                        "-m" + std::to_string(kTopologyReply), "-n127.0.20.1", "-r", "-t0"});
-    Program& bellomar = start("bellomar", {});
-    Program& zeda = start("zeda", {});
-    Program& mirvel = start("mirvel", {"-n127.0.30.1", "-t2"});
-    Program& kestova =
-        start("kestova", {"-n127.0.10.12", "/NodeSecurity", "-rpublic", "-wprivate", "-t2"});
-    Program& dravole = start("dravole", {"/a", "127.0.40.1", "/c", "private"});
-    Program& tolv = start("tolv", {"-n127.0.40.2", "-rpublic", "-wprivate"});
+    auto [bellomar, zeda, mirvel, kestova, dravole, tolv] = startTools();
 
     ASSERT_TRUE(waitUntil([&] { return topology.has_value(); }, in(kWaitMs), kPollMs)) << outputs();
     {
@@ -486,6 +493,125 @@ TEST_F(SuiteTest, AllProgramsRunInOneHomeAndTheShutdownEndsThemLeavingNothingBeh
     }
     EXPECT_EQ(left, std::set<std::string>{});
     EXPECT_TRUE(fs::is_empty(home_.path() / "messaging.d"));
+}
+
+// A window's frame on the screen, as the X server and the window manager place it.
+struct ScreenWindow {
+    std::string id;
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0;  // the frame's, in the screen's pixels
+};
+
+int fieldAfter(const std::string& text, const std::string& label) {
+    std::size_t at = text.find(label);
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + label.size());
+}
+
+// The visible windows of a process, each with its frame.
+std::vector<ScreenWindow> visibleWindows(pid_t pid) {
+    std::vector<ScreenWindow> out;
+    std::istringstream ids(testing::commandOutput("xdotool search --onlyvisible --pid " +
+                                                  std::to_string(pid) + " 2>/dev/null"));
+    for (std::string id; std::getline(ids, id);) {
+        std::string info = testing::commandOutput("xwininfo -id " + id + " 2>/dev/null");
+        if (info.find("Map State: IsViewable") == std::string::npos) continue;
+        ScreenWindow w;
+        w.id = id;
+        std::size_t quote = info.find('"');
+        if (quote != std::string::npos)
+            w.title = info.substr(quote + 1, info.find('"', quote + 1) - quote - 1);
+        // The frame's extents: left, right, top, bottom; none without a frame.
+        std::string extents =
+            testing::commandOutput("xprop -id " + id + " _NET_FRAME_EXTENTS 2>/dev/null");
+        int e[4] = {0, 0, 0, 0};
+        if (std::size_t eq = extents.find(" = "); eq != std::string::npos)
+            std::sscanf(extents.c_str() + eq + 3, "%d, %d, %d, %d", &e[0], &e[1], &e[2], &e[3]);
+        w.x = fieldAfter(info, "Absolute upper-left X:") - e[0];
+        w.y = fieldAfter(info, "Absolute upper-left Y:") - e[2];
+        w.width = fieldAfter(info, "Width:") + e[0] + e[1];
+        w.height = fieldAfter(info, "Height:") + e[2] + e[3];
+        out.push_back(w);
+    }
+    return out;
+}
+
+// Every window and pop-up of the programs opens with its frame inside the screen: ctest
+// runs this on screens of 1366x768 and 1600x1000, at scale 1 and 2 (QT_SCALE_FACTOR).
+TEST_F(SuiteTest, EveryWindowAndPopupOpensInsideTheScreen) {
+    std::string root = testing::commandOutput("xwininfo -root");
+    const int screenWidth = fieldAfter(root, "Width:");
+    const int screenHeight = fieldAfter(root, "Height:");
+    ASSERT_GT(screenWidth, 0);
+    auto [bellomar, zeda, mirvel, kestova, dravole, tolv] = startTools();
+    // An alarm manager for one device shows its frame.
+    Program& deviceAlarms = start("bellomar", {"-n127.0.30.2"});
+    auto frameOf = [](const Program& p, std::string_view className) {
+        for (HWND h : FindWindows(className))
+            if (GetWindowProcess(h) == p.pid) return h;
+        return kNoWindow;
+    };
+    const std::pair<Program*, const char*> frames[] = {{&bellomar, alarms::kUnfilteredClass},
+                                                       {&zeda, "CorvaneZedaMain"},
+                                                       {&mirvel, "MvMainFrame"},
+                                                       {&tolv, "TolvPref"}};
+    for (const auto& [program, className] : frames)
+        ASSERT_TRUE(waitUntil([&] { return titleOf(program->pid, className).size() > 0; },
+                              in(kWaitMs), kPollMs))
+            << program->name << " did not come up\n"
+            << outputs();
+    ASSERT_TRUE(waitUntil([&] { return titleOf(mirvel.pid, "MvMainFrame").ends_with(" - MIRVEL"); },
+                          in(kWaitMs), kPollMs))
+        << outputs();
+
+    // The pop-ups, each opened by its command; a modal one runs the next command in its own
+    // loop, so that they all stand at once. The node view's pop-ups are the segment's.
+    const std::pair<Program*, std::vector<int>> commands[] = {
+        {&mirvel,
+         {32787 /* Fault > Status */, 32793 /* Performance > Activity */, 32818 /* colour legend */,
+          32819 /* symbol legend */, 32777, 32782, 32776, 57664 /* About */}},
+        {&bellomar, {alarms::kSortDialog, alarms::kTrapHelp}},
+        {&zeda, {57666 /* Help Index */, 200 /* Create New */}},
+        {&tolv, {9 /* Open local file */}}};
+    for (const auto& [program, ids] : commands) {
+        HWND frame = kNoWindow;
+        for (const auto& [p, className] : frames)
+            if (p == program) frame = frameOf(*p, className);
+        for (int id : ids) ASSERT_TRUE(PostMessage(frame, WM_COMMAND, id, 0)) << program->name;
+    }
+    // How many windows each program then shows: its frame and each pop-up (the alarm
+    // manager started without a filter keeps its frame minimised).
+    const std::pair<Program*, std::size_t> expected[] = {
+        {&mirvel, 9}, {&bellomar, 2}, {&deviceAlarms, 1}, {&zeda, 3},
+        {&tolv, 2},   {&kestova, 1},  {&dravole, 1}};
+    auto describe = [](const std::vector<ScreenWindow>& ws) {
+        std::string out;
+        for (const ScreenWindow& w : ws)
+            out += strprintf("  %s \"%s\" %dx%d at %d,%d\n", w.id.c_str(), w.title.c_str(), w.width,
+                             w.height, w.x, w.y);
+        return out;
+    };
+    for (const auto& [program, count] : expected) {
+        std::vector<ScreenWindow> shown;
+        // Inside once the window manager has framed and placed them.
+        bool inside = waitUntil(
+            [&] {
+                shown = visibleWindows(program->pid);
+                if (shown.size() < count) return false;
+                for (const ScreenWindow& w : shown)
+                    if (w.x < 0 || w.y < 0 || w.x + w.width > screenWidth ||
+                        w.y + w.height > screenHeight)
+                        return false;
+                return true;
+            },
+            in(kWaitMs), 200);
+        EXPECT_TRUE(inside) << program->name << " on " << screenWidth << "x" << screenHeight << ", "
+                            << count << " windows expected:\n"
+                            << describe(shown) << outputs();
+    }
+    if (const char* folder = std::getenv("TRELLANOR_SCREENSHOTS"))
+        testing::commandOutput(strprintf("import -window root %s/screen-%dx%d-%s.png", folder,
+                                         screenWidth, screenHeight,
+                                         std::getenv("QT_SCALE_FACTOR") ?: "1"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A display for window tests: Xvfb on the first free display number (from
 // TRELLANOR_XVFB_FROM when set, so that a shared machine keeps tests to a range),
-// started once a test process and ended with it. Tests skip when Xvfb is not installed.
+// started once a test process and ended with it, with a screen of TRELLANOR_XVFB_SCREEN
+// ("1366x768") when set. Tests skip when Xvfb is not installed.
 #pragma once
 
 #include <fcntl.h>
@@ -66,11 +67,13 @@ class XvfbServer {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server ends with the test process
             ::close(fds[0]);
             std::string fd = std::to_string(fds[1]);
+            const char* size = std::getenv("TRELLANOR_XVFB_SCREEN");
+            std::string screen = std::string(size && *size ? size : "1280x800") + "x24";
             // -displayfd: the server writes its display number there once it is ready.
             std::vector<const char*> args{xvfb.c_str()};
             if (!display.empty()) args.push_back(display.c_str());
             for (const char* a : {"-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp",
-                                  "-screen", "0", "1280x800x24"})
+                                  "-screen", "0", screen.c_str()})
                 args.push_back(a);
             args.push_back(nullptr);
             ::execv(xvfb.c_str(), const_cast<char* const*>(args.data()));

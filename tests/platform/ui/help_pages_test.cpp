@@ -22,5 +22,21 @@ TEST(HelpPages, PagesByNumberWithTheirParagraphsFlowed) {
     EXPECT_TRUE(readHelpPages(path.string() + ".missing").empty());
 }
 
+TEST(HelpPages, TheTitleIsTheLineBeforeThePages) {
+    auto path = std::filesystem::path(::testing::TempDir()) / "titled.hlp";
+    const std::pair<const char*, QString> cases[] = {
+        {"\nTrap Help \n@1 Cold Start\ntext\n", "Trap Help"},
+        {"@1 Cold Start\ntext\n", ""},
+        {"", ""},
+    };
+    for (const auto& [text, title] : cases) {
+        std::ofstream(path) << text;
+        EXPECT_EQ(readHelpTitle(path), title) << text;
+    }
+    // The shipped files each name their help.
+    for (const char* name : {"BELMSHLP.HLP", "TRAPS.HLP", "ZEDA.HLP", "DRAVOLE.HLP"})
+        EXPECT_TRUE(readHelpTitle(helpFilePath(name)).endsWith(" Help")) << name;
+}
+
 }  // namespace
 }  // namespace veltrx::ui
