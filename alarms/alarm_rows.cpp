@@ -21,6 +21,12 @@ constexpr const char* kRecentOnly = "Only most recent alarms are loaded";
 
 // A cell text that cannot shift cells or lines: controls become blanks.
 QString cellText(std::string_view bytes) {
+    // Most device text is plain ASCII, which needs no second look.
+    bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x7F;
+    });
+    if (plain) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     return QString::fromStdString(printable(bytes));
 }
 
@@ -29,6 +35,15 @@ QString cellText(std::string_view bytes) {
 std::int64_t convertTrapTime(std::int32_t t) {
     if (t < 0) return static_cast<std::uint32_t>(static_cast<std::uint32_t>(t) - kFrom1899);
     return t;
+}
+
+QString AlarmRows::timeText(std::int64_t converted) const {
+    // Traps come in bursts of one second: its text is made once.
+    if (converted != lastTime_ || lastTimeText_.isNull()) {
+        lastTime_ = converted;
+        lastTimeText_ = cellText(formatTrapTime(converted));
+    }
+    return lastTimeText_;
 }
 
 std::string formatTrapTime(std::int64_t converted) {
@@ -68,7 +83,11 @@ void AlarmRows::layOut() {
     for (const char* h : {"Rank", "Time", "Help", "Id", "Raw time"}) headers.emplace_back(h);
     grid_.setGridColor(ui::colorFromRef(settings_.gridColor));
     grid_.setColumns(headers, settings_.visible());
+    // One font for every row, shared by them.
+    rowFont_ = QFont(QString::fromStdString(settings_.fontName), settings_.fontSize);
+    rowFont_.setBold(settings_.fontBold);
     byKey_.clear();
+    stored_.clear();
     incomingSort_ = 0;
 }
 
@@ -83,6 +102,7 @@ std::string AlarmRows::mergeKey(const AlarmText& a) const {
 
 std::vector<ui::GridCell> AlarmRows::cellsOf(const AlarmText& a) const {
     std::vector<ui::GridCell> cells;
+    cells.reserve(settings_.columns.size() + 5);
     for (const AlarmColumn& c : settings_.columns) {
         ui::GridCell cell;
         switch (c.kind) {
@@ -99,7 +119,7 @@ std::vector<ui::GridCell> AlarmRows::cellsOf(const AlarmText& a) const {
                 cell.text = cellText(a.description);
                 break;
             case ColumnKind::TimeDate:
-                cell.text = cellText(formatTrapTime(a.converted));
+                cell.text = timeText(a.converted);
                 break;
             case ColumnKind::TrapType:
                 cell.text = cellText(a.typeText);
@@ -130,26 +150,26 @@ void AlarmRows::newRow(int at, const AlarmText& a) {
                  : QColor(Qt::black);
     row.textColor = settings_.colorEntireRow && hasColor ? severityColor : QColor(Qt::black);
     row.background = ui::colorFromRef(settings_.background);
-    row.font = QFont(QString::fromStdString(settings_.fontName), settings_.fontSize);
-    row.font.setBold(settings_.fontBold);
+    row.font = rowFont_;
     if (!settings_.colorEntireRow && hasColor)
         for (std::size_t c = 0; c < settings_.columns.size(); ++c)
             if (settings_.columns[c].colored) row.cells[c].color = severityColor;
     if (settings_.trapCountPosition) row.key = mergeKey(a);
     ui::GridRow& added = grid_.insertRow(at, std::move(row));
     if (settings_.trapCountPosition) byKey_.emplace(added.key, &added);
+    if (a.storeRow) stored_[&added].push_back(a.storeRow);
 }
 
 void AlarmRows::merge(int r, const AlarmText& a, bool live) {
     ui::GridRow& row = grid_.row(r);
+    if (a.storeRow) stored_[&row].push_back(a.storeRow);
     auto cell = [&](int position) -> ui::GridCell& {
         return row.cells[static_cast<std::size_t>(position - 1)];
     };
     if (settings_.trapCountPosition)
         cell(settings_.trapCountPosition).text =
             QString::number(cell(settings_.trapCountPosition).text.toInt() + 1);
-    if (int p = settings_.positionOf(ColumnKind::TimeDate))
-        cell(p).text = cellText(formatTrapTime(a.converted));
+    if (int p = settings_.positionOf(ColumnKind::TimeDate)) cell(p).text = timeText(a.converted);
     row.cells[static_cast<std::size_t>(timeColumn())].text = QString::number(a.converted);
     if (int p = settings_.positionOf(ColumnKind::TrapDesc); p && live && !a.description.empty())
         cell(p).text = cellText(a.description);
@@ -221,8 +241,19 @@ int AlarmRows::place(const AlarmText& a, bool live) {
 
 void AlarmRows::rowsRemoved() {
     byKey_.clear();
-    if (!settings_.trapCountPosition) return;
-    for (int r = 0; r < grid_.rows(); ++r) byKey_.emplace(grid_.row(r).key, &grid_.row(r));
+    std::unordered_map<const ui::GridRow*, std::vector<std::int64_t>> kept;
+    for (int r = 0; r < grid_.rows(); ++r) {
+        const ui::GridRow* row = &grid_.row(r);
+        if (auto it = stored_.find(row); it != stored_.end())
+            kept.emplace(row, std::move(it->second));
+        if (settings_.trapCountPosition) byKey_.emplace(row->key, &grid_.row(r));
+    }
+    stored_ = std::move(kept);
+}
+
+std::span<const std::int64_t> AlarmRows::storedRows(int r) const {
+    auto it = stored_.find(&grid_.row(r));
+    return it == stored_.end() ? std::span<const std::int64_t>{} : std::span(it->second);
 }
 
 void AlarmRows::vAddIncomingTrap(HGLOBAL handle) {
@@ -255,6 +286,7 @@ void AlarmRows::vAddIncomingTrap(HGLOBAL handle) {
     a.converted = convertTrapTime(a.rawTime);
     a.helpContext = iGetTrapNumberA(trap);
     a.trapId = iGetTrapNumberB(trap);
+    a.storeRow = lGetTrapRow(trap);
     vTrackedGlobalUnlock(handle, "myspread", __LINE__);
     vFreeTrap(handle);
     place(a, true);
@@ -297,6 +329,7 @@ void AlarmRows::vLoadAddressHistory(const std::string& address) {
         a.rawTime = r.time;
         a.converted = convertTrapTime(a.rawTime);
         a.trapId = r.trapId;
+        a.storeRow = r.row;
         place(a, false);
     }
 }

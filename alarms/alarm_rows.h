@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <QFont>
 
 #include "alarms/alarm_settings.h"
 #include "platform/messaging/handles.h"
@@ -35,6 +38,7 @@ struct AlarmText {
     std::int32_t rawTime = 0;
     int helpContext = 0;
     int trapId = 0;
+    std::int64_t storeRow = 0;  // the store's number of the trap; 0: none
 };
 
 enum PlaceResult : int { kInsert = 2, kMerge = 3 };
@@ -71,8 +75,10 @@ class AlarmRows {
 
     int incomingSortColumn() const { return incomingSort_; }
     void setIncomingSortColumn(int position) { incomingSort_ = position; }
-    // Rows removed: forget their merge keys.
+    // Rows removed: forget their merge keys and stored traps.
     void rowsRemoved();
+    // The stored traps that row r shows (one, or all that merged into it).
+    std::span<const std::int64_t> storedRows(int r) const;
     // The columns of the hidden fields (0-based grid columns).
     int rankColumn() const { return settings_.visible(); }
     int timeColumn() const { return settings_.visible() + 1; }
@@ -83,6 +89,7 @@ class AlarmRows {
   private:
     std::vector<ui::GridCell> cellsOf(const AlarmText& alarm) const;
     std::string mergeKey(const AlarmText& alarm) const;
+    QString timeText(std::int64_t converted) const;
     void newRow(int at, const AlarmText& alarm);
     void merge(int r, const AlarmText& alarm, bool live);
 
@@ -95,6 +102,10 @@ class AlarmRows {
     int incomingSort_ = 0;
     // With a Count column every alarm of one type and address has one row.
     std::unordered_map<std::string, ui::GridRow*> byKey_;
+    std::unordered_map<const ui::GridRow*, std::vector<std::int64_t>> stored_;
+    QFont rowFont_;
+    mutable std::int64_t lastTime_ = 0;
+    mutable QString lastTimeText_;
 };
 
 // Empties the grid and loads the stored traps again.

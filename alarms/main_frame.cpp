@@ -14,6 +14,7 @@
 #include "platform/core/launch.h"
 #include "platform/core/launch_template.h"
 #include "platform/core/text.h"
+#include "platform/ui/about_box.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/help_viewer.h"
 #include "platform/ui/icons.h"
@@ -73,7 +74,7 @@ CMainFrame::CMainFrame(AlarmFilter filter)
     buildFloatingMenu();
     statusBar()->setObjectName("status");
     connect(view_, &ui::GridView::headerDoubleClicked, this,
-            [this](int column) { sortByHeader(*rows_, column + 1); });
+            [this](int column) { sortByHeader(*rows_, column + 1, sortKeys_); });
     connect(view_, &ui::GridView::headerRightClicked, this, [this](int, QPoint) { sortDialog(); });
     connect(view_, &ui::GridView::rowRightClicked, this, [this](int row, QPoint at) {
         if (floating_.isEmpty()) return;
@@ -107,7 +108,6 @@ CMainFrame::CMainFrame(AlarmFilter filter)
                        ~Qt::WindowCloseButtonHint);
     resize(900, 400);
     sizeToColumns();
-    rows_->vLoadHistory();
 }
 
 CMainFrame::~CMainFrame() {
@@ -116,6 +116,9 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::registerTraps() {
     registered_ = iRegisterTrapWindow(hwnd(), 0, 0, 0, 0, 0, 0, 0, 0, 0) > 0;
+    // Registered first: a trap stored from then on comes live, and the load takes what came
+    // before, so none falls between the two.
+    if (registered_) rows_->vLoadHistory();
     return registered_;
 }
 
@@ -240,6 +243,9 @@ void CMainFrame::run(int command) {
         case kTrapHelp:
             trapHelp();
             return;
+        case kAppAbout:
+            OnAppAbout();
+            return;
         default:
             if (command >= kFloatingBase)
                 for (QAction* a : floating_.actions())
@@ -304,22 +310,34 @@ void CMainFrame::trapHelp() {
 void CMainFrame::sortDialog() {
     CSortCriterionDlg dialog(this, rows_->settings(), sortKeys_);
     if (dialog.exec() != QDialog::Accepted) return;
-    auto keys = dialog.keys();
-    if (!keys) return;  // no sort item: nothing changes
-    sortKeys_ = *keys;
-    rows_->settings().sortIncomingTrap = dialog.sortIncoming();
-    const AlarmSettings& s = rows_->settings();
-    IniFile::update(iniPath(), [&](IniFile& ini) {
-        for (int i = 0; i < 3; ++i) {
-            if (keys->key[i] < 1) continue;
-            ini.set("SortOrder", std::to_string(i + 1),
-                    s.columns[static_cast<std::size_t>(keys->key[i] - 1)].name);
-            ini.set("SortOrder", strprintf("%d_Order", i + 1),
-                    keys->order[i] == 1 ? "Descending" : "Ascending");
-        }
-        ini.set("SortOrder", "SortIncomingTrap", s.sortIncomingTrap ? "Yes" : "No");
-    });
+    // An empty list leaves no key (the rows stay as they are, no header bold); only a list
+    // with keys is written, with the switch.
+    sortKeys_ = dialog.keys();
+    if (dialog.hasKeys()) {
+        rows_->settings().sortIncomingTrap = dialog.sortIncoming();
+        const AlarmSettings& s = rows_->settings();
+        IniFile::update(iniPath(), [&](IniFile& ini) {
+            for (int i = 0; i < 3; ++i) {
+                if (sortKeys_.key[i] < 1) continue;
+                ini.set("SortOrder", std::to_string(i + 1),
+                        s.columns[static_cast<std::size_t>(sortKeys_.key[i] - 1)].name);
+                ini.set("SortOrder", strprintf("%d_Order", i + 1),
+                        sortKeys_.order[i] == 1 ? "Descending" : "Ascending");
+            }
+            ini.set("SortOrder", "SortIncomingTrap", s.sortIncomingTrap ? "Yes" : "No");
+        });
+    }
     vApplySort(*rows_, sortKeys_);
+}
+
+void CMainFrame::OnAppAbout() {
+    ui::showAboutBox(this, "About Alarm Manager", "bellomar", "Alarm Manager Version 1.1");
+}
+
+QMenu* CMainFrame::createPopupMenu() {
+    auto* menu = new QMenu(this);
+    menu->addAction("&About Alarm Manager...", this, [this] { run(kAppAbout); });
+    return menu;
 }
 
 void CMainFrame::closeForShutdown() {

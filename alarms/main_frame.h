@@ -35,6 +35,7 @@ enum Command : int {
     kDeleteTraps = 0x8009,
     kSortDialog = 0x800A,
     kTrapHelp = 0x800B,
+    kAppAbout = 0xE140,  // the About box
 };
 
 class CMainFrame : public ui::MessageFrame {
@@ -51,8 +52,12 @@ class CMainFrame : public ui::MessageFrame {
     // The suite's shutdown or a signal: the unfiltered instance closes too.
     void closeForShutdown() override;
 
+    // "About Alarm Manager" (the frame's context menu offers it).
+    void OnAppAbout();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    QMenu* createPopupMenu() override;
 
   private:
     void buildToolbar();

@@ -18,16 +18,27 @@ int sortColumnOf(const AlarmRows& rows, int position) {
     }
 }
 
+// Dialog key i as a sort key of the grid; false when it is none.
+bool dialogKey(const AlarmRows& rows, const SortKeys& keys, int i, ui::SortKey& out) {
+    int p = keys.key[i];
+    if (p < 1 || p > rows.settings().visible()) return false;
+    out = {sortColumnOf(rows, p), keys.order[i] == 1};
+    return true;
+}
+
 }  // namespace
 
-bool sortByHeader(AlarmRows& rows, int position) {
+bool sortByHeader(AlarmRows& rows, int position, const SortKeys& last) {
     if (position < 1 || position > rows.settings().visible() ||
         position == rows.incomingSortColumn())
         return false;
     ui::GridModel& grid = rows.grid();
     if (int old = rows.incomingSortColumn()) grid.setHeaderBold(old - 1, false);
     grid.setHeaderBold(position - 1, true);
-    grid.sortRows({{sortColumnOf(rows, position), true}});
+    std::vector<ui::SortKey> keys = {{sortColumnOf(rows, position), true}};
+    for (int i = 1; i < 3; ++i)
+        if (ui::SortKey k; dialogKey(rows, last, i, k)) keys.push_back(k);
+    grid.sortRows(keys);
     rows.setIncomingSortColumn(position);
     return true;
 }
@@ -37,10 +48,10 @@ void vApplySort(AlarmRows& rows, const SortKeys& keys) {
     for (int c = 0; c < grid.visibleColumns(); ++c) grid.setHeaderBold(c, false);
     std::vector<ui::SortKey> sortKeys;
     for (int i = 0; i < 3; ++i) {
-        int p = keys.key[i];
-        if (p < 1 || p > rows.settings().visible()) continue;
-        grid.setHeaderBold(p - 1, true);
-        sortKeys.push_back({sortColumnOf(rows, p), keys.order[i] == 1});
+        ui::SortKey k;
+        if (!dialogKey(rows, keys, i, k)) continue;
+        grid.setHeaderBold(keys.key[i] - 1, true);
+        sortKeys.push_back(k);
     }
     grid.sortRows(sortKeys);
 }

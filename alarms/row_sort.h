@@ -5,15 +5,16 @@
 
 namespace veltrx::alarms {
 
-// A header double-click on display position p (1-based): sorts descending by it and
-// makes it the incoming sort column. False when nothing happened.
-bool sortByHeader(AlarmRows& rows, int position);
-
 // The dialog's keys (display positions, -1 = none) and orders (0 ascending, 1 descending).
 struct SortKeys {
     int key[3] = {-1, -1, -1};
     int order[3] = {-1, -1, -1};
 };
+
+// A header double-click on display position p (1-based): sorts descending by it, then by
+// keys 2 and 3 of the last dialog sort, and makes it the incoming sort column. False when
+// nothing happened.
+bool sortByHeader(AlarmRows& rows, int position, const SortKeys& last = {});
 void vApplySort(AlarmRows& rows, const SortKeys& keys);
 
 }  // namespace veltrx::alarms

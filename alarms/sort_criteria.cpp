@@ -41,8 +41,7 @@ void SortCriteria::setOrder(int index, int order) {
         sort_[static_cast<std::size_t>(index)].order = order == 1 ? 1 : 0;
 }
 
-std::optional<SortKeys> SortCriteria::keys() const {
-    if (sort_.empty()) return std::nullopt;
+SortKeys SortCriteria::keys() const {
     SortKeys k;
     for (std::size_t i = 0; i < sort_.size() && i < 3; ++i) {
         k.key[i] = sort_[i].position + 1;

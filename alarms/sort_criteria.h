@@ -24,8 +24,8 @@ class SortCriteria {
     // Sort item i goes back to the available list at its place.
     void remove(int sortIndex);
     void setOrder(int sortIndex, int order);
-    // The keys as OK gives them; nullopt when the list is empty (nothing changes).
-    std::optional<SortKeys> keys() const;
+    // The keys as OK gives them: all none when the list is empty.
+    SortKeys keys() const;
 
   private:
     void giveBack(int position);

@@ -15,7 +15,8 @@ namespace veltrx::alarms {
 class CSortCriterionDlg : public QDialog {
   public:
     CSortCriterionDlg(QWidget* parent, const AlarmSettings& settings, const SortKeys& keys);
-    std::optional<SortKeys> keys() const { return criteria_.keys(); }
+    SortKeys keys() const { return criteria_.keys(); }
+    bool hasKeys() const { return !criteria_.sortItems().empty(); }
     bool sortIncoming() const;
 
   private:

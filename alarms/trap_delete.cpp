@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 
 #include "platform/core/netaddress.h"
 
@@ -15,7 +14,8 @@ CTrapDeleteBatch::~CTrapDeleteBatch() {
 }
 
 bool CTrapDeleteBatch::iAddRow(const std::string& address, const std::string& trapId,
-                               const std::string& time, int tag) {
+                               const std::string& time, int tag,
+                               std::span<const std::int64_t> stored) {
     NETADDRESS a{};
     vClearNetAddress(&a);
     if (!bParseNetAddress(&a, address.c_str())) return false;
@@ -42,6 +42,8 @@ bool CTrapDeleteBatch::iAddRow(const std::string& address, const std::string& tr
         ids_.push_back(id);
     }
     if (mode_ == 0) time_ = t;
+    stored_.insert(stored_.end(), stored.begin(), stored.end());
+    if (stored.empty()) unlimited_ = true;  // a row that does not know its traps
     tags_.push_back(tag);
     return true;
 }
@@ -55,6 +57,10 @@ void CTrapDeleteBatch::vFlush() {
         q.time = q.time2 = mode_ ? 0 : time_.value_or(0);
         q.idCount = static_cast<std::uint16_t>(ids_.size());
         q.ids = ids_.data();
+        if (!unlimited_) {
+            q.rowCount = static_cast<std::uint32_t>(stored_.size());
+            q.rows = stored_.data();
+        }
         std::int32_t n = query_ ? query_(q) : -1;
         if (n < 0)
             failed_.insert(failed_.end(), tags_.begin(), tags_.end());
@@ -63,6 +69,8 @@ void CTrapDeleteBatch::vFlush() {
     }
     addresses_.clear();
     ids_.clear();
+    stored_.clear();
+    unlimited_ = false;
     tags_.clear();
     time_.reset();
 }
@@ -78,36 +86,23 @@ DeleteOutcome deleteSelected(AlarmRows& rows, const CTrapDeleteBatch::Query& que
     if (grid.selectedCount() == 0) return outcome;
     const AlarmSettings& s = rows.settings();
     int addressColumn = s.netAddrPosition - 1;
-    bool byTime = s.trapCountPosition == 0;
-    // What the store matches a row by: its address and trap id, and its time in time mode.
-    auto keyOf = [&](int r) {
-        QString key = grid.cellText(r, addressColumn) + '\t' + grid.cellText(r, rows.idColumn());
-        return byTime ? key + '\t' + grid.cellText(r, rows.rawTimeColumn()) : key;
-    };
     std::vector<int> chosen = grid.selectedRows();
     CTrapDeleteBatch batch(s.trapCountPosition, query);
-    std::vector<int> added;
-    // From the last row up, as the rows will be removed.
+    // From the last row up, as the rows will be removed. Each row takes exactly the stored
+    // traps it shows, so that rows shown apart are deleted apart.
     for (auto it = chosen.rbegin(); it != chosen.rend(); ++it)
-        if (batch.iAddRow(grid.cellText(*it, addressColumn).toStdString(),
-                          grid.cellText(*it, rows.idColumn()).toStdString(),
-                          grid.cellText(*it, rows.rawTimeColumn()).toStdString(), *it))
-            added.push_back(*it);
+        batch.iAddRow(grid.cellText(*it, addressColumn).toStdString(),
+                      grid.cellText(*it, rows.idColumn()).toStdString(),
+                      grid.cellText(*it, rows.rawTimeColumn()).toStdString(), *it,
+                      rows.storedRows(*it));
     outcome.deleted = batch.lFinish();
     std::vector<int> failed = batch.failedTags();
     std::sort(failed.begin(), failed.end());
     outcome.kept = static_cast<int>(failed.size());
-    // The store deletes every trap of a deleted row's address and id (and time): rows that
-    // show such traps go too, so that the list shows only what is stored.
-    std::set<QString> gone;
-    for (int r : added)
-        if (!std::binary_search(failed.begin(), failed.end(), r)) gone.insert(keyOf(r));
-    for (int r = grid.rows() - 1; r >= 0; --r) {
-        bool selected = grid.row(r).selected;
-        if (selected && std::binary_search(failed.begin(), failed.end(), r)) continue;
-        if (!selected && !gone.count(keyOf(r))) continue;
-        grid.setSelected(r, false);
-        grid.removeRows(r, 1);
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+        if (std::binary_search(failed.begin(), failed.end(), *it)) continue;
+        grid.setSelected(*it, false);
+        grid.removeRows(*it, 1);
     }
     rows.rowsRemoved();
     return outcome;

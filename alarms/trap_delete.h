@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,10 @@ class CTrapDeleteBatch {
     CTrapDeleteBatch(const CTrapDeleteBatch&) = delete;
     CTrapDeleteBatch& operator=(const CTrapDeleteBatch&) = delete;
 
-    // Adds one row (tag names it to the caller); false when the address is no address.
+    // Adds one row (tag names it to the caller) with the stored traps it shows, which limit
+    // the delete when given; false when the address is no address.
     bool iAddRow(const std::string& address, const std::string& trapId, const std::string& time,
-                 int tag = 0);
+                 int tag = 0, std::span<const std::int64_t> stored = {});
     void vFlush();
     // The total deleted (failed queries add nothing).
     std::int32_t lFinish();
@@ -40,6 +42,8 @@ class CTrapDeleteBatch {
     std::vector<NETADDRESS> addresses_;
     std::vector<std::uint16_t> ids_;
     std::optional<std::int32_t> time_;
+    std::vector<std::int64_t> stored_;
+    bool unlimited_ = false;  // some row's traps are unknown: the batch is not limited
     std::vector<int> tags_;
     std::vector<int> failed_;
     std::int32_t total_ = 0;
@@ -49,7 +53,7 @@ struct DeleteOutcome {
     std::int32_t deleted = 0;
     int kept = 0;  // rows left because the store failed
 };
-// Deletes the selected rows: from the store and then from the grid.
+// Deletes the selected rows: the stored traps that each shows, and then the rows.
 DeleteOutcome deleteSelected(AlarmRows& rows, const CTrapDeleteBatch::Query& query);
 
 }  // namespace veltrx::alarms

@@ -5,6 +5,8 @@
 //   send PORT N RATE  N traps to 127.0.0.1:PORT at RATE a second
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -95,6 +97,13 @@ int show(int n) {
     CMainFrame frame(AlarmFilter{});
     if (!frame.registerTraps()) return 1;
     frame.show();
+    auto cpuNow = [] {
+        rusage used{};
+        ::getrusage(RUSAGE_SELF, &used);
+        return (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e6 + used.ru_utime.tv_usec +
+               used.ru_stime.tv_usec;
+    };
+    double cpuAtStart = cpuNow();  // the window's cost from here on is the traps'
     std::printf("ready\n");
     std::fflush(stdout);
     auto shown = [&] { return frame.rows().grid().rows(); };
@@ -110,10 +119,27 @@ int show(int n) {
         if (shown() == before) break;
     }
     double ms = std::chrono::duration<double, std::milli>(last - first).count();
-    traps::TrapStore store(traps::TrapStore::homeStorePath());
-    std::printf("shown %d stored %lld ms %.0f\n", shown(),
-                static_cast<long long>(store.lastRow().value_or(0)), ms);
+    double cpuUs = cpuNow() - cpuAtStart;
+    // The distinct traps kept: the rows counted, not the last row's number.
+    long long stored = -1;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(homeFile("traps.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(DISTINCT description) FROM traps", -1, &s,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            stored = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    std::printf("shown %d stored %lld ms %.0f cpu %.0f\n", shown(), stored, ms, cpuUs);
     return 0;
+}
+
+std::vector<std::uint8_t> portName(int i) {
+    std::string name = "port " + std::to_string(i);
+    return {name.begin(), name.end()};
 }
 
 int send(int port, int n, int rate) {
@@ -135,6 +161,11 @@ int send(int port, int n, int rate) {
             m.pdu.agentAddress = {127, 0, 10, static_cast<std::uint8_t>(1 + i % 200)};
             m.pdu.genericTrap = 6;
             m.pdu.specificTrap = i;
+            // Two variables, as a device sends with a link's trap: its index and its name.
+            m.pdu.varbinds.push_back({{1, 3, 6, 1, 2, 1, 2, 2, 1, 1, static_cast<std::uint32_t>(i)},
+                                      snmp::Value::integer(i)});
+            m.pdu.varbinds.push_back({{1, 3, 6, 1, 2, 1, 2, 2, 1, 2, static_cast<std::uint32_t>(i)},
+                                      snmp::Value::octets(portName(i))});
             std::vector<std::uint8_t> bytes = *snmp::encode(m);
             ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
                      sizeof to);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "agent_server/agent_srv.h"
@@ -70,15 +71,21 @@ int bare(std::uint16_t port, const ObjectId& column, int rows) {
     return 0;
 }
 
-// A private home with the agent's port, removed with the object.
+// The home that VELTRX_HOME names (kept, as a program's home is), else a private one made
+// for this run and removed with the object; either with the agent's port.
 class BenchHome {
   public:
     explicit BenchHome(std::uint16_t port) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "walk-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return;
-        path_ = pattern;
-        ::setenv("VELTRX_HOME", path_.c_str(), 1);
+        if (const char* given = std::getenv("VELTRX_HOME"); given && *given) {
+            path_ = given;
+        } else {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "walk-bench-XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) return;
+            path_ = pattern;
+            owned_ = true;
+            ::setenv("VELTRX_HOME", path_.c_str(), 1);
+        }
         prepareHome();
         std::ofstream(path_ / "VELTRX.INI")
             << "[Quorvane]\nProtocols=IP\nStacks=WINSOCK\n[Network]\nSnmpPort=" << port
@@ -86,13 +93,14 @@ class BenchHome {
     }
     ~BenchHome() {
         std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+        if (owned_) std::filesystem::remove_all(path_, ec);
     }
     explicit operator bool() const { return !path_.empty(); }
     const std::filesystem::path& path() const { return path_; }
 
   private:
     std::filesystem::path path_;
+    bool owned_ = false;
 };
 
 constexpr int kRowBytes = 12;
@@ -152,8 +160,13 @@ int translator(std::uint16_t port, const std::string& column, int rows) {
 int agentServer(std::uint16_t port, const std::string& column, int rows) {
     BenchHome home(port);
     if (!home) return 1;
-    std::ofstream(home.path() / mib::kCatalogueFile, std::ios::app)
-        << "object\tbenchLine\t" << column << "\tstring\t8\tinteger\tread\t-\t*\n";
+    // The column's name, once in a home that is kept.
+    std::filesystem::path catalogue = home.path() / mib::kCatalogueFile;
+    std::stringstream text;
+    text << std::ifstream(catalogue).rdbuf();
+    if (text.str().find("\tbenchLine\t") == std::string::npos)
+        std::ofstream(catalogue, std::ios::app)
+            << "object\tbenchLine\t" << column << "\tstring\t8\tinteger\tread\t-\t*\n";
     openMessaging();
     HGLOBAL reply = kNoBlock;
     std::uint16_t status = 0;

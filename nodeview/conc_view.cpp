@@ -57,7 +57,6 @@ void CMvConcView::vLoadViewSettings() {
     IniFile ini = IniFile::load(homeFile("MIRVEL.INI"));
     labelProperty_ = static_cast<int>(ini.getInt(kSection, "Properties", kPropBestLabel));
     sortCommand_ = static_cast<int>(ini.getInt(kSection, "SortType", kCmdSortLocation));
-    selectedStatistic_ = static_cast<int>(ini.getInt(kSection, "Statistic", selectedStatistic_));
 }
 
 void CMvConcView::vFreeViewObjects() {

@@ -35,6 +35,7 @@ class CMvConcView : public CMvScrollView {
     // Menu state of the frame's sort items: enabled, checked.
     std::pair<bool, bool> sortItemState(int command) const;
     int labelProperty() const { return labelProperty_; }
+    int selectedStatistic() const { return selectedStatistic_; }
     int boxCount() const { return static_cast<int>(boxes_.size()); }
     // Nodes of box b in their order (the box's own node first).
     std::vector<int> column(int b) const;

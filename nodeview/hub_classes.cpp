@@ -70,6 +70,7 @@ void vClassifyHubModules(long collections, const NETADDRESS& document, std::uint
             t.hubFamily = static_cast<std::int16_t>(family);
             t.slotByte = r->topo.slot;
             t.byte34 = r->topo.interfaceByte;
+            t.interfaceIndex = r->topo.interfaceIndex;
         }
     }
 }

@@ -423,7 +423,7 @@ void CMvListView::drawSegmentRow(QPainter& dc, const QRect& r) {
         if (isStatProperty(p)) {
             drawSubColumns(dc, cell, p, countersOf(t->segment, p), RowKind::Segment, t->hubFamily);
         } else if (p == kPropPercent && t->segment.summary.familyId != -1 &&
-                   t->segment.color.state == kData) {
+                   t->segment.color.state == kData && bMeasured(t->segment.summary)) {
             dc.drawText(
                 cell.adjusted(0, 0, -kPercentInset, 0), Qt::AlignRight | Qt::AlignVCenter,
                 QString::fromStdString(strprintf("%.2f%%", t->segment.summary.percent.get())));
@@ -485,6 +485,8 @@ void CMvListView::mousePressEvent(QMouseEvent* e) {
         return;
     }
     bool segmentRow = at.y() < kHeaderHeight + kRowHeight;
+    // The segment row lies outside the view area: only the right button acts there.
+    if (segmentRow && e->button() != Qt::RightButton) return;
     bool hit = !segmentRow && bListHitTest(logical(at));
     if (!hit) vDeselectAll();
     if (e->button() != Qt::RightButton) return;

@@ -455,6 +455,15 @@ bool CMvMainFrame::closeSequence() {
     return true;
 }
 
+void CMvMainFrame::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::ApplicationPaletteChange) {
+        drawRes().vRefreshSysColors();
+        update();
+        for (QWidget* w : findChildren<QWidget*>()) w->update();
+    }
+    ui::MessageFrame::changeEvent(e);
+}
+
 void CMvMainFrame::closeEvent(QCloseEvent* e) {
     if (!closeSequence()) return e->ignore();
     e->accept();

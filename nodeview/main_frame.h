@@ -55,6 +55,8 @@ class CMvMainFrame : public ui::MessageFrame, public DocumentHost, public ViewHo
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    // A change of the desktop's palette: the button colours and brushes follow it.
+    void changeEvent(QEvent* e) override;
 
   private:
     void buildMenus();

@@ -170,7 +170,9 @@ void CMvMgmtDoc::iOnDocTimer(unsigned id) {
             bStartTopologyRequest(1);
             break;
         case kPollTimer:
-            PASKOVENKILLTIMER(w, kPollTimer);
+            // All of the document's timers: statistics of a cached answer wait for the
+            // fresh one that is still polled for.
+            killTimers();
             if (++ticks_ >= waitingMinutes_ * 120) {
                 vEndTopologyRequest(request_);
                 finishRequest();
@@ -253,6 +255,7 @@ std::unique_ptr<CMvNodeTable> CMvMgmtDoc::pBuildNodeTable(HGLOBAL reply) {
                 segmentType_ = r->segmentType;
                 topologyTime_ = r->timeStamp + nodes::kTopoEpochShift;
                 byte24_ = r->interfaceByte;
+                interface_ = r->interfaceIndex;
                 byte25_ = r->slotByte;
                 addressCount_ = static_cast<std::uint16_t>(n);
                 for (std::size_t p = 0; table && p < pages; ++p) {

@@ -102,12 +102,16 @@ class CMvMgmtDoc {
     std::uint8_t ringSpeedCode() const { return speedCode_; }
     std::uint8_t replyByte4() const { return byte4_; }
     std::uint8_t replyByte24() const { return byte24_; }
+    // The device's interface on the segment, of which the reply's byte at 24 is the byte.
+    std::uint32_t replyInterface() const { return interface_; }
     std::uint8_t replyByte25() const { return byte25_; }
     std::uint32_t topologyTime() const { return topologyTime_; }
     std::uint32_t resetTime() const { return resetTime_; }
     int validationRate() const { return validationRate_; }
     int pollingTime() const { return pollingTime_; }
     bool requestOpen() const { return request_ != -1; }
+    // The statistics-start timer (1004) runs.
+    bool statisticsPending() const { return statisticsTimer_; }
     long collectionSet() const { return collections_; }
 
   private:
@@ -134,6 +138,7 @@ class CMvMgmtDoc {
     long families_ = 0, collections_ = 0;
     std::uint16_t ringNumber_ = 0;
     std::uint8_t speedCode_ = 0, byte4_ = 0, byte24_ = 1, byte25_ = 0;
+    std::uint32_t interface_ = 1;
     std::uint16_t addressCount_ = 1;
     NETADDRESS rmonAgent_{};
     std::uint16_t rmonA_ = 0, rmonB_ = 0;

@@ -30,7 +30,8 @@ struct CommandValues {
     NETADDRESS target{};
     std::string name, read, write;
     int timeout = 0;
-    unsigned slot = 0, port = 0, interfaceNumber = 0, interfaceByte2 = 0, hubSlot = 0;
+    unsigned slot = 0, port = 0, interfaceByte2 = 0, hubSlot = 0;
+    std::uint32_t interfaceNumber = 0;  // whole
     std::optional<std::array<std::uint8_t, 6>> mac;
     int family = 0;
     int kindCode = 0;
@@ -60,7 +61,7 @@ std::optional<CommandValues> gather(const CMvMgmtDoc& doc, const CMvObject& t) {
         v.write = doc.device().writeCommunity;
         v.timeout = doc.device().timeout;
         v.slot = doc.replyByte25();
-        v.interfaceNumber = doc.replyByte24();
+        v.interfaceNumber = doc.replyInterface();
     } else {
         v.name = t.name;
         char community[kMaxCommunity + 1] = {};
@@ -70,7 +71,7 @@ std::optional<CommandValues> gather(const CMvMgmtDoc& doc, const CMvObject& t) {
         v.timeout = timeout;
         v.slot = t.slot;
         v.port = v.kind == kObjStation ? t.port : 0;
-        v.interfaceNumber = t.interfaceByte;
+        v.interfaceNumber = t.interfaceIndex;
         v.interfaceByte2 = t.interfaceByte2;
         v.mac = t.nodeMac;
     }
@@ -126,7 +127,7 @@ bool fillCommon(D& d, HWND frame, const CommandValues& v, const std::string& lab
     d.address = v.target;
     d.segmentType = static_cast<std::uint16_t>(v.segmentType);
     d.kindCode = static_cast<std::uint16_t>(kindCode);
-    d.interface = static_cast<std::uint16_t>(v.interfaceNumber & 0xFF);
+    popups::putInterface(d, v.interfaceNumber);
     d.slot = static_cast<std::uint8_t>(slot);
     d.port = static_cast<std::uint8_t>(v.port);
     if (passMac && v.mac) std::memcpy(d.mac, v.mac->data(), 6);
@@ -154,7 +155,7 @@ void openGroup(HWND frame, const CMvMgmtDoc& doc, const CommandValues& v, const 
     if (!fillCommon(d, frame, v, label, kindCode, slot, passMac, doc)) return;
     d.group.assign(group);
     d.show = static_cast<std::uint16_t>(show);
-    d.interface201 = d.interface204 = static_cast<std::uint8_t>(v.interfaceNumber);
+    d.interface201 = d.interface204 = nodes::interfaceByteOf(v.interfaceNumber);
     d.identify = static_cast<std::int16_t>(identify);
     d.distribution = static_cast<std::uint16_t>(distribution);
     vOpenGroupPopup(d);
@@ -235,10 +236,11 @@ bool bOnNodeCommand(int command, ViewHost& host, const CMvObject& t) {
         if (service) {
             NETADDRESS agent = v.target;
             std::uint16_t a = 0, b = 0;
+            std::uint32_t whole = 0;
             if (iSelectServiceAgent(static_cast<std::uint16_t>(v.segmentType), service, &agent, &a,
-                                    &b) >= 0) {
+                                    &b, &whole) >= 0) {
                 v.slot = a & 0xFF;
-                v.interfaceNumber = b & 0xFF;
+                v.interfaceNumber = whole;
             }
         }
         if (*key == "NMMPROFILE") {
@@ -287,13 +289,13 @@ bool bOnNodeCommand(int command, ViewHost& host, const CMvObject& t) {
         if (popup->kind == PopupKind::Activity) {
             popups::stACTIVITY_POPUP d{};
             if (!fillCommon(d, frame, v, label, kindCode, slot, passMac, *doc)) return true;
-            d.interface164 = d.interface167 = static_cast<std::uint8_t>(v.interfaceNumber);
+            d.interface164 = d.interface167 = nodes::interfaceByteOf(v.interfaceNumber);
             d.group = static_cast<std::uint16_t>(groupNumber(group));
             iOpenActivityPopup(d);
         } else {
             popups::stRECORDER_POPUP d{};
             if (!fillCommon(d, frame, v, label, kindCode, slot, passMac, *doc)) return true;
-            d.interface172 = d.interface175 = static_cast<std::uint8_t>(v.interfaceNumber);
+            d.interface172 = d.interface175 = nodes::interfaceByteOf(v.interfaceNumber);
             d.group = static_cast<std::uint16_t>(groupNumber(group));
             vOpenRecorderPopup(d);
         }

@@ -179,7 +179,7 @@ int CMvNodeTable::iGetNodeProperty(int i, int code, std::string& out) const {
         }
         case kPropPercent:
             if (r->stat.color.collectionId != -1 && r->stat.summary.familyId != -1 &&
-                t.nodeKind != nodes::kKindAgent)
+                t.nodeKind != nodes::kKindAgent && bMeasured(r->stat.summary))
                 out = strprintf("%.2f%%", r->stat.summary.percent.get());
             else
                 out = "-- ";
@@ -213,7 +213,7 @@ int CMvNodeTable::iCompareNodes(int i, int j, int code) const {
     auto percent = [&] {
         auto has = [](const stNODE_RECORD* r) {
             return r->stat.color.collectionId != -1 && r->stat.summary.familyId != -1 &&
-                   r->topo.nodeKind != nodes::kKindAgent;
+                   r->topo.nodeKind != nodes::kKindAgent && bMeasured(r->stat.summary);
         };
         bool ha = has(a), hb = has(b);
         if (!ha || !hb) return static_cast<int>(!ha) - static_cast<int>(!hb);

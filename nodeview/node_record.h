@@ -3,8 +3,10 @@
 // addresses. The statistics block carries the colour, summary, traffic and RMON host parts.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "platform/core/bytes.h"
 #include "services/nodes/topo_records.h"
@@ -54,6 +56,11 @@ struct stSUMMARY_PART {
     LeInt16 last;      // -1 empty
 };
 static_assert(sizeof(stSUMMARY_PART) == 14 && alignof(stSUMMARY_PART) == 1);
+// The percentage before its first reading: no figure is shown for it.
+constexpr double kNotMeasured = std::numeric_limits<double>::quiet_NaN();
+inline bool bMeasured(const stSUMMARY_PART& s) {
+    return !std::isnan(s.percent.get());
+}
 
 template <std::size_t N>
 struct stSAMPLED_PART {

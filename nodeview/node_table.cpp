@@ -30,6 +30,7 @@ bool sameMac(const std::uint8_t* a, const std::uint8_t* b) {
 void vEmptyStatBlock(stSTAT_BLOCK& s) {
     s = stSTAT_BLOCK{};
     vDisownStatBlock(s);
+    s.summary.percent = kNotMeasured;
 }
 
 void vDisownStatBlock(stSTAT_BLOCK& s) {
@@ -98,6 +99,7 @@ void CMvNodeTable::reset() {
     selected = target = -1;
     slotByte = 0;
     byte34 = 1;
+    interfaceIndex = 1;
     replyByte = 0;
     startCursor = -1;
     nextCursor = 0;
@@ -217,6 +219,7 @@ int CMvNodeTable::iClearNodeRecord(int i) {
     std::memset(r, 0, recordSize_);
     rec->hubIndex = -1;
     vDisownStatBlock(rec->stat);
+    rec->stat.summary.percent = kNotMeasured;
     noteIds(i, before, rec->stat);
     return 0;
 }

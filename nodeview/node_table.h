@@ -116,6 +116,7 @@ class CMvNodeTable {
     std::int16_t target = -1;
     std::uint8_t slotByte = 0;
     std::uint8_t byte34 = 1;
+    std::uint32_t interfaceIndex = 1;  // the whole index of which byte34 is the byte
     std::uint8_t replyByte = 0;
     std::uint16_t segmentType = 0;
     std::uint16_t speedCode = 0;

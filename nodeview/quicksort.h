@@ -25,10 +25,14 @@ void vQuickSortObjects(std::span<T> a, std::ptrdiff_t first, std::ptrdiff_t last
         std::ptrdiff_t pick = first + static_cast<std::ptrdiff_t>(pivotGenerator()() % span);
         std::swap(a[pick], a[last]);
         const T& pivot = a[last];
-        std::ptrdiff_t i = first, j = last;
+        // Both scans stop at keys equal to the pivot, so that equal keys are shared out
+        // between the two parts: a run of equal keys costs n log n, not n squared.
+        std::ptrdiff_t i = first - 1, j = last;
         for (;;) {
-            while (i < last && compare(a[i], pivot, property) <= 0) ++i;
-            while (j > i && compare(a[j], pivot, property) >= 0) --j;
+            while (compare(a[++i], pivot, property) < 0) {
+            }
+            while (j > first && compare(a[--j], pivot, property) > 0) {
+            }
             if (i >= j) break;
             std::swap(a[i], a[j]);
         }

@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "nodeview/common/draw_res.h"
 
@@ -21,6 +22,15 @@ int ScrollSizes::pageStep(int area, int line, int page) const {
     return line > 0 ? std::max(area / line * line, line) : page;
 }
 
+std::pair<int, int> ScrollSizes::needs(int areaW, int areaH, int barW, int barH) const {
+    int needX = totalW - areaW, needY = totalH - areaH;
+    bool horizontal = needX > 0;
+    if (horizontal) needY += barH;
+    if (needY > 0) needX += barW;
+    if (!horizontal && needX > 0) needY += barH;  // the vertical bar brought the horizontal
+    return {std::max(needX, 0), std::max(needY, 0)};
+}
+
 CMvScrollView::CMvScrollView(ViewHost& host, QWidget* parent)
     : QAbstractScrollArea(parent), host_(host) {
     setFrameShape(QFrame::NoFrame);
@@ -30,7 +40,8 @@ CMvScrollView::CMvScrollView(ViewHost& host, QWidget* parent)
         connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
             if (action != QAbstractSlider::SliderMove) return;
             int line = bar == horizontalScrollBar() ? sizes_.lineX : sizes_.lineY;
-            bar->setSliderPosition(ScrollSizes::thumbTrack(bar->sliderPosition(), line));
+            bar->setSliderPosition(
+                ScrollSizes::thumbTrack(bar->sliderPosition(), line, bar->maximum()));
         });
     }
 }
@@ -59,11 +70,15 @@ QRect CMvScrollView::viewArea() const {
 void CMvScrollView::vUpdateScrollBars() {
     if (updating_) return;
     updating_ = true;
-    QRect area = viewArea();
-    int needX = std::max(0, sizes_.totalW - area.width());
-    int needY = std::max(0, sizes_.totalH - area.height());
+    // The area without bars, whichever are shown now: a bar that appears below takes its
+    // room from the other direction, which must scroll that much further.
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
+    QRect whole = contentsRect().adjusted(sizes_.left, sizes_.top, -sizes_.right, -sizes_.bottom);
+    int barW = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v);
+    int barH = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, h);
+    auto [needX, needY] = sizes_.needs(whole.width(), whole.height(), barW, barH);
+    QRect area = viewArea();
     h->setRange(0, needX);
     v->setRange(0, needY);
     h->setSingleStep(std::max(sizes_.lineX, 1));

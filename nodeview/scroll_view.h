@@ -5,6 +5,8 @@
 
 #include <QAbstractScrollArea>
 
+#include <utility>
+
 #include "nodeview/mgmt_doc.h"
 #include "nodeview/view_host.h"
 
@@ -19,10 +21,14 @@ struct ScrollSizes {
     void set(int w, int h, int px, int py, int lx, int ly);
     // A page of the view area in whole lines.
     int pageStep(int area, int line, int page) const;
-    // A thumb position rounded down to a whole line.
-    static int thumbTrack(int position, int line) {
+    // A thumb position rounded down to a whole line; the end stays reachable.
+    static int thumbTrack(int position, int line, int maximum) {
+        if (position >= maximum) return maximum;
         return line > 0 ? position / line * line : position;
     }
+    // How far each direction scrolls for a view area of areaW x areaH without bars: a bar
+    // that one direction needs takes room from the other.
+    std::pair<int, int> needs(int areaW, int areaH, int barW, int barH) const;
 };
 
 class CMvScrollView : public QAbstractScrollArea, public ViewOperations {

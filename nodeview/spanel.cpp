@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "nodeview/common/draw_res.h"
+#include "nodeview/scroll_view.h"
 #include "platform/core/diagnostics.h"
 #include "platform/core/home.h"
 #include "platform/core/ini.h"
@@ -121,20 +122,22 @@ bool CMvStatisCell::bOpenCell(const CellTarget& t, int segmentType, HWND panel) 
         d.port = t.port;
         if (mac) std::memcpy(d.mac, t.mac.data(), 6);
         d.interfaceByte2 = d.interfaceByte2b = t.interfaceByte2;
-        d.interface172 = d.interface175 = t.interfaceByte;
+        popups::putInterface(d, t.interfaceIndex);
+        d.interface172 = d.interface175 = nodes::interfaceByteOf(t.interfaceIndex);
         d.segmentByte = t.segmentByte;
         d.group = static_cast<std::uint16_t>(std::atoi(group.c_str()));
         d.cellFlag = 1;
         handle = open_(&d);
     } else {
-        std::uint8_t interface = t.interfaceByte;
+        std::uint32_t interface = t.interfaceIndex;
         NETADDRESS agent = t.address;
         if (!def.service.empty()) {
             std::uint16_t a = 0, b = 0;
+            std::uint32_t whole = 0;
             if (iSelectServiceAgent(static_cast<std::uint16_t>(segmentType), def.service.c_str(),
-                                    &agent, &a, &b) >= 0) {
+                                    &agent, &a, &b, &whole) >= 0) {
                 slot = static_cast<std::uint8_t>(a);
-                interface = static_cast<std::uint8_t>(b);
+                interface = whole;
             }
         }
         popups::stGROUP_POPUP d{};
@@ -144,13 +147,14 @@ bool CMvStatisCell::bOpenCell(const CellTarget& t, int segmentType, HWND panel) 
         d.group.assign(group);
         d.segmentType = static_cast<std::uint16_t>(segmentType);
         d.kindCode = static_cast<std::uint16_t>(t.kindCode);
-        if (def.service.empty()) d.interface = interface;  // a 32-bit value over +155
+        if (def.service.empty()) popups::putInterface(d, interface);
         d.slot = slot;
         d.port = t.port;
         if (mac) std::memcpy(d.mac, t.mac.data(), 6);
-        d.interfaceLess1 = static_cast<std::uint8_t>(interface - 1);
+        std::uint8_t interfaceByte = nodes::interfaceByteOf(interface);
+        d.interfaceLess1 = static_cast<std::uint8_t>(interfaceByte - 1);
         d.interfaceByte2 = d.interfaceByte2b = t.interfaceByte2;
-        d.interface201 = d.interface204 = interface;
+        d.interface201 = d.interface204 = interfaceByte;
         d.segmentByte = t.segmentByte;
         d.distribution = static_cast<std::uint16_t>(def.group);
         d.cellFlag = 1;
@@ -212,6 +216,12 @@ CMvSPanel::CMvSPanel(QWidget* parent)
         moveCells();
         update();
     });
+    // A dragged thumb stops on whole cells.
+    connect(scroll_, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (action != QAbstractSlider::SliderMove || busy_) return;
+        scroll_->setSliderPosition(
+            ScrollSizes::thumbTrack(scroll_->sliderPosition(), cellWidth_, scroll_->maximum()));
+    });
     ui::setWidgetOfWindow(window_.hwnd(), this);
 }
 
@@ -265,7 +275,7 @@ void CMvSPanel::vSetPanelTarget(const CMvObject& t, int segmentType) {
         fresh.port = t.objectKind == 2 ? t.port : 0;
         fresh.kindCode = ring ? 9 : t.objectKind == 2 ? 1 : (t.hubFamily == 1 ? 11 : 8);
     }
-    fresh.interfaceByte = t.interfaceByte;
+    fresh.interfaceIndex = t.interfaceIndex;
     fresh.interfaceByte2 = t.interfaceByte2;
     fresh.word = t.location;
     fresh.slot = t.slot;
@@ -273,6 +283,10 @@ void CMvSPanel::vSetPanelTarget(const CMvObject& t, int segmentType) {
     fresh.segmentByte = t.segmentByte;
     if (bIsNetAddressNull(&fresh.address)) {
         if (!ring) {
+            // The cells stay on their old target; the panel forgets it, so that the next
+            // target opens them afresh.
+            target_ = CellTarget{};
+            target_.interfaceIndex = 0;
             busy_ = false;
             return;
         }
@@ -285,8 +299,8 @@ void CMvSPanel::vSetPanelTarget(const CMvObject& t, int segmentType) {
         bool same = ring ? bIsSameNetAddress(&old.address, &fresh.address) && old.mac == fresh.mac
                          : bIsSameNetAddress(&old.address, &fresh.address) &&
                                old.interfaceByte2 == fresh.interfaceByte2 &&
-                               old.interfaceByte == fresh.interfaceByte && old.slot == fresh.slot &&
-                               old.port == fresh.port;
+                               old.interfaceIndex == fresh.interfaceIndex &&
+                               old.slot == fresh.slot && old.port == fresh.port;
         if (c.handle >= 1 && same) continue;
         c.bOpenCell(fresh, segmentType, window_.hwnd());
         update(cellRect(static_cast<int>(k)));

@@ -40,8 +40,8 @@ std::optional<CellDefinition> parseCellDefinition(std::string_view value);
 
 struct CellTarget {
     NETADDRESS address{};
-    std::uint8_t slot = 0, port = 0, hubSlot = 0, interfaceByte2 = 0, interfaceByte = 1,
-                 segmentByte = 0;
+    std::uint8_t slot = 0, port = 0, hubSlot = 0, interfaceByte2 = 0, segmentByte = 0;
+    std::uint32_t interfaceIndex = 1;  // whole; the descriptors' bytes: interfaceByteOf
     std::uint16_t word = 0;
     std::array<std::uint8_t, 6> mac{};
     int kindCode = 0;
@@ -91,6 +91,7 @@ class CMvSPanel : public QWidget {
     const CMvStatisCell& cell(int k) const { return *cells_[static_cast<std::size_t>(k)]; }
     HWND window() const { return window_.hwnd(); }
     int cellWidth() const { return cellWidth_; }
+    const CellTarget& target() const { return target_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;

@@ -53,6 +53,7 @@ stCOLLECTION_PARAMS segmentParams(const CMvNodeTable& t) {
     p.rmonSequence = t.byte34;
     p.slot = t.slotByte;
     p.interfaceByte = t.byte34;
+    p.interfaceIndex = t.interfaceIndex;
     p.hubInterfaceByte = t.byte34;
     p.segmentByte = t.replyByte;
     return p;
@@ -223,6 +224,7 @@ int iStartNodeCollections(const StatisticsContext& c, CMvNodeTable& t) {
         std::memcpy(p.mac, topo.nodeMac, 6);
         p.interfaceByte2 = topo.interfaceByte2;
         p.interfaceByte = topo.interfaceByte;
+        p.interfaceIndex = topo.interfaceIndex;
         p.interfaceByte2b = topo.interfaceByte2;
         p.hubInterfaceByte = ringHubCase ? hubByte34 : topo.interfaceByte;
         auto start = [&](std::int16_t familyId, LeInt16& id, unsigned message, const NETADDRESS& at,

@@ -11,7 +11,7 @@ CMvObject segmentTarget(const CMvMgmtDoc& doc) {
     t.address = doc.device().address;
     t.agent = doc.device().address;
     t.slot = t.hubSlot = doc.replyByte25();
-    t.interfaceByte = doc.replyByte24();
+    t.interfaceIndex = doc.replyInterface();
     t.hubFamily = doc.table() ? doc.table()->hubFamily : 0;
     t.name = doc.device().label;
     t.symbol = doc.segmentType() == 3 ? "TRSEG" : "ENETSEG";
@@ -34,23 +34,28 @@ CMvObject nodeTarget(const CMvMgmtDoc& doc, const CMvNodeTable& table, int node)
     if (hub) {
         auto list = table.addresses(r->hubIndex);
         if (!list.empty()) t.agent = list[0];
-        t.interfaceByte = hub->topo.interfaceByte;
+        t.interfaceIndex = hub->topo.interfaceIndex;
         t.hubSlot = hub->topo.slot;
         t.hubFamily = hub->hubFamily;
         t.formatter = hub->topo.formatter;
         t.hubText = std::string(hub->topo.macText.view());
         if (t.hubText.empty()) table.iGetNodeProperty(r->hubIndex, kPropBestLabel, t.hubText);
     } else if (table.segmentType == 3) {
-        t.interfaceByte = table.byte34;
+        t.interfaceIndex = table.interfaceIndex;
         t.hubSlot = table.slotByte;
         t.hubFamily = r->hubFamily;
         t.formatter = topo.formatter;
     } else {
-        t.interfaceByte = topo.interfaceByte;
+        t.interfaceIndex = topo.interfaceIndex;
         t.hubSlot = topo.slot;
         t.hubFamily = r->hubFamily;
         t.formatter = topo.formatter;
     }
+    // A switch's station is counted on its port's own interface (none when the port names
+    // no interface), not on the switch's.
+    if (hub && topo.nodeKind != nodes::kKindAgent &&
+        topo.portKey.get() == static_cast<std::uint32_t>(nodes::CounterSource::BridgePort))
+        t.interfaceIndex = topo.interfaceIndex;
     t.slot = topo.slot;
     t.port = topo.port;
     t.interfaceByte2 = topo.interfaceByte2;

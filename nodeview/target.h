@@ -16,8 +16,8 @@ struct CMvObject {
     NETADDRESS address{};  // the node's own first address (the segment: the document's)
     std::array<std::uint8_t, 6> nodeMac{};
     std::array<std::uint8_t, 6> hubMac{};
-    NETADDRESS agent{};  // the agent that serves it
-    std::uint8_t interfaceByte = 0;
+    NETADDRESS agent{};                // the agent that serves it
+    std::uint32_t interfaceIndex = 0;  // whole; the records' bytes: nodes::interfaceByteOf
     std::uint8_t hubSlot = 0;
     std::uint16_t location = 0;  // the topology record's word at +38
     std::int16_t hubFamily = 0;

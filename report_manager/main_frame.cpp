@@ -22,6 +22,7 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/launch.h"
 #include "platform/core/text.h"
+#include "platform/ui/about_box.h"
 #include "platform/ui/help_viewer.h"
 #include "platform/ui/icons.h"
 #include "report_manager/command_table.h"
@@ -410,27 +411,8 @@ void CMainFrame::openFind() {
 }
 
 void CMainFrame::about() {
-    QDialog box(this);
-    box.setObjectName("aboutBox");
-    box.setWindowTitle("About Report Manager");
-    auto* icon = new QLabel;
-    icon->setPixmap(ui::suiteIcon("zeda").pixmap(48, 48));
-    auto* text = new QLabel("Report Manager Application\nVersion 1.1");
-    text->setTextFormat(Qt::PlainText);
-    auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok);
-    connect(ok, &QDialogButtonBox::accepted, &box, &QDialog::accept);
-    auto* row = new QHBoxLayout;
-    row->addWidget(icon);
-    row->addWidget(text, 1);
-    auto* layout = new QVBoxLayout(&box);
-    layout->addLayout(row);
-    layout->addWidget(ok);
-    // Wide enough that the window manager shows the whole title beside its buttons.
-    constexpr int kTitleButtons = 140;  // the frame's icon and buttons
-    QFont bold = box.font();
-    bold.setBold(true);
-    box.setMinimumWidth(QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleButtons);
-    box.exec();
+    ui::showAboutBox(this, "About Report Manager", "zeda",
+                     "Report Manager Application\nVersion 1.1");
 }
 
 std::optional<std::string> CMainFrame::askSavePath() {

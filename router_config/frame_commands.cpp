@@ -1,20 +1,16 @@
 // The menu commands of the editor's frame: File, Edit, View, Load and Help.
 #include <QApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTextDocument>
-#include <QVBoxLayout>
 
 #include "platform/core/diagnostics.h"
-#include "platform/ui/icons.h"
+#include "platform/ui/about_box.h"
 #include "platform/ui/tips_toolbar.h"
 #include "router_config/main_frame.h"
 #include "router_config/text_views.h"
@@ -244,22 +240,8 @@ bool CTolvFrame::printText(QPrinter& printer) {
 }
 
 void CTolvFrame::about() {
-    QDialog box(this);
-    box.setObjectName("aboutDialog");
-    box.setWindowTitle("About Tolvane");
-    auto* icon = new QLabel(&box);
-    icon->setPixmap(ui::suiteIcon("tolv").pixmap(48, 48));
-    auto* title = new QLabel("<b>Tolvane</b> — the router configuration editor of Trellanor", &box);
-    title->setTextFormat(Qt::RichText);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
-    connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
-    auto* row = new QHBoxLayout;
-    row->addWidget(icon);
-    row->addWidget(title, 1);
-    auto* all = new QVBoxLayout(&box);
-    all->addLayout(row);
-    all->addWidget(buttons);
-    box.exec();
+    ui::showAboutBox(this, "About Tolvane", "tolv",
+                     "Tolvane \u2014 the router configuration editor of Trellanor");
 }
 
 }  // namespace veltrx::tolv

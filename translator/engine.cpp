@@ -7,6 +7,7 @@
 #include "platform/core/ini.h"
 #include "platform/messaging/loop.h"
 #include "platform/messaging/timers.h"
+#include "platform/transports/network_settings.h"
 
 namespace veltrx::xltr {
 namespace {
@@ -76,6 +77,7 @@ int Engine::open(HWND trapOwner, std::string className, const char* templateLibr
         std::max(2L, ini.getInt("Quorvane", "NetworkDefaultTimeout", 0)));
     asyncTicks_ =
         static_cast<std::uint16_t>(std::max(12L, ini.getInt("Quorvane", "AsyncDefaultTimeout", 0)));
+    agentPort_ = transport::NetworkSettings::load().snmpPort;
     if (int rc = stacks_.load(traps_, raw(window_)); rc < 0) return undo(rc);
     UINT timer = options_.paskovenTimer ? PASKOVENSETTIMER(window_, kTimerId, kTickMs)
                                         : SetTimer(window_, kTimerId, kTickMs);
@@ -202,7 +204,7 @@ void Engine::onOutOfBandPacket(WPARAM length, HGLOBAL block) {
         BlockLock packet(block);
         if (packet && length < kReceiveBufferSize && length <= packet.size()) {
             std::copy(packet.data(), packet.data() + length, receive_.begin());
-            processPacket(length, 1, nullptr);
+            processPacket(length, PacketSender{});
         }
     }
     if (GlobalFlags(block) & 0xFF) logLockProblem();
@@ -270,8 +272,9 @@ veltrx::HGLOBAL hPutRxPacket(std::uint16_t length, const std::uint8_t* bytes,
     if (!engine() || !bytes) return veltrx::kNoBlock;
     std::size_t n = std::min<std::size_t>(length, veltrx::xltr::kReceiveBufferSize);
     std::copy(bytes, bytes + n, engine()->receiveBuffer().begin());
-    std::uint8_t type = sender && sender->type == 2 ? 2 : 1;
-    return engine()->putPacket(n, type, sender && sender->type == 2 ? sender->value : nullptr);
+    veltrx::xltr::PacketSender from;
+    if (sender) from.address = *sender;
+    return engine()->putPacket(n, from);
 }
 
 namespace veltrx::xltr {

@@ -53,7 +53,7 @@ class Engine {
     int send(HGLOBAL block);
     Stacks& stacks() { return stacks_; }
     std::array<std::uint8_t, kReceiveBufferSize>& receiveBuffer() { return receive_; }
-    HGLOBAL putPacket(std::size_t length, std::uint8_t addressType, const std::uint8_t* ipxSender);
+    HGLOBAL putPacket(std::size_t length, const PacketSender& sender);
     TranslatorCounters counters() const { return counters_; }
     std::size_t pending() const;
     HWND window() const { return window_; }
@@ -67,15 +67,17 @@ class Engine {
     int lockRequest(HGLOBAL h, LockedRequest& r, bool reply);
     int locateValues(LockedRequest& r);
     int reallocate(LockedRequest& r);
-    int sendPdu(LockedRequest& r, PendingEntry& e, WalkStep step);
+    // advance: a walk's next step, which must ask for something other than its last one.
+    int sendPdu(LockedRequest& r, PendingEntry& e, WalkStep step, bool advance = false);
     int sendTrap(LockedRequest& r);
     void complete(LockedRequest& r, int code, UINT message);
     void completeEntry(PendingEntry& e, LockedRequest& r, int code);
 
     // Packets.
     void readPacket(int protocol);
-    void processPacket(std::size_t length, std::uint8_t addressType, const std::uint8_t* ipxSender);
-    void processResponse(const snmp::Pdu& pdu);
+    void processPacket(std::size_t length, const PacketSender& sender);
+    void processResponse(const snmp::Pdu& pdu, const PacketSender& sender);
+    bool askedAgent(const PendingEntry& e, const PacketSender& sender) const;
     int continueResponse(PendingEntry& e, LockedRequest& r, const snmp::Pdu& pdu);
     void processTrap(const snmp::Message& m, std::uint8_t addressType,
                      const std::uint8_t* ipxSender);
@@ -101,6 +103,7 @@ class Engine {
     Stacks stacks_;
     std::uint16_t networkTicks_ = 2;
     std::uint16_t asyncTicks_ = 12;
+    std::uint16_t agentPort_ = 161;  // the UDP port that IP requests go to
 
     Busy busy_ = Busy::Idle;
     bool noticeSkipped_ = false;

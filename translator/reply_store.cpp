@@ -241,6 +241,9 @@ int storeWalkResponse(const RequestContext& r, const snmp::Pdu& pdu, WalkState& 
             return endWalk(r, w, 1);  // out of the table
         if (k < w.asked.size() && notAfter(vb.name, w.asked[k]))
             return endWalk(r, w, -XS_INSTANCE);  // the agent does not advance
+        // An instance longer than the template's index reads back to the same index, so
+        // the agent answers the same row again: the walk would only copy it.
+        if (k < w.lastRow.size() && vb.name == w.lastRow[k]) return endWalk(r, w, -XS_INSTANCE);
         if (isPacked(r.operation)) {
             if (vb.value.tag != tag::kOctetString) return endWalk(r, w, -XS_STRING_TAG);
             int rc = unpackRows(r, steps, vb.value, w);
@@ -262,6 +265,8 @@ int storeWalkResponse(const RequestContext& r, const snmp::Pdu& pdu, WalkState& 
         ++w.rowCount;
         w.bytesStored = static_cast<std::uint16_t>(w.bytesStored + w.rowSize);
     }
+    w.lastRow.clear();
+    for (const auto& vb : pdu.varbinds) w.lastRow.push_back(vb.name);
     if (w.bytesStored + w.rowSize < w.areaSize) return 1;
     int stored = storeRowCount(r, w);
     return stored < 0 ? stored : -XS_AREA_FULL;

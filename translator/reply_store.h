@@ -19,8 +19,9 @@ struct WalkState {
     std::uint16_t rowCount = 0;
     std::uint16_t flags = 0;  // kWalkResent
     std::uint16_t packedRowLength = 0;
-    bool answered = false;        // a reply has been stored: the index fields hold its instance
-    std::vector<ObjectId> asked;  // the identifiers of the last GetNext, for the advance test
+    bool answered = false;          // a reply has been stored: the index fields hold its instance
+    std::vector<ObjectId> asked;    // the identifiers of the last GetNext, for the advance test
+    std::vector<ObjectId> lastRow;  // the identifiers of the last row stored
 };
 
 // Sets up a walk from its STEP_ROWCOUNT (status 111 without one, 56 for a zero row size or

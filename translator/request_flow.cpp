@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/diagnostics.h"
 #include "platform/core/requestid.h"
+#include "platform/core/text.h"
 #include "translator/engine.h"
 #include "translator/pdu_builder.h"
 
@@ -143,10 +145,15 @@ int Engine::reallocate(LockedRequest& r) {
     return rc;
 }
 
-int Engine::sendPdu(LockedRequest& r, PendingEntry& e, WalkStep step) {
+int Engine::sendPdu(LockedRequest& r, PendingEntry& e, WalkStep step, bool advance) {
     std::uint32_t id = dwNextRequestId();
     snmp::Message m;
     if (int rc = buildRequest(r.ctx, current_, id, step, m); rc < 0) return rc;
+    if (advance && e.walk &&
+        std::equal(m.pdu.varbinds.begin(), m.pdu.varbinds.end(), e.walk->asked.begin(),
+                   e.walk->asked.end(),
+                   [](const snmp::VarBind& vb, const ObjectId& name) { return vb.name == name; }))
+        return -XS_INSTANCE;  // the reply's instance gives the same request again: no progress
     auto bytes = snmp::encode(m);
     if (!bytes) return -XS_ENCODE;
     bool outOfBand = false;
@@ -247,37 +254,45 @@ void Engine::completeEntry(PendingEntry& e, LockedRequest& r, int code) {
 }
 
 void Engine::readPacket(int protocol) {
-    std::uint8_t type = 1;
-    std::uint8_t sender[10] = {};
-    int n = stacks_.read(raw(window_), protocol, receive_.data(), receive_.size(), type, sender);
+    PacketSender sender;
+    int n = stacks_.read(raw(window_), protocol, receive_.data(), receive_.size(), sender);
     if (n < 0) return;
-    processPacket(static_cast<std::size_t>(n), type, type == 2 ? sender : nullptr);
+    processPacket(static_cast<std::size_t>(n), sender);
 }
 
-HGLOBAL Engine::putPacket(std::size_t length, std::uint8_t addressType,
-                          const std::uint8_t* ipxSender) {
+HGLOBAL Engine::putPacket(std::size_t length, const PacketSender& sender) {
     matched_ = kNoBlock;
-    processPacket(length, addressType, ipxSender);
+    processPacket(length, sender);
     return matched_;
 }
 
-void Engine::processPacket(std::size_t length, std::uint8_t addressType,
-                           const std::uint8_t* ipxSender) {
+void Engine::processPacket(std::size_t length, const PacketSender& sender) {
     matched_ = kNoBlock;
     auto message = snmp::decode(ByteView(receive_.data(), std::min(length, receive_.size())));
     if (!message) {
         ++counters_.undecodable;
         return;
     }
+    std::uint8_t addressType = sender.address.type == 2 ? 2 : 1;
     if (message->pdu.type == snmp::PduType::GetResponse)
-        processResponse(message->pdu);
+        processResponse(message->pdu, sender);
     else if (message->pdu.type == snmp::PduType::Trap)
-        processTrap(*message, addressType, ipxSender);
+        processTrap(*message, addressType, addressType == 2 ? sender.address.value : nullptr);
     else
         ++counters_.unexpectedPdus;
 }
 
-void Engine::processResponse(const snmp::Pdu& pdu) {
+// A response is the asked agent's only when it comes from the address (and, over IP, the
+// port) that the request went to; the out-of-band line carries only its own requests.
+bool Engine::askedAgent(const PendingEntry& e, const PacketSender& sender) const {
+    if (e.outOfBand || sender.address.type == 0) return e.outOfBand && sender.address.type == 0;
+    if (sender.address.type != e.target.type) return false;
+    std::size_t width = e.target.type == 2 ? 10 : 4;
+    if (!std::equal(e.target.value, e.target.value + width, sender.address.value)) return false;
+    return e.target.type != 1 || !sender.port || *sender.port == agentPort_;
+}
+
+void Engine::processResponse(const snmp::Pdu& pdu, const PacketSender& sender) {
     auto it = std::find_if(table_.begin(), table_.end(), [&](const PendingEntry& e) {
         return !e.free() && e.requestId == static_cast<std::uint32_t>(pdu.requestId);
     });
@@ -286,6 +301,17 @@ void Engine::processResponse(const snmp::Pdu& pdu) {
         return;
     }
     PendingEntry& e = *it;
+    if (!askedAgent(e, sender)) {
+        // Someone else answers with a live request id: the request waits for its agent.
+        ++counters_.foreignResponses;
+        std::string from = sender.address.type == 0 ? std::string("the out-of-band line")
+                                                    : formatAddress(sender.address);
+        if (sender.port) from += strprintf(":%u", *sender.port);
+        debugOutput(strprintf("XLTR: response %u from %s dropped: the request went to %s\n",
+                              static_cast<std::uint32_t>(pdu.requestId), from.c_str(),
+                              formatAddress(e.target).c_str()));
+        return;
+    }
     LockedRequest r;
     int rc = lockRequest(e.block, r, true);
     if (!r.ctx.header) return;  // dropped; the entry stays
@@ -353,7 +379,7 @@ int Engine::continueResponse(PendingEntry& e, LockedRequest& r, const snmp::Pdu&
             if (!e.walk) return -XS_OPERATION;
             int rc = storeWalkResponse(c, pdu, *e.walk);
             if (rc != 1) return rc;
-            rc = sendPdu(r, e, WalkStep::Next);
+            rc = sendPdu(r, e, WalkStep::Next, true);
             if (rc == 0) return 1;
             storeRowCount(c, *e.walk);
             return rc;

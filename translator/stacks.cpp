@@ -82,10 +82,15 @@ std::optional<IpStack> loadIp(const IpNames& n) {
     return s;
 }
 
-int readIp(const IpStack& s, std::uint16_t window, int port, std::uint8_t* buffer,
-           std::size_t size) {
-    if (s.recvNovell) return s.recvNovell(window, 0, port, buffer, static_cast<int>(size), nullptr);
-    return s.read(window, port, buffer, static_cast<int>(size));
+int readIp(const IpStack& s, std::uint16_t window, int port, std::uint8_t* buffer, std::size_t size,
+           PacketSender& from) {
+    std::uint16_t fromPort = 0;
+    int n = s.recvNovell ? s.recvNovell(window, 0, port, buffer, static_cast<int>(size), nullptr,
+                                        from.address.value, &fromPort)
+                         : s.read(window, port, buffer, static_cast<int>(size), from.address.value,
+                                  &fromPort);
+    if (n >= 0) from.port = fromPort;
+    return n;
 }
 
 }  // namespace
@@ -245,26 +250,27 @@ void Stacks::cancel(std::uint16_t window, std::uint32_t requestId, const NETADDR
 }
 
 int Stacks::read(std::uint16_t window, int protocol, std::uint8_t* buffer, std::size_t size,
-                 std::uint8_t& addressType, std::uint8_t* ipxSender) {
-    addressType = 1;
+                 PacketSender& sender) {
+    sender = PacketSender{};
+    sender.address.type = 1;
     if (protocol == 1) {
         const IpStack* s = firstIp();
         if (!s) return -1;
-        int n = readIp(*s, window, kReplyPort, buffer, size);
+        int n = readIp(*s, window, kReplyPort, buffer, size, sender);
         if (n >= 0 || trapMask_ == 0) return n;
         // Traps: Novell when it listens, else the first of NetManage and WinSock.
         for (const IpStack& t : ip_) {
             bool listens =
                 t.id == StackId::NovellIp ? (trapMask_ & kTrapsNovell) : (trapMask_ & kTrapsIp);
-            if (listens) return readIp(t, window, kTrapPort, buffer, size);
+            if (listens) return readIp(t, window, kTrapPort, buffer, size, sender);
         }
         return -1;
     }
     if (protocol == 2 && ipx_) {
-        addressType = 2;
-        int n = ipx_->read(window, kReplyPort, buffer, ipxSender);
+        sender.address.type = 2;
+        int n = ipx_->read(window, kReplyPort, buffer, sender.address.value);
         if (n >= 0 || !(trapMask_ & kTrapsIpx)) return n;
-        return ipx_->read(window, kTrapPort, buffer, ipxSender);
+        return ipx_->read(window, kTrapPort, buffer, sender.address.value);
     }
     return -1;
 }

@@ -47,6 +47,13 @@ struct OutOfBand {
     XltrCancelFn cancel = nullptr;
 };
 
+// Who sent a message that a stack read: an address of the target's type and, for IP, the
+// UDP port; a message of the out-of-band line names none.
+struct PacketSender {
+    NETADDRESS address{};  // type 0: none (the out-of-band line)
+    std::optional<std::uint16_t> port;
+};
+
 // Trap-listening mask bits.
 constexpr std::uint16_t kTrapsIp = 1, kTrapsIpx = 2, kTrapsNovell = 4;
 
@@ -64,9 +71,9 @@ class Stacks {
     void cancel(std::uint16_t window, std::uint32_t requestId, const NETADDRESS& target,
                 bool outOfBand);
     // Reads one message on a packet notice of protocol 1 (IP) or 2 (IPX): its length
-    // (< 0 none), the address type to process it with, and an IPX sender.
+    // (< 0 none) and its sender, whose type is the address type to process it with.
     int read(std::uint16_t window, int protocol, std::uint8_t* buffer, std::size_t size,
-             std::uint8_t& addressType, std::uint8_t* ipxSender);
+             PacketSender& sender);
 
     std::uint16_t loadedMask() const;
     bool localAddress(NETADDRESS& a) const;

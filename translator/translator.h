@@ -29,7 +29,8 @@ std::uint16_t wGetLoadedStacks();
 int iResolveHostName(const char* name, NETADDRESS* address);
 int iEchoNetAddress(const NETADDRESS* address);
 std::uint16_t wGetRxBuffer(int unused, std::uint8_t** buffer);
-// Processes a message as if it had been received; the handle of the request it matched.
+// Processes a message as if it had been received from sender (null: from the out-of-band
+// line, which names no address); the handle of the request it matched.
 veltrx::HGLOBAL hPutRxPacket(std::uint16_t length, const std::uint8_t* bytes,
                              const NETADDRESS* sender);
 
@@ -41,6 +42,8 @@ struct TranslatorCounters {
     std::uint32_t unexpectedPdus = 0;
     std::uint32_t unmatchedResponses = 0;
     std::uint32_t undecodable = 0;
+    // Responses with a pending request's id from another sender than the agent it asked.
+    std::uint32_t foreignResponses = 0;
 };
 TranslatorCounters translatorCounters();
 // The number of requests now pending.

@@ -263,7 +263,8 @@ int storeValue(const FieldContext& c, const snmp::Value& v) {
             return storeInteger(c, v.number, false);
         }
         case Layout::Octets:
-        case Layout::Mac: {
+        case Layout::Mac:
+        case Layout::AddressBytes: {  // the reply's bytes as they came
             if (v.tag != tag::kOctetString) return -XS_STRING_TAG;
             std::size_t n = std::min(f.size(), v.bytes.size());
             f.put(0, ByteView(v.bytes.data(), n));
@@ -279,7 +280,6 @@ int storeValue(const FieldContext& c, const snmp::Value& v) {
             return n < v.bytes.size() ? -XS_CUT : 0;
         }
         case Layout::NetAddress:
-        case Layout::AddressBytes:
             if (v.tag != tag::kIpAddress && v.tag != tag::kOctetString) return -XS_ADDRESS_TAG;
             return storeAddress(c, v);
         case Layout::OidCount: {

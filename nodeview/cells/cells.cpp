@@ -136,8 +136,8 @@ extern "C" {
 std::int16_t iOpenValueCell(const void* descriptor) {
     stGROUP_POPUP d;
     std::memcpy(&d, descriptor, sizeof d);
-    std::uint32_t interface = d.interface.get() | static_cast<std::uint32_t>(d.zero157.get()) << 16;
-    if (interface == 0) interface = d.interface201;
+    std::uint32_t interface = interfaceOf(d);
+    if (interface == 0) interface = d.interface201;  // a cell of a service agent
     return open(toWindow(d.window), std::string(d.group.view()), d.chart, d.address,
                 instanceOf(d, interface), false);
 }
@@ -147,7 +147,7 @@ std::int16_t iOpenRecorderCell(const void* descriptor) {
     stRECORDER_POPUP d;
     std::memcpy(&d, descriptor, sizeof d);
     return open(toWindow(d.window), std::to_string(d.group.get()), d.chart, d.address,
-                instanceOf(d, d.interface172), true);
+                instanceOf(d, interfaceOf(d)), true);
 }
 
 void vCellTitleClick(std::int16_t id, std::int16_t) {

@@ -33,14 +33,24 @@ void queuePost(State& s, const MSG& msg) {
     if (wasEmpty && (s.externalDriver || s.waitingInToolkit)) s.link.wake();
 }
 
-// Reads what came in without waiting, and serves the sent requests among it.
+// Reads what came in without waiting, and serves the sent requests among it. Right after
+// a wait everything that had come in was read by that wait, so the loop does not ask again.
 void takeIncoming(State& s) {
-    s.link.wait(0);
+    if (!std::exchange(s.incomingRead, false)) s.link.wait(0);
     serveSentMessages(s);
 }
 
-// The next message for the filter, without waiting.
-std::optional<MSG> nextMessage(State& s, HWND hwnd, UINT first, UINT last, bool remove) {
+// The next message for the filter, without waiting. A caller that waits when nothing is
+// there (willWait) leaves the reading to that wait while nothing is queued: one wait a
+// message instead of a look and then a wait.
+std::optional<MSG> nextMessage(State& s, HWND hwnd, UINT first, UINT last, bool remove,
+                               bool willWait = false) {
+    // A toolkit's wait only reports that something came: the look must read it then.
+    if (willWait && !toolkitLoopRuns() && !s.incomingRead && s.queue.empty() &&
+        !s.queue.takeQuit(true)) {
+        std::optional<std::uint64_t> due = s.timers.nextDue();
+        if (!due || *due > currentClock().nowMs()) return std::nullopt;
+    }
     takeIncoming(s);
     if (std::optional<MSG> msg = s.queue.take(hwnd, first, last, remove)) return msg;
     if (std::optional<int> quit = s.queue.takeQuit(!remove))
@@ -72,6 +82,7 @@ void waitForWork(State& s, std::optional<std::uint64_t> deadline) {
         s.waitingInToolkit = outer;
     } else {
         s.link.wait(timeout);
+        s.incomingRead = true;
     }
 }
 
@@ -165,7 +176,7 @@ bool GetMessage(MSG& msg, HWND hwnd, UINT first, UINT last) {
     State* s = state();
     if (!s) return false;
     for (;;) {
-        if (std::optional<MSG> m = nextMessage(*s, hwnd, first, last, true)) {
+        if (std::optional<MSG> m = nextMessage(*s, hwnd, first, last, true, true)) {
             msg = *m;
             return msg.message != WM_QUIT;
         }
@@ -223,7 +234,7 @@ bool waitUntil(const std::function<bool()>& predicate, std::uint64_t deadlineMs)
     for (;;) {
         if (predicate()) return true;
         // What is due at the deadline still runs before the wait ends.
-        if (std::optional<MSG> m = nextMessage(*s, kNoWindow, 0, 0, true)) {
+        if (std::optional<MSG> m = nextMessage(*s, kNoWindow, 0, 0, true, true)) {
             if (m->message == WM_QUIT) {
                 s->queue.postQuit(m->wParam);  // for the outer loop
                 return predicate();

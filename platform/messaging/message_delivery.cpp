@@ -42,6 +42,11 @@ bool PostMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
             all = (PostMessage(each, message, wParam, lParam) || !IsWindow(each)) && all;
         return all;
     }
+    // A window of this process needs no look into the shared table.
+    if (s->windows.count(raw(h))) {
+        postLocal(*s, MSG{h, message, wParam, lParam, GetTickCount()});
+        return true;
+    }
     int owner = liveOwner(*s, h);
     if (owner == 0) return false;
     if (owner == s->pid) {

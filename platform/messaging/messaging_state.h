@@ -33,6 +33,8 @@ struct State {
     bool externalDriver = false;
     // Set while a loop waits inside the toolkit's loop: local posts must then wake it.
     bool waitingInToolkit = false;
+    // Set by a wait of the loop's own, which read everything that had come in.
+    bool incomingRead = false;
 };
 
 // Null while messaging is closed.

@@ -25,10 +25,13 @@ constexpr std::uint64_t kListenTag = 0;
 constexpr std::uint64_t kWakeTag = 1;
 constexpr std::uint64_t kTimerTag = 2;
 constexpr std::uint64_t kFirstIncoming = 16;
-constexpr std::uint64_t kFirstWatch = 1ull << 62;  // above every incoming connection's tag
-// A peer that reads nothing for this long is taken as hung: the write gives up.
-constexpr int kStallMs = 10000;
+constexpr std::uint64_t kFirstOutgoing = 1ull << 61;  // + the peer's pid
+constexpr std::uint64_t kFirstWatch = 1ull << 62;     // above every connection's tag
+// What a closing link still owes its peers goes out for at most this long.
+constexpr int kCloseFlushMs = 2000;
 constexpr std::size_t kReadChunk = 64u << 10;
+// A backlog drops the bytes already sent once they are this many and half of it.
+constexpr std::size_t kCompactBytes = 64u << 10;
 
 std::int64_t realMs() {
     using namespace std::chrono;
@@ -118,7 +121,21 @@ std::optional<std::string> PeerLink::open(const std::filesystem::path& folder, i
     return std::nullopt;
 }
 
+void PeerLink::flushBeforeClose() {
+    std::int64_t deadline = realMs() + kCloseFlushMs;
+    for (auto& [pid, out] : outgoing_)
+        while (!out.backlog.empty()) {
+            int left = static_cast<int>(deadline - realMs());
+            pollfd fd{out.fd, POLLOUT, 0};
+            if (left <= 0 || ::poll(&fd, 1, left) <= 0) break;
+            if (!flush(out.fd, out.backlog, kFirstOutgoing + static_cast<std::uint64_t>(pid), false,
+                       true))
+                break;
+        }
+}
+
 void PeerLink::close() {
+    flushBeforeClose();
     if (listen_ >= 0) ::unlink(socketPath(pid_).c_str());
     for (auto& [id, in] : incoming_) ::close(in.fd);
     for (auto& [pid, out] : outgoing_) ::close(out.fd);
@@ -143,9 +160,10 @@ bool PeerLink::connectTo(int pid) {
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    outgoing_[pid].fd = fd;
+    Outgoing& out = outgoing_[pid];
+    out.fd = fd;
     Frame hello{FrameKind::hello, 0, 0, 0, 0, 0, 0, pid_, 0};
-    if (!writeAll(fd, reinterpret_cast<const std::uint8_t*>(&hello), sizeof hello)) {
+    if (!queueWrite(fd, out.backlog, hello, kFirstOutgoing + static_cast<std::uint64_t>(pid))) {
         dropOutgoing(pid);
         return false;
     }
@@ -169,33 +187,64 @@ void PeerLink::dropIncoming(std::uint64_t id) {
     if (peer != 0 && onPeerGone) onPeerGone(peer);
 }
 
-bool PeerLink::writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    std::int64_t stalledSince = realMs();
-    while (size > 0) {
-        ssize_t n = ::send(fd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+bool PeerLink::flush(int fd, Backlog& backlog, std::uint64_t tag, bool reading, bool watched) {
+    while (!backlog.empty()) {
+        ssize_t n = ::send(fd, backlog.bytes.data() + backlog.sent, backlog.size(),
+                           MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
-            stalledSince = realMs();
+            backlog.sent += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-        int left = static_cast<int>(stalledSince + kStallMs - realMs());
-        if (left <= 0) return false;
-        // The peer may be blocked writing to us: keep reading while we wait.
-        pollfd fds[2] = {{fd, POLLOUT, 0}, {epoll_, POLLIN, 0}};
-        if (::poll(fds, 2, left) < 0 && errno != EINTR) return false;
-        if (fds[1].revents & POLLIN) drainReady(0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        return false;
+    }
+    bool wants = !backlog.empty();
+    if (!wants) {
+        backlog.bytes.clear();
+        backlog.sent = 0;
+    } else if (backlog.sent >= kCompactBytes && backlog.sent * 2 >= backlog.bytes.size()) {
+        backlog.bytes.erase(backlog.bytes.begin(),
+                            backlog.bytes.begin() + static_cast<std::ptrdiff_t>(backlog.sent));
+        backlog.sent = 0;
+    }
+    if (watched == wants) return true;
+    // The loop watches a connection for room only while something waits for it.
+    epoll_event event{};
+    event.data.u64 = tag;
+    if (reading) {
+        event.events = EPOLLIN | (wants ? EPOLLOUT : 0u);
+        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &event);
+    } else if (wants) {
+        event.events = EPOLLOUT;
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+    } else {
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     }
     return true;
 }
 
+bool PeerLink::queueWrite(int fd, Backlog& backlog, const Frame& frame, std::uint64_t tag) {
+    bool waiting = !backlog.empty();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&frame);
+    backlog.bytes.insert(backlog.bytes.end(), bytes, bytes + sizeof frame);
+    // Behind others the frame waits its turn, which the loop gives it when there is room.
+    if (waiting) return true;
+    return flush(fd, backlog, tag, tag < kFirstOutgoing, false);
+}
+
+std::size_t PeerLink::pending(int pid) const {
+    auto it = outgoing_.find(pid);
+    return it == outgoing_.end() ? 0 : it->second.backlog.size() / sizeof(Frame);
+}
+
 bool PeerLink::deliver(int pid, const Frame& frame) {
     if (!connectTo(pid)) return false;
-    if (writeAll(outgoing_[pid].fd, reinterpret_cast<const std::uint8_t*>(&frame), sizeof frame))
+    Outgoing& out = outgoing_[pid];
+    // A peer this far behind is not reading: refuse rather than hold without end.
+    if (out.backlog.size() / sizeof(Frame) >= kMaxPending) return false;
+    if (queueWrite(out.fd, out.backlog, frame, kFirstOutgoing + static_cast<std::uint64_t>(pid)))
         return true;
-    // A part of a frame may have gone: the stream is unusable after this.
     dropOutgoing(pid);
     return false;
 }
@@ -204,8 +253,23 @@ void PeerLink::reply(std::uint64_t connection, std::uint32_t sequence, std::int3
     auto it = incoming_.find(connection);
     if (it == incoming_.end()) return;  // the sender has gone
     Frame answer{FrameKind::reply, 0, 0, 0, 0, result, sequence, pid_, 0};
-    if (!writeAll(it->second.fd, reinterpret_cast<const std::uint8_t*>(&answer), sizeof answer))
+    if (!queueWrite(it->second.fd, it->second.backlog, answer, kFirstIncoming + connection))
         dropIncoming(connection);
+}
+
+void PeerLink::flushOutgoing(int pid) {
+    auto it = outgoing_.find(pid);
+    if (it == outgoing_.end()) return;
+    if (!flush(it->second.fd, it->second.backlog, kFirstOutgoing + static_cast<std::uint64_t>(pid),
+               false, true))
+        dropOutgoing(pid);
+}
+
+void PeerLink::flushIncoming(std::uint64_t id) {
+    auto it = incoming_.find(id);
+    if (it == incoming_.end()) return;
+    if (!flush(it->second.fd, it->second.backlog, kFirstIncoming + id, true, true))
+        dropIncoming(id);
 }
 
 void PeerLink::acceptAll() {
@@ -265,9 +329,13 @@ void PeerLink::drainReady(int timeoutMs) {
                 auto onReadable = it->second.second;  // may unwatch itself
                 onReadable();
             }
-        } else if (tag >= kFirstIncoming)
-            readIncoming(tag - kFirstIncoming);
-        else
+        } else if (tag >= kFirstOutgoing) {
+            flushOutgoing(static_cast<int>(tag - kFirstOutgoing));
+        } else if (tag >= kFirstIncoming) {
+            if (events[i].events & EPOLLOUT) flushIncoming(tag - kFirstIncoming);
+            if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR))
+                readIncoming(tag - kFirstIncoming);
+        } else
             acknowledgeWake();
     }
 }

@@ -1,8 +1,9 @@
 // The Unix stream sockets between the processes of a home. Each process listens on
 // <home>/messaging.d/<pid>.sock; a process that posts or sends to another connects once
 // and keeps the connection. Replies to sent messages come back on the connection that
-// carried the request. Writes never deadlock: while one would block, the link keeps
-// reading its own incoming connections.
+// carried the request. A write never blocks: what a peer's socket cannot take now waits in
+// the link, in order, and goes out as the peer reads, from within the loop's waits. So a
+// peer that stops reading neither stalls its senders nor runs their handlers out of turn.
 #pragma once
 
 #include <cstdint>
@@ -55,8 +56,13 @@ class PeerLink {
     // Sent requests that came in and wait to be served, oldest first.
     std::deque<IncomingSend> sends;
 
-    // Writes frame to process pid (connecting when needed); false when it cannot.
+    // Hands frame to process pid (connecting when needed): written now, or queued behind
+    // what the peer has not read yet. False when it cannot, or when the peer already has
+    // kMaxPending frames unread.
     bool deliver(int pid, const Frame& frame);
+    static constexpr std::size_t kMaxPending = 1u << 20;
+    // Frames that wait for process pid to read.
+    std::size_t pending(int pid) const;
     bool connected(int pid) const { return outgoing_.contains(pid); }
     // Answers a sent request on the connection that carried it.
     void reply(std::uint64_t connection, std::uint32_t sequence, std::int32_t result);
@@ -76,19 +82,36 @@ class PeerLink {
     void unwatchDescriptor(int fd);
 
   private:
+    // The bytes that a connection's socket could not take yet.
+    struct Backlog {
+        std::vector<std::uint8_t> bytes;
+        std::size_t sent = 0;
+        bool empty() const { return sent == bytes.size(); }
+        std::size_t size() const { return bytes.size() - sent; }
+    };
     struct Incoming {
         int fd = -1;
         int peerPid = 0;
         std::vector<std::uint8_t> buffer;
+        Backlog backlog;
     };
     struct Outgoing {
         int fd = -1;
         std::vector<std::uint8_t> buffer;
+        Backlog backlog;
     };
     bool connectTo(int pid);
     void dropOutgoing(int pid);
     void dropIncoming(std::uint64_t id);
-    bool writeAll(int fd, const std::uint8_t* data, std::size_t size);
+    // Writes what the socket takes now and queues the rest; false when the connection broke.
+    bool queueWrite(int fd, Backlog& backlog, const Frame& frame, std::uint64_t tag);
+    // Writes what is queued, as far as the socket takes it, and has the loop watch the
+    // connection for room while anything is left (reading: an incoming connection, which
+    // the loop watches anyway; watched: it was watched for room); false when it broke.
+    bool flush(int fd, Backlog& backlog, std::uint64_t tag, bool reading, bool watched);
+    void flushOutgoing(int pid);
+    void flushIncoming(std::uint64_t id);
+    void flushBeforeClose();
     void readIncoming(std::uint64_t id);
     bool readReplies(int pid);
     void acceptAll();

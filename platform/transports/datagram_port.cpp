@@ -59,7 +59,9 @@ std::optional<std::string> DatagramPort::open(std::uint32_t address, std::uint16
 bool DatagramPort::announce(HWND window, UINT notice) {
     window_ = window;
     notice_ = notice;
-    return watchDescriptor(fd_, [this] { readAll(); });
+    // The loop's wait is level-triggered: one datagram is read each time it reports the
+    // socket readable, so that a reply costs one wait and one read.
+    return watchDescriptor(fd_, [this] { readOne(); });
 }
 
 void DatagramPort::close() {
@@ -70,7 +72,7 @@ void DatagramPort::close() {
     queue_.clear();
 }
 
-void DatagramPort::readAll() {
+void DatagramPort::readOne() {
     static std::uint8_t buffer[kMaxDatagram];
     for (;;) {
         Datagram d;
@@ -79,15 +81,16 @@ void DatagramPort::readAll() {
                                &length);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return;  // EAGAIN: all read
+            return;  // EAGAIN: nothing waits
         }
         if (queue_.size() >= kMaxQueued) {
             ++dropped_;
-            continue;
+            return;
         }
         d.bytes.assign(buffer, buffer + n);
         queue_.push_back(std::move(d));
         if (window_ != kNoWindow) PostMessage(window_, notice_, 0, 0);
+        return;
     }
 }
 
@@ -107,7 +110,7 @@ bool DatagramPort::sendTo(std::uint32_t address, std::uint16_t port, const std::
 
 std::optional<Datagram> DatagramPort::take() {
     if (queue_.empty()) {
-        if (fd_ >= 0) readAll();  // a reader that came before the loop did
+        if (fd_ >= 0) readOne();  // a reader that came before the loop did
         if (queue_.empty()) return std::nullopt;
     }
     Datagram d = std::move(queue_.front());

@@ -41,7 +41,7 @@ class DatagramPort {
     std::uint64_t dropped() const { return dropped_; }
 
   private:
-    void readAll();
+    void readOne();
     int fd_ = -1;
     HWND window_ = kNoWindow;
     UINT notice_ = 0;

@@ -53,6 +53,7 @@ class SerialLine {
 
     bool servesTarget(const NETADDRESS& target) {
         loadSettings();
+        if (addresses_.empty()) return false;  // no line configured: every send goes by IP
         std::string text = formatAddress(target);
         return !text.empty() &&
                std::find(addresses_.begin(), addresses_.end(), text) != addresses_.end();

@@ -21,8 +21,9 @@ int iSendWinSockData(std::uint16_t window, std::uint32_t requestId, const std::u
                      int length, const std::uint8_t* ip4) {
     return stack.send(window, requestId, bytes, length, ip4);
 }
-int iReadWinSockData(std::uint16_t, int port, std::uint8_t* buffer, int size) {
-    return stack.read(port, buffer, size);
+int iReadWinSockData(std::uint16_t, int port, std::uint8_t* buffer, int size, std::uint8_t* from4,
+                     std::uint16_t* fromPort) {
+    return stack.read(port, buffer, size, from4, fromPort);
 }
 void vCancelWSSendReq(std::uint16_t window, std::uint32_t requestId) {
     stack.cancel(window, requestId);

@@ -51,13 +51,19 @@ int IpStack::send(std::uint16_t window, std::uint32_t requestId, const std::uint
     return replies_->sendTo(ipv4Of(ip4), port, bytes, static_cast<std::size_t>(length)) ? 0 : -1;
 }
 
-int IpStack::read(int port, std::uint8_t* buffer, int size) {
+int IpStack::read(int port, std::uint8_t* buffer, int size, std::uint8_t* from4,
+                  std::uint16_t* fromPort) {
     DatagramPort* p = port == kTrapPort ? traps_.get() : replies_.get();
     if (!p || !buffer || size <= 0) return -1;
     // A datagram larger than the buffer is not an SNMP message the translator can read.
     for (auto d = p->take(); d; d = p->take()) {
         if (d->bytes.size() > static_cast<std::size_t>(size)) continue;
         std::memcpy(buffer, d->bytes.data(), d->bytes.size());
+        std::uint32_t address = ntohl(d->from.sin_addr.s_addr);
+        if (from4)
+            for (int i = 0; i < 4; ++i)
+                from4[i] = static_cast<std::uint8_t>(address >> (24 - 8 * i));
+        if (fromPort) *fromPort = ntohs(d->from.sin_port);
         return static_cast<int>(d->bytes.size());
     }
     return -1;

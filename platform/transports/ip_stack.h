@@ -21,7 +21,9 @@ class IpStack {
     void deinit();
     int send(std::uint16_t window, std::uint32_t requestId, const std::uint8_t* bytes, int length,
              const std::uint8_t* ip4);
-    int read(int port, std::uint8_t* buffer, int size);
+    // One waiting message and who sent it.
+    int read(int port, std::uint8_t* buffer, int size, std::uint8_t* from4,
+             std::uint16_t* fromPort);
     void cancel(std::uint16_t window, std::uint32_t requestId);
 
   private:

@@ -19,8 +19,9 @@ int iSendPortavelData(std::uint16_t window, std::uint32_t requestId, const std::
                       int length, const std::uint8_t* ip4) {
     return stack.send(window, requestId, bytes, length, ip4);
 }
-int iReadPortavelData(std::uint16_t, int port, std::uint8_t* buffer, int size) {
-    return stack.read(port, buffer, size);
+int iReadPortavelData(std::uint16_t, int port, std::uint8_t* buffer, int size, std::uint8_t* from4,
+                      std::uint16_t* fromPort) {
+    return stack.read(port, buffer, size, from4, fromPort);
 }
 void vCancelNMIPSendReq(std::uint16_t window, std::uint32_t requestId) {
     stack.cancel(window, requestId);

@@ -19,8 +19,9 @@ int iSendNovellIPData(std::uint16_t window, std::uint32_t requestId, const std::
                       int length, const std::uint8_t* ip4) {
     return stack.send(window, requestId, bytes, length, ip4);
 }
-int iRecvNovellIPData(std::uint16_t, int, int port, std::uint8_t* buffer, int size, void*) {
-    return stack.read(port, buffer, size);
+int iRecvNovellIPData(std::uint16_t, int, int port, std::uint8_t* buffer, int size, void*,
+                      std::uint8_t* from4, std::uint16_t* fromPort) {
+    return stack.read(port, buffer, size, from4, fromPort);
 }
 void vCancelNVIPSendReq(std::uint16_t window, std::uint32_t requestId) {
     stack.cancel(window, requestId);

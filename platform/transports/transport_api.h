@@ -25,10 +25,13 @@ using XltrInitFn = int (*)(int trapFlag, std::uint16_t window);
 using XltrDeInitFn = void (*)(int mask);
 using XltrSendIpFn = int (*)(std::uint16_t window, std::uint32_t requestId,
                              const std::uint8_t* bytes, int length, const std::uint8_t* ip4);
-// Reads one waiting message of port 1 (replies) or 2 (traps); its length, or < 0.
-using XltrReadIpFn = int (*)(std::uint16_t window, int port, std::uint8_t* buffer, int size);
+// Reads one waiting message of port 1 (replies) or 2 (traps); its length, or < 0. The
+// sender's address a.b.c.d goes to from4 and its UDP port to fromPort (either may be null).
+using XltrReadIpFn = int (*)(std::uint16_t window, int port, std::uint8_t* buffer, int size,
+                             std::uint8_t* from4, std::uint16_t* fromPort);
 using XltrRecvNovellFn = int (*)(std::uint16_t window, int reserved, int port, std::uint8_t* buffer,
-                                 int size, void* unused);
+                                 int size, void* unused, std::uint8_t* from4,
+                                 std::uint16_t* fromPort);
 using XltrCancelFn = void (*)(std::uint16_t window, std::uint32_t requestId);
 using XltrHostIdFn = std::uint32_t (*)();
 // Nonzero when the name was found; address receives a.b.c.d as 0xaabbccdd.

@@ -24,7 +24,7 @@ struct NodeInfo {
     Mac mac{};
     Mac hubMac{};  // zero: on no hub
     std::uint8_t slot = 0, port = 0;
-    std::uint8_t interfaceByte = 0;
+    std::uint32_t interfaceIndex = 0;  // of its counters; 0 none
     CounterSource source = CounterSource::None;
     std::uint8_t kind = kKindStation;
     std::uint8_t activity = kActive;
@@ -41,7 +41,7 @@ struct Topology {
     SegmentType type = SegmentType::Ethernet;
     std::uint16_t ringNumber = 0;
     std::uint8_t speedCode = 4;
-    std::uint8_t interfaceByte = 1;
+    std::uint32_t interfaceIndex = 1;
     std::uint8_t slotByte = 0;
     std::vector<NodeInfo> nodes;  // the device first; on a ring in ring order
 };

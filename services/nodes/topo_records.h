@@ -36,14 +36,24 @@ struct stTOPO_REPLY {
     std::uint8_t segmentByte;
     std::uint8_t speedCode;
     LeUint16 segmentType;
-    LeUint32 timeStamp;  // seconds since 1899-12-31 00:00
-    std::uint8_t unused12[12];
-    std::uint8_t interfaceByte;  // +24: the device's interface on the segment
+    LeUint32 timeStamp;       // seconds since 1899-12-31 00:00
+    LeUint32 interfaceIndex;  // +12: the device's interface on the segment, whole
+    std::uint8_t unused16[8];
+    std::uint8_t interfaceByte;  // +24: the same, when it is below 256 (interfaceByteOf)
     std::uint8_t slotByte;       // +25: the device's slot on the segment
     LeUint16 addressCount;       // +26: n, addresses per record
     // +28: the handles of the record pages, in order
 };
 static_assert(sizeof(stTOPO_REPLY) == 28 && alignof(stTOPO_REPLY) == 1);
+static_assert(offsetof(stTOPO_REPLY, interfaceIndex) == 12 &&
+              offsetof(stTOPO_REPLY, interfaceByte) == 24);
+
+// An interface index is 32-bit; the records' interface bytes hold it only when it fits,
+// and 0 (no interface) otherwise, so that a byte never names another interface. Readers
+// take the whole index that travels beside the byte.
+constexpr std::uint8_t interfaceByteOf(std::uint32_t index) {
+    return index <= 0xFF ? static_cast<std::uint8_t>(index) : std::uint8_t{0};
+}
 
 // Node kinds and activity of a topology record.
 constexpr std::uint8_t kKindAgent = 0;    // a concentrator or management module
@@ -79,11 +89,12 @@ struct stTOPO_RECORD {
     LeUint32 portKey2;            // +28: the segment type
     std::uint8_t slot;            // +32
     std::uint8_t port;            // +33
-    std::uint8_t interfaceByte;   // +34
+    std::uint8_t interfaceByte;   // +34: interfaceByteOf(interfaceIndex)
     std::uint8_t interfaceByte2;  // +35
     std::uint8_t unused36[2];
-    LeUint16 location;  // +38
-    std::uint8_t unused40[64];
+    LeUint16 location;        // +38
+    LeUint32 interfaceIndex;  // +40: the interface of its counters, whole; 0 none
+    std::uint8_t unused44[60];
     LeUint16 model;  // +104
     std::uint8_t unused106[14];
     LeUint32 queryKey[3];   // +120: a description of the agent (all three set) for the hub classes
@@ -97,6 +108,7 @@ struct stTOPO_RECORD {
 };
 static_assert(sizeof(stTOPO_RECORD) == 308 && alignof(stTOPO_RECORD) == 1);
 static_assert(offsetof(stTOPO_RECORD, slot) == 32 && offsetof(stTOPO_RECORD, model) == 104 &&
+              offsetof(stTOPO_RECORD, interfaceIndex) == 40 &&
               offsetof(stTOPO_RECORD, queryKey) == 120 &&
               offsetof(stTOPO_RECORD, nodeKind) == 132 && offsetof(stTOPO_RECORD, name) == 174 &&
               offsetof(stTOPO_RECORD, alias) == 240 && offsetof(stTOPO_RECORD, formatter) == 306);

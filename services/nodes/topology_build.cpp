@@ -34,6 +34,11 @@ Mac ownMac(const DeviceReading& d) {
 
 enum class Shape { Repeater, Bridge, Ring, Host };
 
+// A slot or port of a record's byte: 0 (unknown) when the device's number does not fit.
+std::uint8_t locationByte(std::uint32_t number) {
+    return number <= 0xFF ? static_cast<std::uint8_t>(number) : std::uint8_t{0};
+}
+
 Shape shapeOf(const DeviceReading& d) {
     bool ringInterface = std::any_of(d.interfaces.begin(), d.interfaces.end(),
                                      [](const auto& i) { return i.type == kTokenRingType; });
@@ -81,7 +86,7 @@ class Names {
 };
 
 NodeInfo boxOf(const NETADDRESS& address, const DeviceReading& d, Names& names,
-               std::uint8_t interfaceByte) {
+               std::uint32_t interfaceIndex) {
     NodeInfo n;
     Shape shape = shapeOf(d);
     n.mac = ownMac(d);
@@ -90,7 +95,7 @@ NodeInfo boxOf(const NETADDRESS& address, const DeviceReading& d, Names& names,
     n.symbol = boxSymbol(shape);
     n.address = address;
     n.source = CounterSource::Interface;
-    n.interfaceByte = interfaceByte;
+    n.interfaceIndex = interfaceIndex;
     n.queryKey = describe(d);
     n.name = d.sysName;
     if (auto known = names.find(address)) {
@@ -109,8 +114,8 @@ std::vector<NodeInfo> portStations(const DeviceReading& d, const Mac& hubMac) {
         NodeInfo n;
         n.mac = s.mac;
         n.hubMac = hubMac;
-        n.slot = static_cast<std::uint8_t>(s.group);
-        n.port = static_cast<std::uint8_t>(s.port);
+        n.slot = locationByte(s.group);
+        n.port = locationByte(s.port);
         n.source = CounterSource::RepeaterPort;
         n.activity = s.operational ? kActive : kInactive;
         out.push_back(n);
@@ -121,10 +126,11 @@ std::vector<NodeInfo> portStations(const DeviceReading& d, const Mac& hubMac) {
         n.mac = l.mac;
         n.hubMac = hubMac;
         n.slot = 1;
-        n.port = static_cast<std::uint8_t>(l.port);
+        n.port = locationByte(l.port);
+        // A port that names no interface leaves the station without counters: the port
+        // number is no interface index.
         auto ifIndex = d.basePorts.find(l.port);
-        n.interfaceByte =
-            static_cast<std::uint8_t>(ifIndex != d.basePorts.end() ? ifIndex->second : l.port);
+        n.interfaceIndex = ifIndex != d.basePorts.end() ? ifIndex->second : 0;
         n.source = CounterSource::BridgePort;
         out.push_back(n);
     }
@@ -152,7 +158,7 @@ std::vector<NodeInfo> ringStations(const DeviceReading& d, const Mac& own) {
         NodeInfo n;
         n.mac = s->mac;
         n.hubMac = own;
-        n.interfaceByte = static_cast<std::uint8_t>(s->ifIndex);
+        n.interfaceIndex = s->ifIndex;
         n.source = CounterSource::RingStation;
         n.activity = s->active ? kActive : kInactive;
         n.symbol = "TRSTATION";
@@ -179,11 +185,11 @@ Topology makeTopology(const NETADDRESS& address, const DeviceReading& d,
             break;
         }
     if (shape == Shape::Ring) interfaceIndex = d.ring.front().ifIndex;
-    t.interfaceByte = static_cast<std::uint8_t>(interfaceIndex);
+    t.interfaceIndex = interfaceIndex;
     t.ringNumber = static_cast<std::uint16_t>(shape == Shape::Ring ? interfaceIndex : 0);
-    if (d.rmon) vRecordRmonAgent(address, t.slotByte, t.interfaceByte);
+    if (d.rmon) vRecordRmonAgent(address, t.slotByte, t.interfaceIndex);
 
-    t.nodes.push_back(boxOf(address, d, names, t.interfaceByte));
+    t.nodes.push_back(boxOf(address, d, names, t.interfaceIndex));
     // A box hangs on itself, at its first slot: its commands and statistics go to its own
     // agent.
     auto ownBox = [](NodeInfo& box) {

@@ -99,7 +99,8 @@ void fillRecord(stTOPO_RECORD& rec, const NodeInfo& n, std::uint16_t segmentType
     rec.portKey2 = segmentType;
     rec.slot = n.slot;
     rec.port = n.port;
-    rec.interfaceByte = n.interfaceByte;
+    rec.interfaceByte = interfaceByteOf(n.interfaceIndex);
+    rec.interfaceIndex = n.interfaceIndex;
     rec.nodeKind = n.kind;
     rec.activity = n.activity;
     if (n.queryKey != 0) {
@@ -154,7 +155,8 @@ HGLOBAL hBuildTopoReply(const Topology& t, int recordsPerPage) {
     reply->segmentType = static_cast<std::uint16_t>(t.type);
     auto seconds = static_cast<std::uint64_t>(std::time(nullptr));
     reply->timeStamp = static_cast<std::uint32_t>(seconds + 2209075200ull);
-    reply->interfaceByte = t.interfaceByte;
+    reply->interfaceByte = interfaceByteOf(t.interfaceIndex);
+    reply->interfaceIndex = t.interfaceIndex;
     reply->slotByte = t.slotByte;
     reply->addressCount = static_cast<std::uint16_t>(kAddressesPerRecord);
     auto* handles = reinterpret_cast<LeUint16*>(h.data() + sizeof(stTOPO_REPLY));

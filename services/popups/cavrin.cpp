@@ -34,8 +34,9 @@ std::optional<PopupSource> sourceOf(const D& d, const std::string& groupName) {
     s.community = std::string(d.community.view());
     s.timeout = d.timeout;
     s.label = std::string(d.label.view());
-    // An Ethernet station's interface is its port (a switch's bridge port is its interface).
-    s.instance.integer = d.kindCode == 1 && d.port != 0 ? d.port : 0;
+    // The interface of its counters (0: the target has none); a port number is no
+    // interface index.
+    s.instance.integer = interfaceOf(d);
     s.instance.slot = d.slot;
     s.instance.port = d.port;
     std::memcpy(s.instance.mac, d.mac, 6);
@@ -53,20 +54,17 @@ void open(PopupStyle style, std::optional<PopupSource> source) {
 
 void vOpenGroupPopup(const stGROUP_POPUP& d) {
     auto s = sourceOf(d, std::string(d.group.view()));
-    if (s && !s->instance.integer) s->instance.integer = d.interface;
     open(PopupStyle::Values, std::move(s));
 }
 
 void vOpenRecorderPopup(const stRECORDER_POPUP& d) {
     auto s = sourceOf(d, std::to_string(d.group.get()));
-    if (s && !s->instance.integer) s->instance.integer = d.interface;
     open(PopupStyle::Recorder, std::move(s));
 }
 
 int iOpenActivityPopup(const stACTIVITY_POPUP& d) {
     auto s = sourceOf(d, std::to_string(d.group.get()));
     if (!s) return -1;
-    if (!s->instance.integer) s->instance.integer = d.interface;
     open(PopupStyle::Activity, std::move(s));
     return 0;
 }

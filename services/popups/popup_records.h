@@ -33,10 +33,10 @@ struct stGROUP_POPUP {
     std::uint8_t zero137[12];
     LeUint16 segmentType;  // +149
     LeUint16 zero151;
-    LeUint16 kindCode;   // +153
-    LeUint16 interface;  // +155 (a chart cell: a 32-bit value over +157)
-    LeUint16 zero157;
-    std::uint8_t slot;  // +159
+    LeUint16 kindCode;       // +153
+    LeUint16 interface;      // +155: with interfaceHigh, the whole interface index
+    LeUint16 interfaceHigh;  // +157
+    std::uint8_t slot;       // +159
     std::uint8_t port;
     std::uint8_t mac[6];  // +161
     std::uint8_t zero167[23];
@@ -74,10 +74,10 @@ struct stRECORDER_POPUP {
     FixedText<72> label;   // +48
     LeUint16 segmentType;  // +120
     LeUint16 zero122;
-    LeUint16 kindCode;   // +124
-    LeUint16 interface;  // +126
-    LeUint16 zero128;
-    std::uint8_t slot;  // +130
+    LeUint16 kindCode;       // +124
+    LeUint16 interface;      // +126: with interfaceHigh, the whole interface index
+    LeUint16 interfaceHigh;  // +128
+    std::uint8_t slot;       // +130
     std::uint8_t port;
     std::uint8_t mac[6];  // +132
     std::uint8_t zero138[31];
@@ -111,10 +111,10 @@ struct stACTIVITY_POPUP {
     FixedText<72> label;   // +40
     LeUint16 segmentType;  // +112
     LeUint16 zero114;
-    LeUint16 kindCode;   // +116
-    LeUint16 interface;  // +118
-    LeUint16 zero120;
-    std::uint8_t slot;  // +122
+    LeUint16 kindCode;       // +116
+    LeUint16 interface;      // +118: with interfaceHigh, the whole interface index
+    LeUint16 interfaceHigh;  // +120
+    std::uint8_t slot;       // +122
     std::uint8_t port;
     std::uint8_t mac[6];  // +124
     std::uint8_t zero130[31];
@@ -135,6 +135,18 @@ static_assert(offsetof(stACTIVITY_POPUP, label) == 40 && offsetof(stACTIVITY_POP
               offsetof(stACTIVITY_POPUP, interfaceByte2) == 161 &&
               offsetof(stACTIVITY_POPUP, group) == 170 &&
               offsetof(stACTIVITY_POPUP, community) == 176);
+
+// A descriptor's interface index is 32-bit over its interface word and the word after it;
+// the interface bytes further on hold it only when it is below 256, and 0 otherwise.
+template <typename D>
+void putInterface(D& d, std::uint32_t index) {
+    d.interface = static_cast<std::uint16_t>(index);
+    d.interfaceHigh = static_cast<std::uint16_t>(index >> 16);
+}
+template <typename D>
+std::uint32_t interfaceOf(const D& d) {
+    return d.interface.get() | static_cast<std::uint32_t>(d.interfaceHigh.get()) << 16;
+}
 
 // The texts of a request: the label is cut to its field; false when the community does not
 // fit whole (the request must then not be sent).

@@ -12,10 +12,12 @@ namespace veltrx::stats {
 struct stCOLLECTION_PARAMS {
     LeUint16 rmonSequence;  // +0: the RMON host table's index
     LeUint16 zero2;
-    std::uint8_t slot;    // +4
-    std::uint8_t port;    // +5
-    std::uint8_t mac[6];  // +6
-    std::uint8_t zero12[31];
+    std::uint8_t slot;        // +4
+    std::uint8_t port;        // +5
+    std::uint8_t mac[6];      // +6
+    LeUint32 interfaceIndex;  // +12: the interface of the counters, whole (0 none); the
+                              // interface bytes below hold it only when it is below 256
+    std::uint8_t zero16[27];
     std::uint8_t interfaceByte2;  // +43
     LeUint16 zero44;
     std::uint8_t interfaceByte;     // +46
@@ -25,7 +27,8 @@ struct stCOLLECTION_PARAMS {
     LeUint16 zero50;
 };
 static_assert(sizeof(stCOLLECTION_PARAMS) == 52 && alignof(stCOLLECTION_PARAMS) == 1);
-static_assert(offsetof(stCOLLECTION_PARAMS, interfaceByte2) == 43 &&
+static_assert(offsetof(stCOLLECTION_PARAMS, interfaceIndex) == 12 &&
+              offsetof(stCOLLECTION_PARAMS, interfaceByte2) == 43 &&
               offsetof(stCOLLECTION_PARAMS, interfaceByte) == 46 &&
               offsetof(stCOLLECTION_PARAMS, hubInterfaceByte) == 49);
 

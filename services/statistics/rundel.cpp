@@ -102,10 +102,10 @@ INSTANCEBLOCK instanceOf(InstanceFrom from, const stCOLLECTION_PARAMS& p) {
             b.port = p.port;
             break;
         case InstanceFrom::Interface:
-            b.integer = p.interfaceByte;
+            b.integer = p.interfaceIndex;
             break;
         case InstanceFrom::InterfaceMac:
-            b.integer = p.interfaceByte;
+            b.integer = p.interfaceIndex;
             std::memcpy(b.mac, p.mac, 6);
             break;
         case InstanceFrom::SequenceMac:
@@ -220,7 +220,12 @@ void startPoll(int id, Collection& c) {
     c.inFlight = true;
     ++service().inFlight;
     ++poll->open;  // held while the gets are asked
-    for (const auto& [from, names] : groups) ask(poll, *a, names, instanceOf(from, c.params));
+    for (const auto& [from, names] : groups) {
+        // Without an interface there is nothing to ask for: those counters read nothing.
+        bool byInterface = from == InstanceFrom::Interface || from == InstanceFrom::InterfaceMac;
+        if (byInterface && c.params.interfaceIndex.get() == 0) continue;
+        ask(poll, *a, names, instanceOf(from, c.params));
+    }
     if (--poll->open == 0) finishPoll(poll);
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/core/diagnostics.h"
@@ -27,7 +29,14 @@ constexpr std::uint64_t kReceiverStartMs = 5000;
 constexpr std::uint32_t kStartPollMs = 10;
 constexpr UINT kWatchTimer = 1;
 constexpr UINT kWatchIntervalMs = 1000;
-constexpr int kDeliveryChunk = 500;  // traps handed over before the loop runs again
+// The receiver wakes its clients at each commit: a wake within this long of the last
+// delivery waits for the rest of it, so that a flood reaches the windows in large batches
+// and they draw once for each, while a lone trap comes at once.
+constexpr UINT kGatherTimer = 2;
+constexpr UINT kGatherMs = 20;
+constexpr WPARAM kGoOn = 1;               // a wake of the client itself: the next chunk, at once
+constexpr int kDeliveryChunk = 2000;      // traps handed over before the loop runs again
+constexpr std::size_t kSpareBlocks = 64;  // trap blocks kept for reuse once given back
 
 void copyText(std::string_view text, char* out, int size) {
     if (!out || size <= 0) return;
@@ -79,22 +88,64 @@ class TrapClient {
             windows_.push_back(window);
         return true;
     }
+    // The last row handed to this process's windows while any is registered: what a
+    // window loads from the store goes up to it, and what comes later arrives live.
+    std::optional<std::int64_t> deliveredUpTo() const {
+        return windows_.empty() ? std::nullopt : std::optional(lastRow_);
+    }
     void remove(HWND window) {
         std::erase(windows_, window);
         if (windows_.empty() && window_ != kNoWindow) {
             KillTimer(window_, kWatchTimer);
+            KillTimer(window_, kGatherTimer);
+            gathering_ = false;
             DestroyWindow(window_);
             window_ = kNoWindow;
+            // Opened afresh at the next use, in the home of that time.
+            store_.reset();
+            kinds_.reset();
+            for (HGLOBAL h : spare_) vTrackedGlobalFree(h, "bildorn", __LINE__);
+            spare_.clear();
+            ours_.clear();
         }
     }
 
+    // A trap block given back: kept for the next trap when it is one of ours.
+    bool giveBack(HGLOBAL h) {
+        if (!ours_.contains(raw(h))) return false;
+        if (spare_.size() >= kSpareBlocks) {
+            ours_.erase(raw(h));
+            vTrackedGlobalFree(h, "bildorn", __LINE__);
+        } else {
+            spare_.push_back(h);
+        }
+        return true;
+    }
+
   private:
+    // A block for one trap: a given-back one, or a new one. Taking a fresh block from the
+    // shared file costs more than the rest of a trap's way to the window.
+    HGLOBAL takeBlock() {
+        if (!spare_.empty()) {
+            HGLOBAL h = spare_.back();
+            spare_.pop_back();
+            return h;
+        }
+        HGLOBAL h = hTrackedGlobalAlloc(GHND, sizeof(stBILDORN_TRAP), "bildorn", __LINE__);
+        if (h != kNoBlock) ours_.insert(raw(h));
+        return h;
+    }
+
     bool ensureWindow() {
         if (window_ != kNoWindow) return true;
         wake_ = RegisterWindowMessage(kNewTrapsMessage);
         RegisterClass({kClientClass, [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
                            if (m == wake_ && wake_ != 0) {
-                               deliver();
+                               if (w == kGoOn ||
+                                   currentClock().nowMs() >= lastDelivery_ + kGatherMs)
+                                   deliver();
+                               else
+                                   gather();
                                return 0;
                            }
                            return DefWindowProc(h, m, w, l);
@@ -118,15 +169,20 @@ class TrapClient {
         TrapStore* s = store();
         if (!s) return;
         auto rows = s->rowsAfter(lastRow_, kDeliveryChunk);
-        if (!rows) return;
+        if (!rows || rows->empty()) return;
         delivering_ = true;
+        lastDelivery_ = currentClock().nowMs();
+        const std::vector<HWND> targets = windows_;
         for (const StoredTrap& t : *rows) {
             lastRow_ = t.row;
-            for (HWND target : std::vector<HWND>(windows_)) {
-                HGLOBAL h = hTrackedGlobalAlloc(GHND, sizeof(stBILDORN_TRAP), "bildorn", __LINE__);
+            for (HWND target : targets) {
+                // A window that left meanwhile would never give its block back.
+                if (std::find(windows_.begin(), windows_.end(), target) == windows_.end()) continue;
+                HGLOBAL h = takeBlock();
                 if (h == kNoBlock) continue;
                 if (auto* p =
                         static_cast<stBILDORN_TRAP*>(lpTrackedGlobalLock(h, "bildorn", __LINE__))) {
+                    *p = stBILDORN_TRAP{};
                     p->source = t.source;
                     p->severity = static_cast<std::uint16_t>(t.severity);
                     p->helpContext = static_cast<std::int16_t>(t.helpContext);
@@ -134,6 +190,7 @@ class TrapClient {
                     p->time = static_cast<std::int32_t>(t.time);
                     p->typeText.assign(t.typeText);
                     p->description.assign(t.description);
+                    p->row = t.row;
                     vTrackedGlobalUnlock(h, "bildorn", __LINE__);
                 }
                 SendMessage(target, WM_TRAP_NOTIFY, 0, MAKELPARAM(raw(h), 0));
@@ -141,14 +198,28 @@ class TrapClient {
         }
         delivering_ = false;
         // More wait: let the loop breathe, then go on.
-        if (static_cast<int>(rows->size()) == kDeliveryChunk) PostMessage(window_, wake_, 0, 0);
+        if (static_cast<int>(rows->size()) == kDeliveryChunk) PostMessage(window_, wake_, kGoOn, 0);
+    }
+
+    void gather() {
+        if (gathering_) return;
+        gathering_ = true;
+        SetTimer(window_, kGatherTimer, kGatherMs, [this](HWND h, UINT id, UINT, std::uint32_t) {
+            KillTimer(h, id);
+            gathering_ = false;
+            deliver();
+        });
     }
 
     std::vector<HWND> windows_;
+    std::vector<HGLOBAL> spare_;
+    std::set<std::uint16_t> ours_;  // the trap blocks this client made and has not freed
     HWND window_ = kNoWindow;
     UINT wake_ = 0;
     std::int64_t lastRow_ = 0;
     bool delivering_ = false;
+    bool gathering_ = false;
+    std::uint64_t lastDelivery_ = 0;
     bool starting_ = false;
     std::unique_ptr<TrapStore> store_;
     std::unique_ptr<TrapKindTable> kinds_;
@@ -209,8 +280,12 @@ std::int16_t iGetTrapNumberB(const stBILDORN_TRAP* trap) {
     return trap ? trap->trapId.get() : 0;
 }
 
+std::int64_t lGetTrapRow(const stBILDORN_TRAP* trap) {
+    return trap ? trap->row.get() : 0;
+}
+
 void vFreeTrap(HGLOBAL trap) {
-    vTrackedGlobalFree(trap, "bildorn", __LINE__);
+    if (!TrapClient::get().giveBack(trap)) vTrackedGlobalFree(trap, "bildorn", __LINE__);
 }
 
 int iQueryTrapList(const TRAPQUERY* query, int count, TRAPHISTREC* buffer) {
@@ -219,11 +294,13 @@ int iQueryTrapList(const TRAPQUERY* query, int count, TRAPHISTREC* buffer) {
     if (!s) return -1;
     std::span<const NETADDRESS> addresses(query->addresses,
                                           query->addresses ? query->addressCount : 0);
+    // A trap that this process's windows are yet to get live is not counted here as well.
+    std::optional<std::int64_t> upTo = TrapClient::get().deliveredUpTo();
     if (count <= 0) {
-        auto n = s->countOf(addresses);
+        auto n = s->countOf(addresses, upTo);
         return n ? static_cast<int>(std::min<std::int64_t>(*n, INT32_MAX)) : -1;
     }
-    auto rows = s->history(addresses, count);
+    auto rows = s->history(addresses, count, upTo);
     if (!rows) return -1;
     for (std::size_t i = 0; i < rows->size(); ++i) {
         TRAPHISTREC& r = buffer[i];
@@ -232,6 +309,7 @@ int iQueryTrapList(const TRAPQUERY* query, int count, TRAPHISTREC* buffer) {
         r.trapId = static_cast<std::uint16_t>((*rows)[i].trapId);
         r.severity = static_cast<std::uint16_t>((*rows)[i].severity);
         r.description.assign((*rows)[i].description);
+        r.row = (*rows)[i].row;
     }
     return static_cast<int>(rows->size());
 }
@@ -245,7 +323,8 @@ std::int32_t lTrapRecordQuery(const TRAPQUERY* query) {
     std::span<const std::uint16_t> ids(query->ids, query->ids ? query->idCount : 0);
     std::optional<std::int64_t> time;
     if (query->kind == kDeleteByIdsTime) time = query->time;
-    auto n = s->remove(addresses, ids, time);
+    std::span<const std::int64_t> rows(query->rows, query->rows ? query->rowCount : 0);
+    auto n = s->remove(addresses, ids, time, rows);
     return n ? static_cast<std::int32_t>(*n) : -1;
 }
 

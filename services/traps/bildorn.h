@@ -28,12 +28,16 @@ std::int32_t lGetTrapTime(const stBILDORN_TRAP* trap);
 int iGetTrapTypeText(const stBILDORN_TRAP* trap, char* text, int size);
 std::int16_t iGetTrapNumberA(const stBILDORN_TRAP* trap);  // help context
 std::int16_t iGetTrapNumberB(const stBILDORN_TRAP* trap);  // trap id
+std::int64_t lGetTrapRow(const stBILDORN_TRAP* trap);      // the store's number of it
 void vFreeTrap(veltrx::HGLOBAL trap);
 
 // Kind 1: with count 0 the number of stored traps of the addresses; with a buffer of count
-// records, the newest count of them, oldest first; the number filled. -1 on failure.
+// records, the newest count of them, oldest first; the number filled. -1 on failure. While
+// a window of this process is registered, only the traps already handed to it live count:
+// the later ones reach it as WM_TRAP_NOTIFY.
 int iQueryTrapList(const TRAPQUERY* query, int count, TRAPHISTREC* buffer);
-// Kinds 5 and 7: deletes; the number deleted, -1 when the store failed.
+// Kinds 5 and 7: deletes; the number deleted, -1 when the store failed. With rows, only
+// those of the stored traps that match go.
 std::int32_t lTrapRecordQuery(const TRAPQUERY* query);
 
 void vGetSeverityLabel(int index, char* text);  // text holds 32 bytes

@@ -1,5 +1,7 @@
 #include "services/traps/trap_kinds.h"
 
+#include <algorithm>
+
 #include "platform/core/home.h"
 #include "platform/core/text.h"
 
@@ -107,6 +109,12 @@ TrapKindTable TrapKindTable::load(const IniFile& ini) {
     return t;
 }
 
+int TrapKindTable::firstFreeId() const {
+    int last = std::max(999, unknownTrapId_);
+    for (const TrapKind& k : kinds_) last = std::max(last, k.trapId);
+    return last + 1;
+}
+
 const Severity& TrapKindTable::severity(int index) const {
     static const Severity kNone{"N/A", 0, 0};
     return index >= 0 && index < kSeverityCount ? severities_[index] : kNone;
@@ -126,6 +134,7 @@ TrapClass TrapKindTable::classify(const snmp::Pdu& trap) const {
     }
     std::string enterprise = formatObjectId(trap.enterprise);
     TrapClass c;
+    c.listed = false;
     c.trapId = unknownTrapId_;
     c.severity = unknownSeverity_;
     c.typeText =

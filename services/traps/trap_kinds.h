@@ -39,6 +39,7 @@ struct TrapClass {
     int helpContext = 0;
     std::string typeText;
     std::string description;
+    bool listed = true;  // false: of no kind of the table
 };
 
 class TrapKindTable {
@@ -50,6 +51,9 @@ class TrapKindTable {
     TrapClass classify(const snmp::Pdu& trap) const;
     const Severity& severity(int index) const;
     const std::vector<TrapKind>& kinds() const { return kinds_; }
+    // The first id that no listed kind uses, at least 1000: where the ids of the kinds
+    // that the table does not list begin.
+    int firstFreeId() const;
 
   private:
     std::vector<TrapKind> kinds_;

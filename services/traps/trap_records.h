@@ -27,14 +27,16 @@ struct stBILDORN_TRAP {
     LeInt32 time;  // seconds since 1970-01-01
     FixedText<kTrapTextSize> typeText;
     FixedText<kTrapTextSize> description;
+    LeInt<std::int64_t> row;  // the store's number of the trap: what deletes exactly it
 };
-static_assert(sizeof(stBILDORN_TRAP) == 533 && alignof(stBILDORN_TRAP) == 1);
+static_assert(sizeof(stBILDORN_TRAP) == 541 && alignof(stBILDORN_TRAP) == 1);
 
 // One stored trap, as a history query fills it.
 struct TRAPHISTREC {
     std::uint8_t unused0[4];
     LeInt32 time;
-    std::uint8_t unused8[11];
+    LeInt<std::int64_t> row;  // the store's number of the trap
+    std::uint8_t unused16[3];
     LeUint16 trapId;
     LeUint16 severity;
     FixedText<kHistoryDescriptionSize> description;
@@ -56,6 +58,9 @@ struct TRAPQUERY {
     std::int32_t time2 = 0;
     std::uint16_t idCount = 0;
     const std::uint16_t* ids = nullptr;
+    // A delete limited to these stored traps (the rows that the window shows), when given.
+    std::uint32_t rowCount = 0;
+    const std::int64_t* rows = nullptr;
 };
 
 }  // namespace veltrx::traps

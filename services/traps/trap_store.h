@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,9 @@ struct StoredTrap {
     int helpContext = 0;
     std::string typeText;
     std::string description;
+    // A trap of no listed kind: the store gives each such kind (its type text, which names
+    // the enterprise, generic and specific numbers) an id of its own in place of trapId.
+    bool unknownKind = false;
 };
 
 class TrapStore {
@@ -39,24 +43,38 @@ class TrapStore {
 
     // Appends the traps in one transaction; false (and nothing stored) on failure.
     bool append(std::span<const StoredTrap> traps);
+    // The ids that kinds of no listed kind are given: from first on, up to the largest that
+    // a live trap carries; past it they keep the trapId they came with.
+    void setUnknownKindIds(int first) { firstKindId_ = first; }
+    static constexpr int kLastKindId = 32767;
     // The last row, 0 for none; nullopt on failure.
     std::optional<std::int64_t> lastRow();
     // Rows after `after`, oldest first, at most limit.
     std::optional<std::vector<StoredTrap>> rowsAfter(std::int64_t after, int limit);
-    // The number of stored traps of these addresses.
-    std::optional<std::int64_t> countOf(std::span<const NETADDRESS> addresses);
-    // The newest `limit` traps of these addresses, oldest first.
-    std::optional<std::vector<StoredTrap>> history(std::span<const NETADDRESS> addresses,
-                                                   int limit);
-    // Deletes the traps with those ids from those addresses (and of that time when given);
-    // the number deleted, nullopt on failure.
+    // The number of stored traps of these addresses (up to row upTo when given).
+    std::optional<std::int64_t> countOf(std::span<const NETADDRESS> addresses,
+                                        std::optional<std::int64_t> upTo = std::nullopt);
+    // The newest `limit` traps of these addresses (up to row upTo), oldest first.
+    std::optional<std::vector<StoredTrap>> history(std::span<const NETADDRESS> addresses, int limit,
+                                                   std::optional<std::int64_t> upTo = std::nullopt);
+    // Deletes the traps with those ids from those addresses (and of that time when given,
+    // and among those rows when any are given); the number deleted, nullopt on failure.
     std::optional<std::int64_t> remove(std::span<const NETADDRESS> addresses,
                                        std::span<const std::uint16_t> ids,
-                                       std::optional<std::int64_t> time);
+                                       std::optional<std::int64_t> time,
+                                       std::span<const std::int64_t> rows = {});
 
   private:
     bool fail(const char* what);
+    struct KindStatements {
+        store::Statement find, next, add;
+    };
+    std::optional<int> kindId(const std::string& kind, KindStatements& sql,
+                              std::vector<std::string>& added);
     store::Database db_;
+    int firstKindId_ = 1000;
+    int nextKindId_ = 0;  // 0: read from the store at the next new kind
+    std::map<std::string, int, std::less<>> kindIds_;
     std::string error_;
 };
 

@@ -97,6 +97,34 @@ TEST(AlarmRows, SortedPlacementPutsNewerAboveAndMovesAMergedRow) {
     EXPECT_EQ(r.grid.rows(), 4);
 }
 
+// A header double-click sorts by its column first, gravest or newest on top, and keeps the
+// second and third keys of the last dialog sort for the ties.
+TEST(AlarmRows, AHeaderSortKeepsTheDialogsSecondAndThirdKeys) {
+    Rows r("");
+    r.rows.place(alarm("10.1.1.1", "A", 5, 100), true);
+    r.rows.place(alarm("10.1.1.3", "B", 5, 101), true);
+    r.rows.place(alarm("10.1.1.2", "C", 5, 102), true);
+    r.rows.place(alarm("10.1.1.9", "D", 1, 103), true);
+    r.rows.place(alarm("10.1.1.8", "E", 11, 104), true);
+    SortKeys dialog;
+    dialog.key[0] = 6;  // Type, ascending
+    dialog.order[0] = 0;
+    dialog.key[1] = 1;  // Net Address, descending
+    dialog.order[1] = 1;
+    vApplySort(r.rows, dialog);
+    auto addresses = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < r.grid.rows(); ++i) out.push_back(r.grid.cellText(i, 0).toStdString());
+        return out;
+    };
+    EXPECT_EQ(addresses(), (std::vector<std::string>{"10.1.1.1", "10.1.1.3", "10.1.1.2", "10.1.1.9",
+                                                     "10.1.1.8"}));
+    ASSERT_TRUE(sortByHeader(r.rows, 3, dialog));  // Severity
+    EXPECT_EQ(addresses(), (std::vector<std::string>{"10.1.1.8", "10.1.1.3", "10.1.1.2", "10.1.1.1",
+                                                     "10.1.1.9"}));
+    EXPECT_TRUE(r.grid.headerBold(2));
+}
+
 TEST(DeleteBatch, GroupsIdsOfOneAddressAndAddressesOfOneId) {
     std::vector<std::pair<int, int>> queries;  // addresses, ids
     auto record = [&](const traps::TRAPQUERY& q) {
@@ -141,22 +169,36 @@ TEST(DeleteBatch, RowsOfAFailedQueryStay) {
     EXPECT_EQ(r.grid.rows(), 0);
 }
 
-TEST(DeleteBatch, RowsOfTheSameTrapsAsADeletedRowLeaveWithIt) {
+// Rows of one address and trap id that the grid shows apart: deleting one takes exactly the
+// stored traps it shows (a merged row all of its own) and leaves the others, in the grid and
+// in the store.
+TEST(DeleteBatch, RowsShownApartAreDeletedApart) {
     Rows r("");
-    r.rows.place(alarm("10.1.1.1", "A", 4, 100), true);
-    r.rows.place(alarm("10.1.1.1", "B", 4, 101), true);
-    r.rows.place(alarm("10.1.1.1", "C", 5, 102), true);
-    r.rows.place(alarm("10.1.1.2", "A", 4, 103), true);
+    std::int64_t stored = 0;
+    auto place = [&](const std::string& address, const std::string& type) {
+        AlarmText a = alarm(address, type, 4, 100 + stored);
+        a.storeRow = ++stored;
+        r.rows.place(a, true);
+    };
+    place("10.1.1.1", "A");
+    place("10.1.1.1", "B");  // the same trap id as A
+    place("10.1.1.1", "A");  // merges into A's row
+    place("10.1.1.2", "A");
     const int type = r.rows.settings().trapTypePosition - 1;
     for (int i = 0; i < r.grid.rows(); ++i)
         if (r.grid.cellText(i, 0) == "10.1.1.1" && r.grid.cellText(i, type) == "A")
             r.grid.setSelected(i, true);
-    DeleteOutcome out = deleteSelected(r.rows, [](const traps::TRAPQUERY&) { return 2; });
+    std::vector<std::int64_t> asked;
+    DeleteOutcome out = deleteSelected(r.rows, [&](const traps::TRAPQUERY& q) {
+        asked.assign(q.rows, q.rows + q.rowCount);
+        return static_cast<std::int32_t>(q.rowCount);
+    });
     EXPECT_EQ(out.deleted, 2);
+    EXPECT_EQ(asked, (std::vector<std::int64_t>{1, 3}));
     std::vector<std::string> left;
     for (int i = 0; i < r.grid.rows(); ++i)
         left.push_back((r.grid.cellText(i, 0) + " " + r.grid.cellText(i, type)).toStdString());
-    EXPECT_EQ(left, (std::vector<std::string>{"10.1.1.2 A", "10.1.1.1 C"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"10.1.1.2 A", "10.1.1.1 B"}));
 }
 
 TEST(SavedText, HeaderAndAllRowsOrOnlyTheSelected) {
@@ -188,16 +230,16 @@ TEST(CommandLine, SwitchesAndFilterFiles) {
 
 TEST(SortCriteria, AFourthKeyPushesTheOldestBack) {
     SortCriteria c(5, SortKeys{});
-    EXPECT_FALSE(c.keys());
+    EXPECT_EQ(c.keys().key[0], -1);
     for (int i = 0; i < 4; ++i) c.add(0);  // positions 0, 1, 2, then 3
     ASSERT_EQ(c.sortItems().size(), 3u);
     EXPECT_EQ(c.sortItems()[0].position, 3);
     EXPECT_EQ(c.available(), (std::vector<int>{0, 4}));
     c.setOrder(0, 1);
-    auto k = c.keys();
-    ASSERT_TRUE(k);
-    EXPECT_EQ(k->key[0], 4);
-    EXPECT_EQ(k->order[0], 1);
+    SortKeys k = c.keys();
+    EXPECT_EQ(k.key[0], 4);
+    EXPECT_EQ(k.order[0], 1);
+    EXPECT_EQ(k.key[1], 3);
 }
 
 TEST(Settings, ColumnsColoursAndFloatingMenu) {

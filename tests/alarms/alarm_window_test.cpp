@@ -12,11 +12,19 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include "alarms/main_frame.h"
 #include "platform/core/home.h"
@@ -120,14 +128,18 @@ class AlarmWindowTest : public ::testing::Test {
         }
         ASSERT_TRUE(store.append(batch));
     }
-    void sendTrap(int specific) {
+    void sendTrap(int specific) { sendTrapFrom(specific, 1); }
+    void sendTrapFrom(int specific, int device) {
         snmp::Message m;
         m.community = "public";
         m.pdu.type = snmp::PduType::Trap;
         m.pdu.enterprise = {1, 3, 6, 1, 4, 1, 32473};
-        m.pdu.agentAddress = {127, 0, 10, 1};
+        m.pdu.agentAddress = {127, 0, 10, static_cast<std::uint8_t>(device)};
         m.pdu.genericTrap = 6;
         m.pdu.specificTrap = specific;
+        m.pdu.varbinds.push_back(
+            {{1, 3, 6, 1, 2, 1, 2, 2, 1, 1, static_cast<std::uint32_t>(specific)},
+             snmp::Value::integer(specific)});
         std::vector<std::uint8_t> bytes = *snmp::encode(m);
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -137,6 +149,68 @@ class AlarmWindowTest : public ::testing::Test {
                  sizeof to);
     }
     static int rowsOf(CMainFrame& f) { return f.rows().grid().rows(); }
+    // Runs act on the next modal dialog of this process once it shows, as a user would.
+    static void whenModal(std::function<void(QDialog&)> act) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            act(*d);
+        });
+        poll->start(20);
+    }
+    static std::vector<bool> boldHeaders(CMainFrame& f) {
+        std::vector<bool> bold;
+        for (int c = 0; c < f.rows().grid().visibleColumns(); ++c)
+            bold.push_back(f.rows().grid().headerBold(c));
+        return bold;
+    }
+    // The traps in the store, counted.
+    static std::int64_t storedTotal() {
+        sqlite3* db = nullptr;
+        std::int64_t n = -1;
+        if (sqlite3_open_v2(homeFile("traps.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM traps", -1, &s, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_step(s) == SQLITE_ROW)
+                n = sqlite3_column_int64(s, 0);
+            sqlite3_finalize(s);
+        }
+        sqlite3_close(db);
+        return n;
+    }
+    static std::int64_t storedOf(const NETADDRESS& a) {
+        traps::TrapStore store(traps::TrapStore::homeStorePath());
+        return store.countOf(std::span(&a, 1)).value_or(-1);
+    }
+    // The rows whose cell at display position p reads text.
+    static int rowsShowing(CMainFrame& f, ColumnKind kind, const QString& text) {
+        int column = f.rows().settings().positionOf(kind) - 1, n = 0;
+        for (int r = 0; r < rowsOf(f); ++r) n += f.rows().grid().cellText(r, column) == text;
+        return n;
+    }
+    static QString typeOf(int specific) {
+        return QString("Trap 6/%1 of 1.3.6.1.4.1.32473").arg(specific);
+    }
+    // The window does not run while n traps go out at rate a second (as if it were stopped:
+    // its process reads nothing); the receiver must keep and store them all meanwhile.
+    void sendWhileTheWindowStands(int n, int rate) {
+        std::thread sender([&] {
+            auto next = std::chrono::steady_clock::now();
+            constexpr int kBurstsASecond = 500;
+            int burst = std::max(1, rate / kBurstsASecond);
+            for (int i = 0; i < n;) {
+                for (int k = 0; k < burst && i < n; ++k, ++i) sendTrapFrom(i, 1 + i % 50);
+                next += std::chrono::microseconds(1'000'000 / kBurstsASecond);
+                std::this_thread::sleep_until(next);
+            }
+        });
+        sender.join();
+    }
 
     testing::TempHome home_;
     int argc_ = 1;
@@ -169,6 +243,163 @@ TEST_F(AlarmWindowTest, DeletingInOneProcessReloadsAnother) {
     EXPECT_TRUE(waitUntil([&] { return rowsOf(here) == 0; }, in(kWaitMs), kPollMs));
     traps::TrapStore store(traps::TrapStore::homeStorePath());
     EXPECT_EQ(store.countOf(std::span(&a, 1)), 0);
+}
+
+// Five kinds of one device that the kind table does not list: deleting the third row takes
+// only its alarms from the grid and the store, merged ones included.
+TEST_F(AlarmWindowTest, DeleteTakesOnlyTheSelectedKinds) {
+    CMainFrame& f = open({});
+    for (int s : {1, 2, 3, 4, 5, 3}) sendTrap(s);
+    ASSERT_TRUE(waitUntil([&] { return rowsOf(f) == 5; }, in(kWaitMs), kPollMs)) << rowsOf(f);
+    NETADDRESS a = ipAddress(127, 0, 10, 1);
+    ASSERT_TRUE(waitUntil([&] { return storedOf(a) == 6; }, in(kWaitMs), kPollMs));
+    ui::GridModel& grid = f.rows().grid();
+    int third = -1;
+    for (int r = 0; r < grid.rows(); ++r)
+        if (grid.cellText(r, f.rows().settings().positionOf(ColumnKind::TrapType) - 1) == typeOf(3))
+            third = r;
+    ASSERT_GE(third, 0);
+    grid.setSelected(third, true);
+    f.run(kDeleteTraps);
+    EXPECT_EQ(rowsOf(f), 4);
+    EXPECT_EQ(rowsShowing(f, ColumnKind::TrapType, typeOf(3)), 0);
+    EXPECT_EQ(storedOf(a), 4);
+    for (int s : {1, 2, 4, 5}) EXPECT_EQ(rowsShowing(f, ColumnKind::TrapType, typeOf(s)), 1);
+}
+
+// A device's window shows its stored traps by their descriptions: three of one kind (one
+// trap id) with different variables are three rows, and go one by one.
+TEST_F(AlarmWindowTest, StoredTrapsOfOneKindShownApartAreDeletedApart) {
+    NETADDRESS b = ipAddress(127, 0, 10, 2);
+    {
+        traps::TrapStore store(traps::TrapStore::homeStorePath());
+        std::vector<traps::StoredTrap> kind;
+        for (int i = 0; i < 3; ++i) {
+            traps::StoredTrap t;
+            t.source = b;
+            t.trapId = 3;
+            t.time = 1'798'000'000 + i;
+            t.typeText = "Link Down";
+            t.description = "Link Down: ifIndex=" + std::to_string(i);
+            kind.push_back(t);
+        }
+        ASSERT_TRUE(store.append(kind));
+    }
+    CMainFrame& device = open(this->device("127.0.10.2"));
+    ASSERT_EQ(rowsOf(device), 3);
+    device.rows().grid().setSelected(1, true);
+    device.run(kDeleteTraps);
+    EXPECT_EQ(rowsOf(device), 2);
+    EXPECT_EQ(storedOf(b), 2);
+}
+
+// A window that stands still (its process busy or stopped) costs the home no trap: the
+// receiver stores at full rate, and the window catches up once it runs again.
+TEST_F(AlarmWindowTest, AWindowThatStandsStillLosesNoTrap) {
+    setDisplayOrder("NetAddr,TrapType,TimeDate");  // no Count: every trap its own row
+    CMainFrame& f = open({});
+    constexpr int kTraps = 40'000;
+    pid_t receiver = GetWindowProcess(traps::receiverWindow());
+    ASSERT_GT(receiver, 0);
+    int shown = 0;
+    for (int rate : {2'000, 50'000}) {
+        sendWhileTheWindowStands(kTraps, rate);
+        shown += kTraps;
+        EXPECT_EQ(::kill(receiver, 0), 0) << "the receiver ended at " << rate << " a second";
+        EXPECT_TRUE(waitUntil([&] { return storedTotal() == shown; }, in(kWaitMs), kPollMs))
+            << storedTotal() << " stored of " << shown << " at " << rate << " a second";
+        EXPECT_TRUE(waitUntil([&] { return rowsOf(f) == shown; }, in(60'000), kPollMs))
+            << rowsOf(f) << " shown of " << shown << " at " << rate << " a second";
+    }
+}
+
+// A flood, a sort, a delete of every row, and filtered instances that end by SIGTERM and by
+// kill -9: the unfiltered window still shows each new trap.
+TEST_F(AlarmWindowTest, TheLiveViewStaysLiveAfterDeletesAndFilteredInstancesThatEnd) {
+    setDisplayOrder("NetAddr,TrapType,TimeDate");
+    CMainFrame& f = open({});
+    constexpr int kFlood = 2'000;
+    for (int i = 0; i < kFlood; ++i) sendTrap(i);
+    ASSERT_TRUE(waitUntil([&] { return rowsOf(f) == kFlood; }, in(kWaitMs), kPollMs));
+    EXPECT_TRUE(sortByHeader(f.rows(), 3));
+    f.run(kSelectAll);
+    f.run(kDeleteTraps);
+    ASSERT_EQ(rowsOf(f), 0);
+    ASSERT_EQ(storedOf(ipAddress(127, 0, 10, 1)), 0);
+    for (int signal : {SIGTERM, SIGKILL}) {
+        Bellomar other({"-n127.0.10.1"}, home_.path() / "other.err");
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (HWND h : FindWindows(kFilteredClass))
+                    if (GetWindowProcess(h) == other.pid) return true;
+                return false;
+            },
+            in(kWaitMs), kPollMs));
+        ::kill(other.pid, signal);
+        other.exitCode(kWaitMs);
+    }
+    for (int i = 0; i < 5; ++i) {
+        sendTrap(kFlood + i);
+        EXPECT_TRUE(waitUntil([&] { return rowsOf(f) == i + 1; }, in(kWaitMs), kPollMs))
+            << "trap " << i << " was not shown";
+    }
+}
+
+TEST_F(AlarmWindowTest, TheAboutBoxNamesTheProgramAndItsVersion) {
+    CMainFrame& f = open(device("127.0.10.1"));
+    QString title, text;
+    whenModal([&](QDialog& d) {
+        title = d.windowTitle();
+        if (auto* t = d.findChild<QLabel*>("aboutText")) text = t->text();
+        d.accept();
+    });
+    f.run(kAppAbout);
+    EXPECT_EQ(title, "About Alarm Manager");
+    EXPECT_EQ(text, "Alarm Manager Version 1.1");
+}
+
+// The sort dialog's OK: with a key it sorts, marks the key's header and writes the keys;
+// with the list emptied all keys become none and no header stays marked, and nothing more
+// is written.
+TEST_F(AlarmWindowTest, TheSortDialogsOkWithAnEmptyListClearsTheKeys) {
+    storeTraps(ipAddress(127, 0, 10, 1), 3);
+    CMainFrame& f = open(device("127.0.10.1"));
+    ASSERT_EQ(rowsOf(f), 3);
+    auto choose = [](QDialog& d, const char* list, const char* button) {
+        auto* items = d.findChild<QListWidget*>(list);
+        if (items && items->count() > 0) items->item(0)->setSelected(true);
+        if (auto* b = d.findChild<QPushButton*>(button)) b->click();
+        d.accept();
+    };
+    whenModal([&](QDialog& d) { choose(d, "available", "add"); });  // Net Address
+    f.run(kSortDialog);
+    std::vector<bool> bold = boldHeaders(f);
+    EXPECT_TRUE(bold[0]);
+    IniFile ini = IniFile::load(homeFile("BELLOMAR.INI"));
+    EXPECT_EQ(ini.getString("SortOrder", "1"), "NetAddr");
+    EXPECT_EQ(ini.getString("SortOrder", "1_Order"), "Ascending");
+    IniFile::update(homeFile("BELLOMAR.INI"), [](IniFile& i) { i.set("SortOrder", "1", "kept"); });
+    whenModal([&](QDialog& d) { choose(d, "sortItems", "del"); });
+    f.run(kSortDialog);
+    EXPECT_EQ(boldHeaders(f), std::vector<bool>(bold.size(), false));
+    EXPECT_EQ(IniFile::load(homeFile("BELLOMAR.INI")).getString("SortOrder", "1"), "kept");
+}
+
+// A window registers for live traps before it loads the stored ones: what is stored from
+// then on comes live, once, and nothing falls between.
+TEST_F(AlarmWindowTest, StoredTrapsLoadAfterTheRegistrationAndNoneTwice) {
+    setDisplayOrder("NetAddr,TrapDesc,TimeDate");  // no Count: every trap its own row
+    NETADDRESS a = ipAddress(127, 0, 10, 1);
+    storeTraps(a, 3);
+    frames_.push_back(std::make_unique<CMainFrame>(device("127.0.10.1")));
+    CMainFrame& f = *frames_.back();
+    EXPECT_EQ(rowsOf(f), 0) << "loaded before the registration";
+    ASSERT_TRUE(f.registerTraps());
+    EXPECT_EQ(rowsOf(f), 3);
+    storeTraps(a, 2);  // after the registration: these come live
+    EXPECT_TRUE(waitUntil([&] { return rowsOf(f) == 5; }, in(kWaitMs), kPollMs)) << rowsOf(f);
+    vReloadTraps(f.rows());
+    EXPECT_EQ(rowsOf(f), 5);
 }
 
 TEST_F(AlarmWindowTest, PrintGivesAPdfWithTheSelectedRows) {

@@ -212,14 +212,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     drain();
     std::int32_t id = sentRequestId();
     ByteView bytes(data + 1, size - 1);
+    NETADDRESS agent = ipAddress(127, 0, 0, 1);  // as if the agent asked had sent them
     // The bytes as they came, then, when they decode, as the answer to the pending request.
     hPutRxPacket(static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFFF)),
-                 bytes.data(), nullptr);
+                 bytes.data(), &agent);
     if (auto m = snmp::decode(bytes); m && m->pdu.type == snmp::PduType::GetResponse) {
         m->pdu.requestId = id;
         if (auto again = snmp::encode(*m))
             for (int round = 0; round < 3; ++round) {  // a walk asks again: answer it the same way
-                hPutRxPacket(static_cast<std::uint16_t>(again->size()), again->data(), nullptr);
+                hPutRxPacket(static_cast<std::uint16_t>(again->size()), again->data(), &agent);
                 drain();
                 m->pdu.requestId = sentRequestId();
                 if (m->pdu.requestId == 0) break;

@@ -222,11 +222,25 @@ TEST(ScrollSizes, PagesAreWholeLinesAndAThumbStopsOnALine) {
     s.set(130 * 30 + 2, 42 * 80 + 2, 650, 210, 130, 42);
     EXPECT_EQ(s.pageStep(500, s.lineX, s.pageX), 390);
     EXPECT_EQ(s.pageStep(300, s.lineY, s.pageY), 294);
-    EXPECT_EQ(nodeview::ScrollSizes::thumbTrack(37, 10), 30);
+    EXPECT_EQ(nodeview::ScrollSizes::thumbTrack(37, 10, 100), 30);
+    EXPECT_EQ(nodeview::ScrollSizes::thumbTrack(95, 18, 95), 95);  // the last row in full
     nodeview::ScrollSizes missing;
     missing.set(1000, 54722, 0, 0, 0, 0);  // 3,040 rows of 18 pixels: past 16 bits
     EXPECT_EQ(missing.pageY, 5472);
     EXPECT_EQ(missing.lineY, 547);
+}
+
+TEST(ScrollSizes, ABarThatOneDirectionNeedsIsScrolledPastInTheOther) {
+    // 100 list rows and a wide table in an area 400 x 300 with bars 15 pixels thick: the
+    // horizontal bar covers 15 pixels of the rows, so the last row needs that much more.
+    nodeview::ScrollSizes s;
+    s.set(700, 100 * 18 + 2, 200, 90, 40, 18);
+    EXPECT_EQ(s.needs(400, 300, 15, 15), std::make_pair(700 - 400 + 15, 1802 - 300 + 15));
+    // Rows only: the vertical bar narrows the area, which then needs the horizontal too.
+    s.set(395, 1802, 200, 90, 40, 18);
+    EXPECT_EQ(s.needs(400, 300, 15, 15), std::make_pair(10, 1802 - 300 + 15));
+    s.set(300, 200, 200, 90, 40, 18);
+    EXPECT_EQ(s.needs(400, 300, 15, 15), std::make_pair(0, 0));
 }
 
 }  // namespace

@@ -100,6 +100,34 @@ TEST_F(LabNodes, ASwitchShowsItsStationsAndTheHubOnItsUplinkWithTheHubsStations)
     EXPECT_EQ(table().activeCount, 7);
 }
 
+TEST_F(LabNodes, CachedNodesWaitForTheFreshAnswerBeforeTheirStatisticsStart) {
+    ASSERT_TRUE(doc->OnNewDocument("-n127.0.60.1 -t1"));
+    auto pollUntilDone = [&] {
+        return waitUntil(
+            [&] {
+                doc->iOnDocTimer(kPollTimer);
+                return !doc->requestOpen();
+            },
+            in(30000), 20);
+    };
+    doc->bStartTopologyRequest(1);
+    ASSERT_TRUE(pollUntilDone());
+    ASSERT_GT(table().count(), 0);
+    EXPECT_TRUE(doc->statisticsPending());  // a fresh table starts its statistics
+    // A validation: the first poll shows the cached nodes, the next stops every timer of
+    // the document while the fresh answer is still out.
+    doc->bStartTopologyRequest(2);
+    EXPECT_FALSE(doc->statisticsPending());
+    doc->iOnDocTimer(kPollTimer);
+    EXPECT_EQ(host->texts.back(), kTextFromCache);
+    doc->iOnDocTimer(kPollTimer);
+    if (doc->requestOpen()) {
+        EXPECT_FALSE(doc->statisticsPending());
+    }
+    ASSERT_TRUE(pollUntilDone());
+    EXPECT_TRUE(doc->statisticsPending());  // the fresh answer starts them
+}
+
 TEST_F(LabNodes, ARingComesInRingOrderAndAHostShowsItself) {
     ASSERT_TRUE(read(ipAddress(127, 0, 60, 3)));
     EXPECT_EQ(table().segmentType, 3);
@@ -169,6 +197,7 @@ TEST_F(LabCollections, PortCountersMoveAndWhatADeviceLacksStaysApart) {
     ASSERT_GT(family, 0);
     stats::stCOLLECTION_PARAMS p{};
     p.interfaceByte = 1;
+    p.interfaceIndex = 1;
     NETADDRESS agent = ipAddress(127, 0, 60, 4);
     std::int16_t id = -1;
     ASSERT_EQ(iStartCollection(collections, 0, sink, &agent, &p, lGetFamilyHandle(families, family),

@@ -78,6 +78,23 @@ TEST_F(NodeTableTest, PropertiesShowWhatTheirCodesName) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(property(c.node, c.code), c.text) << c.node << "/" << c.code;
+    // A running collection shows a percentage only once it was measured.
+    stSTAT_BLOCK st;
+    ASSERT_EQ(table().iReadStat(2, st), 0);
+    st.color.familyId = 1;
+    st.color.collectionId = 1;
+    st.summary.familyId = 2;
+    ASSERT_EQ(table().iPutStatBlock(2, st), 0);
+    EXPECT_EQ(property(2, kPropPercent), "-- ");
+    EXPECT_EQ(table().iCompareNodes(2, 1, kPropPercent), 0);  // neither has a figure
+    st.summary.percent = 12.5;
+    ASSERT_EQ(table().iPutStatBlock(2, st), 0);
+    EXPECT_EQ(property(2, kPropPercent), "12.50%");
+    EXPECT_LT(table().iCompareNodes(2, 1, kPropPercent), 0);
+    st.color = {};
+    st.color.familyId = st.color.collectionId = -1;
+    st.summary.familyId = -1;
+    ASSERT_EQ(table().iPutStatBlock(2, st), 0);  // nothing for the table to release
     EXPECT_LT(table().iCompareNodes(2, 3, kPropHubLocation), 0);  // without a hub: last
     EXPECT_GT(table().iCompareNodes(1, 2, kPropAddress), 0);      // no address: last
     EXPECT_LT(table().iCompareNodes(1, 2, kPropLocation), 0);

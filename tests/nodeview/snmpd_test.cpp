@@ -1,10 +1,17 @@
 // The services on a real snmpd: a host with only MIB-II shows itself, and the counters of
-// its interface move from one poll to the next.
+// its interface move from one poll to the next; a switch with bridge and ARP tables only,
+// whose interfaces lie above 100,000, shows its stations on their ports' own interfaces.
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "agent_server/agent_srv.h"
+#include "nodeview/target.h"
+#include "platform/core/text.h"
 #include "platform/messaging/loop.h"
+#include "services/popups/group_poller.h"
+#include "services/popups/popup_records.h"
 #include "services/statistics/jaspile.h"
 #include "services/statistics/rundel.h"
 #include "tests/nodeview/node_fixture.h"
@@ -17,9 +24,12 @@ using namespace nodeview;
 
 class SnmpdNodes : public NodeTableTest {
   protected:
+    virtual std::unique_ptr<Snmpd> makeSnmpd() {
+        return std::make_unique<Snmpd>(home_.path() / "snmpd");
+    }
     void SetUp() override {
         NodeTableTest::SetUp();
-        snmpd = std::make_unique<Snmpd>(home_.path() / "snmpd");
+        snmpd = makeSnmpd();
         if (!snmpd->available()) GTEST_SKIP() << "snmpd is not unpacked (scripts/fetch-peers)";
         std::ofstream(home_.path() / "VELTRX.INI")
             << "[Quorvane]\nProtocols=IP\nStacks=WINSOCK\n\n[Network]\nSnmpPort=" << snmpd->port()
@@ -32,25 +42,46 @@ class SnmpdNodes : public NodeTableTest {
         snmpd.reset();
         NodeTableTest::TearDown();
     }
+    // The node table of the agent's segment, as the document installs it.
+    void installTopology() {
+        HGLOBAL request = GlobalAlloc(GHND, sizeof(nodes::stTOPO_REQUEST));
+        {
+            BlockLock b(request);
+            auto* r = reinterpret_cast<nodes::stTOPO_REQUEST*>(b.data());
+            r->address = ipAddress(127, 0, 0, 1);
+            r->timeout = 2;
+            r->community.assign("public");
+        }
+        int h = iStartTopologyRequest(2, 1, 2, request);
+        ASSERT_GT(h, 0);
+        ASSERT_TRUE(waitUntil([&] { return cGetTopologyState(h) == 6; }, in(60000)));
+        int state = 0;
+        ASSERT_TRUE(doc->bInstallNodeTable(iGetTopologyResult(h, &state)));
+        GlobalFree(request);
+        EXPECT_EQ(state, nodes::kTopoFresh);
+    }
     std::unique_ptr<Snmpd> snmpd;
 };
 
-TEST_F(SnmpdNodes, TheHostAppearsAndItsCountersMove) {
-    HGLOBAL request = GlobalAlloc(GHND, sizeof(nodes::stTOPO_REQUEST));
-    {
-        BlockLock b(request);
-        auto* r = reinterpret_cast<nodes::stTOPO_REQUEST*>(b.data());
-        r->address = ipAddress(127, 0, 0, 1);
-        r->timeout = 2;
-        r->community.assign("public");
+// A window that keeps the events of the collections that report to it.
+struct SampleSink {
+    explicit SampleSink(const char* name) : message(RegisterWindowMessage(name)) {
+        RegisterClass({name, [this](HWND w, UINT m, WPARAM wp, LPARAM l) {
+                           if (m != message) return DefWindowProc(w, m, wp, l);
+                           events.emplace_back(static_cast<int>(wp),
+                                               static_cast<std::uint16_t>(l & 0xFFFF));
+                           return LRESULT{0};
+                       }});
+        window = CreateWindow(name, "samples");
     }
-    int h = iStartTopologyRequest(2, 1, 2, request);
-    ASSERT_GT(h, 0);
-    ASSERT_TRUE(waitUntil([&] { return cGetTopologyState(h) == 6; }, in(60000)));
-    int state = 0;
-    ASSERT_TRUE(doc->bInstallNodeTable(iGetTopologyResult(h, &state)));
-    GlobalFree(request);
-    EXPECT_EQ(state, nodes::kTopoFresh);
+    ~SampleSink() { DestroyWindow(window); }
+    UINT message;
+    HWND window;
+    std::vector<std::pair<int, std::uint16_t>> events;
+};
+
+TEST_F(SnmpdNodes, TheHostAppearsAndItsCountersMove) {
+    installTopology();
     ASSERT_GE(table().count(), 1);
     EXPECT_EQ(table().segmentType, 2);
     EXPECT_EQ(property(0, kPropAddress), "127.0.0.1");
@@ -70,6 +101,7 @@ TEST_F(SnmpdNodes, TheHostAppearsAndItsCountersMove) {
     int family = iAddPortFamily(families, sink, 0, 4, 2, 0, "AlvorColor");
     stats::stCOLLECTION_PARAMS p{};
     p.interfaceByte = 1;
+    p.interfaceIndex = 1;
     NETADDRESS agent = ipAddress(127, 0, 0, 1);
     std::int16_t id = -1;
     ASSERT_EQ(iStartCollection(collections, 0, sink, &agent, &p, lGetFamilyHandle(families, family),
@@ -91,6 +123,157 @@ TEST_F(SnmpdNodes, TheHostAppearsAndItsCountersMove) {
     vCloseCollectionSet(collections);
     vCloseFamilySet(families);
     DestroyWindow(sink);
+}
+
+class SnmpdSwitch : public SnmpdNodes {
+  protected:
+    std::unique_ptr<Snmpd> makeSnmpd() override {
+        return std::make_unique<SwitchSnmpd>(home_.path() / "snmpd");
+    }
+    // The record of station k (MAC 02:00:00:01:hi:lo), -1 when the table lacks it.
+    int stationIndex(int k) {
+        std::uint8_t m[6] = {0x02,
+                             0,
+                             0,
+                             0x01,
+                             static_cast<std::uint8_t>(k >> 8),
+                             static_cast<std::uint8_t>(k & 0xFF)};
+        return table().iFindNodeByMac(m);
+    }
+};
+
+TEST_F(SnmpdSwitch, StationsHangOnTheirPortsWithThePortsOwnInterfaces) {
+    installTopology();
+    ASSERT_EQ(table().count(), 1 + SwitchSnmpd::kStations);  // the switch and its stations
+    for (int k = 0; k < SwitchSnmpd::kStations; ++k) {
+        SCOPED_TRACE(k);
+        int i = stationIndex(k);
+        ASSERT_GE(i, 0);
+        const nodes::stTOPO_RECORD& t = table().peek(i)->topo;
+        int port = SwitchSnmpd::portOf(k);
+        EXPECT_EQ(t.port, port);
+        // A port without an interface leaves its stations none: never the port number.
+        std::uint32_t interface = port == SwitchSnmpd::kPortWithoutInterface
+                                      ? 0
+                                      : SwitchSnmpd::kFirstInterface + port - 1;
+        EXPECT_EQ(t.interfaceIndex.get(), interface);
+        EXPECT_EQ(t.interfaceByte, 0);  // no byte names another interface
+        EXPECT_EQ(nodeview::nodeTarget(*doc, table(), i).interfaceIndex, interface);
+        std::string expected = k == SwitchSnmpd::kStations - 1
+                                   ? ""  // no ARP entry
+                                   : strprintf("10.1.%d.%d", k / 250, k % 250 + 1);
+        EXPECT_EQ(property(i, kPropAddress), expected);
+        EXPECT_EQ(property(i, kPropPercent), "-- ");  // never read
+    }
+}
+
+TEST_F(SnmpdSwitch, APortAbove65535CountsItsOwnOctetsAcrossAWrap) {
+    installTopology();
+    int onPort24 = stationIndex(23), onPort13 = stationIndex(12);
+    ASSERT_GE(onPort24, 0);
+    ASSERT_GE(onPort13, 0);
+    SampleSink sink("SWITCH_SAMPLES");
+    long families = lOpenFamilySet(sink.window), collections = lOpenCollectionSet(sink.window);
+    struct Watched {
+        int node;
+        int color = -1, summary = -1;
+        std::int16_t id = -1;
+    };
+    std::vector<Watched> watched{{onPort24}, {onPort13}};
+    for (Watched& w : watched) {
+        const nodes::stTOPO_RECORD& t = table().peek(w.node)->topo;
+        auto key = [&](std::size_t at) {
+            std::uint32_t v;
+            std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&t) + at, 4);
+            return v;
+        };
+        w.color =
+            iAddPortFamily(families, sink.window, key(0), key(24), key(28), key(8), "AlvorColor");
+        w.summary =
+            iAddPortFamily(families, sink.window, key(0), key(24), key(28), key(8), "AlvorTraffic");
+        ASSERT_GE(w.color, 0);
+        ASSERT_GE(w.summary, 0);
+        // The parameters as the statistics start fills them for a station.
+        stats::stCOLLECTION_PARAMS p{};
+        p.slot = t.slot;
+        p.port = t.port;
+        std::memcpy(p.mac, t.nodeMac, 6);
+        p.interfaceByte = t.interfaceByte;
+        p.interfaceIndex = t.interfaceIndex;
+        NETADDRESS agent = ipAddress(127, 0, 0, 1);
+        ASSERT_EQ(iStartCollection(collections, 0, sink.window, &agent, &p,
+                                   lGetFamilyHandle(families, w.color), 1, 2, "public",
+                                   sink.message, 0, &w.id),
+                  0);
+    }
+    vStartCollections({watched[0].id, watched[1].id});
+    // Interface 100024 runs at 1,000,000 octets a second and goes round 2^32 2.5 seconds
+    // after its first reading: a batch whose octets lie below the batch before shows it.
+    bool wrapped = false;
+    double percent = -1;
+    bool anyFrom13 = false;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (Watched& w : watched) {
+                int count = 0;
+                const stats::stSAMPLE* s = lpLockSamples(w.id, &count);
+                if (s && count > 7) {
+                    if (w.node == onPort13) {
+                        anyFrom13 = true;
+                        for (int i = 0; i < count; ++i) EXPECT_TRUE(std::isnan(s[i].value.get()));
+                        iFamilyQueryB(w.summary, count, s);
+                        double none = 0;
+                        EXPECT_NE(iFamilyQueryA(w.summary, &none), 0);  // no figure
+                    } else if (s[7].value.get() < s[7].threshold.get()) {
+                        wrapped = true;
+                        iFamilyQueryB(w.summary, count, s);
+                        iFamilyQueryA(w.summary, &percent);
+                    }
+                }
+                vUnlockSamples(w.id);
+            }
+            return wrapped && anyFrom13;
+        },
+        in(30000)));
+    // 1,000,000 octets a second on 100 Mbit/s is 8 percent, across the wrap as before it.
+    EXPECT_NEAR(percent, 8.0, 2.5);
+    vCloseCollectionSet(collections);
+    vCloseFamilySet(families);
+}
+
+TEST_F(SnmpdSwitch, APanelCellOfAPortAbove65535ShowsThatPortsRateAcrossAWrap) {
+    installTopology();
+    int onPort24 = stationIndex(23);
+    ASSERT_GE(onPort24, 0);
+    // The station's target as the panel takes it, into a cell's descriptor and back out
+    // as the cell library reads it.
+    nodeview::CMvObject target = nodeview::nodeTarget(*doc, table(), onPort24);
+    popups::stGROUP_POPUP d{};
+    popups::putInterface(d, target.interfaceIndex);
+    INSTANCEBLOCK at{};
+    at.integer = popups::interfaceOf(d);
+    EXPECT_EQ(at.integer, SwitchSnmpd::kFirstInterface + 23);
+    auto group = popups::findGroup("2");  // octets and frames in and out
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->objects.front().object, "ifInOctets");
+    std::vector<popups::Reading> readings;
+    popups::GroupPoller poller(*group, target.agent, "public", 2, at, 1000,
+                               [&](const popups::Reading& r) { readings.push_back(r); });
+    // The octets go round 2^32 2.5 seconds after their first reading.
+    ASSERT_TRUE(waitUntil([&] { return readings.size() >= 5; }, in(30000)));
+    bool wrapped = false;
+    int rates = 0;
+    for (std::size_t k = 0; k < readings.size(); ++k) {
+        const popups::LiveValue& octets = readings[k].values.front();
+        ASSERT_TRUE(octets.number) << octets.text;
+        if (k > 0 && *octets.number < *readings[k - 1].values.front().number) wrapped = true;
+        if (!octets.rate) continue;
+        EXPECT_GT(*octets.rate, 500000) << k;  // 1,000,000 a second, also across the wrap
+        EXPECT_LT(*octets.rate, 1500000) << k;
+        ++rates;
+    }
+    EXPECT_TRUE(wrapped);
+    EXPECT_GE(rates, 4);
 }
 
 }  // namespace

@@ -239,6 +239,45 @@ TEST_F(NodeWindow, ASwitchSegmentColoursSortsValidatesLaunchesAndRenames) {
     }
 }
 
+TEST_F(NodeWindow, ThePanelForgetsAnEmptyTargetAndScrollsByCellsAndTheStatisticIsNotReadBack) {
+    // Written by an earlier run; the concentrator view starts without it.
+    IniFile::update(homeFile("MIRVEL.INI"),
+                    [&](IniFile& ini) { ini.set("ConcView", "Statistic", "9"); });
+    ASSERT_TRUE(frame_->openDocument("-n127.0.61.1 -t1"));
+    frame_->show();
+    ASSERT_TRUE(until([&] { return installed(); }));
+    ASSERT_TRUE(frame_->concView());
+    EXPECT_NE(frame_->concView()->selectedStatistic(), 9);
+
+    auto* panel = frame_->findChild<CMvSPanel*>("statisticPanel");
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(until([&] { return panel->cellCount() == 2; }));
+    int station = nodeNamed("10.2.1.2");
+    ASSERT_GE(station, 0);
+    CMvObject target = nodeTarget(*frame_->document(), *table(), station);
+    panel->vSetPanelTarget(target, 2);
+    EXPECT_TRUE(bIsSameNetAddress(&panel->target().address, &target.agent));
+    // An Ethernet target without address leaves the cells and forgets the old values.
+    CMvObject empty = target;
+    empty.agent = NETADDRESS{};
+    panel->vSetPanelTarget(empty, 2);
+    EXPECT_TRUE(bIsNetAddressNull(&panel->target().address));
+    EXPECT_EQ(panel->target().port, 0);
+    EXPECT_EQ(panel->target().interfaceIndex, 0u);
+
+    // Two cells in a panel 100 pixels wide: a dragged thumb stops on whole cells.
+    panel->resize(100, panel->height());
+    auto* bar = panel->findChild<QScrollBar*>();
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->maximum(), 2 * panel->cellWidth() - 100);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(panel->cellWidth() + 40);
+    EXPECT_EQ(bar->sliderPosition(), panel->cellWidth());
+    bar->setSliderPosition(bar->maximum());
+    EXPECT_EQ(bar->sliderPosition(), bar->maximum());  // the end stays reachable
+    bar->setSliderDown(false);
+}
+
 TEST_F(NodeWindow, TheLastOfThreeThousandFortyRowsCanBeReachedAndClicked) {
     constexpr int kNodes = 3040;
     IniFile::update(homeFile("MIRVEL.INI"),
@@ -261,19 +300,51 @@ TEST_F(NodeWindow, TheLastOfThreeThousandFortyRowsCanBeReachedAndClicked) {
         list = frame_->listView();
         return list && list->rowCount() == kNodes && list->isVisible();
     }));
-    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    // Narrower than the columns: the horizontal bar takes room from the rows.
+    frame_->resize(500, 420);
     QApplication::processEvents();
-    const int last = kNodes - 1;
-    QPoint at = list->cellRect(last, 0).center() - list->scrollPosition() +
-                QPoint(list->sizes().left, list->sizes().top);
-    ASSERT_TRUE(list->viewport()->rect().contains(at)) << at.x() << "," << at.y();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                      Qt::NoModifier);
-        QApplication::sendEvent(list->viewport(), &e);
+    ASSERT_TRUE(until([&] { return list->horizontalScrollBar()->isVisible(); }));
+    auto leftClick = [&](QPoint at) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &e);
+        }
+    };
+    for (bool dragged : {false, true}) {
+        SCOPED_TRACE(dragged ? "the thumb dragged to the end" : "the bar set to its end");
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(0);
+        if (dragged) {
+            bar->setSliderDown(true);
+            bar->setSliderPosition(bar->maximum());
+            bar->setSliderDown(false);
+        } else {
+            bar->setValue(bar->maximum());
+        }
+        QApplication::processEvents();
+        const int last = kNodes - 1;
+        QRect row = list->cellRect(last, 0).translated(
+            QPoint(list->sizes().left, list->sizes().top) - list->scrollPosition());
+        EXPECT_TRUE(list->viewport()->rect().contains(row))
+            << "the last row, " << row.top() << " to " << row.bottom() << ", is cut at "
+            << list->viewport()->height();
+        leftClick(row.center());
+        EXPECT_EQ(table()->selected, list->rowNode(last));
     }
-    EXPECT_EQ(table()->selected, list->rowNode(last));
+    // A left click on the segment row does nothing: the selection stays.
+    int selected = table()->selected;
+    leftClick(QPoint(40, list->sizes().top - 9));
+    EXPECT_EQ(table()->selected, selected);
+
+    // A change of the desktop's palette reaches the drawing resources.
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Button, QColor(10, 120, 30));
+    QApplication::setPalette(palette);
+    QApplication::processEvents();
+    EXPECT_EQ(drawRes().buttonFace(), QColor(10, 120, 30));
+    EXPECT_EQ(drawRes().faceBrush().color(), QColor(10, 120, 30));
 }
 
 TEST_F(NodeWindow, ARingIsListedInRingOrder) {

@@ -122,6 +122,18 @@ class ZedaWindowTest : public ::testing::Test {
     }
     int rows() { return frame_->list().rows(); }
     std::uint32_t idOf(int row) { return gridText(row, kIdColumn).toUInt(); }
+    // The samples that the collection service holds for a report (0 when it cannot say).
+    static std::uint32_t samplesOf(std::uint32_t id) {
+        HGLOBAL h = kNoBlock;
+        if (iOpenReportData(0, id, &h) != 0) return 0;
+        std::uint32_t n = 0;
+        {
+            BlockLock b(h);
+            n = ByteView(b.span()).le32(2172).value_or(0);
+        }
+        vTrackedGlobalFree(h, "test", __LINE__);
+        return n;
+    }
     // Fills the collection dialog when it opens, and presses OK.
     void fillDialogWith(const std::string& description, const std::string& device, int ifIndex,
                         int interval) {
@@ -186,19 +198,7 @@ TEST_F(ZedaWindowTest, ACollectionFromSnmpdLivesThroughTheWindow) {
     EXPECT_FALSE(f.action(kPauseCollection)->isEnabled());
     f.run(kResumeCollection);
     EXPECT_EQ(cell(0, kStatusColumn), "In Progress");
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            HGLOBAL h = kNoBlock;
-            if (iOpenReportData(0, id, &h) != 0) return false;
-            std::uint32_t n = 0;
-            {
-                BlockLock b(h);
-                n = ByteView(b.span()).le32(2172).value_or(0);
-            }
-            vTrackedGlobalFree(h, "test", __LINE__);
-            return n >= 4;
-        },
-        in(kWaitMs), kPollMs));
+    ASSERT_TRUE(waitUntil([&] { return samplesOf(id) >= 4; }, in(kWaitMs), kPollMs));
     f.run(kStopCollection);
     EXPECT_EQ(cell(0, kStatusColumn), "Stopped");
     std::uint64_t after = loopbackOctets(snmpd);
@@ -243,6 +243,50 @@ TEST_F(ZedaWindowTest, ACollectionFromSnmpdLivesThroughTheWindow) {
     EXPECT_EQ(helps_, std::vector<int>{32});
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(iGetJobState(0, id, 0), -1);
+}
+
+TEST_F(ZedaWindowTest, ACollectionOnInterface100024ReadsThatInterfaceAcrossAWrap) {
+    testing::SwitchSnmpd snmpd(home_.path() / "snmpd");
+    if (!snmpd.available()) GTEST_SKIP() << "snmpd is not unpacked (scripts/fetch-peers)";
+    useAgentPort(snmpd.port());
+    CMainFrame& f = open();
+    fillDialogWith("uplink", "127.0.0.1", 100024, 1);
+    f.run(kCreateNew);
+    ASSERT_TRUE(waitUntil([&] { return rows() == 1; }, in(kWaitMs), kPollMs)) << shown_.size();
+    EXPECT_EQ(cell(0, kTargetColumn), "Interface 100024");
+    std::uint32_t id = idOf(0);
+    // Its octets run at 1,000,000 a second and go round 2^32 2.5 s after the first poll.
+    ASSERT_TRUE(waitUntil([&] { return samplesOf(id) >= 6; }, in(kWaitMs), kPollMs));
+    click(0);
+    f.run(kStopCollection);
+    auto path = home_.path() / "uplink.tab";
+    f.setSavePathForTests(path.string());
+    f.run(kSaveAs);
+    EXPECT_TRUE(shown_.empty());
+    std::stringstream lines(fileText(path));
+    std::string line;
+    std::getline(lines, line);
+    int rates = 0;
+    bool wrapped = false;
+    std::uint64_t last = 0;
+    while (std::getline(lines, line)) {
+        std::stringstream cells(line);
+        std::string time, in, perSecond;
+        std::getline(cells, time, '\t');
+        std::getline(cells, in, '\t');
+        std::getline(cells, perSecond, '\t');
+        if (in.empty()) continue;
+        std::uint64_t v = std::stoull(in);
+        if (last && v < last) wrapped = true;
+        last = v;
+        if (perSecond.empty()) continue;
+        double rate = std::stod(perSecond);
+        EXPECT_GT(rate, 500000) << line;  // interface 100024's own pace, also across the wrap
+        EXPECT_LT(rate, 1500000) << line;
+        ++rates;
+    }
+    EXPECT_TRUE(wrapped);
+    EXPECT_GE(rates, 4);
 }
 
 TEST_F(ZedaWindowTest, BubbleHelpShowsAtThePointerOnlyInTheActiveWindow) {

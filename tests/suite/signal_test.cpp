@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/text.h"
+#include "platform/messaging/windows.h"
 #include "tests/support/messaging_fixture.h"
 #include "tests/support/program_process.h"
 #include "tests/support/snmp_peers.h"
@@ -41,6 +43,12 @@ class TerminationSignal : public testing::MessagingTest {};
 TEST_F(TerminationSignal, EndsEveryProgramWithinASecondBoxOrNot) {
     if (!XvfbServer::ensure()) GTEST_SKIP() << "Xvfb is not installed";
     if (XvfbServer::onPath("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    // The server's client: a server whose client window is gone ends by itself.
+    RegisterClass({"signal test client", [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                       return DefWindowProc(h, m, w, l);
+                   }});
+    HWND client = CreateWindow("signal test client", "client");
+    ASSERT_NE(client, kNoWindow);
     struct Case {
         const char* program;
         std::vector<std::string> args;
@@ -52,7 +60,9 @@ TEST_F(TerminationSignal, EndsEveryProgramWithinASecondBoxOrNot) {
         {"dravole", {}, false},                 // the connect dialog
         {"bellomar", {}, false},
         {"zeda", {}, true},
-        {"pluverin", {"-c1", "-i1", "-m1", "-n127.0.0.9", "-rpublic", "-t5"}, false},
+        {"pluverin",
+         {strprintf("-c%u", raw(client)), "-i1", "-m1", "-n127.0.0.9", "-rpublic", "-t5"},
+         false},
     };
     for (const auto& c : cases) {
         ProgramProcess program(c.program, c.args, home_.path() / (std::string(c.program) + ".err"));
@@ -72,6 +82,8 @@ TEST_F(TerminationSignal, EndsEveryProgramWithinASecondBoxOrNot) {
         ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
         EXPECT_NE(program.exitCode(1000), -1) << c.program << " still runs after SIGTERM";
     }
+    DestroyWindow(client);
+    UnregisterClass("signal test client");
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ class PeerDaemon {
 // 2,000-line table (nsExtendOutLine."big".1 to .2000).
 class Snmpd {
   public:
-    explicit Snmpd(const std::filesystem::path& folder, const std::string& extra = {}) {
+    explicit Snmpd(const std::filesystem::path& folder, const std::string& extra = {},
+                   const std::vector<std::string>& moreArgs = {}) {
         port_ = freeUdpPort();
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "snmpd.conf")
@@ -109,11 +110,10 @@ class Snmpd {
             << "extend big /usr/bin/seq 1 2000\n"
             << extra;
         auto program = peerProgram("snmpd", "snmpd");
-        available_ = std::filesystem::exists(program) &&
-                     daemon_.start(program,
-                                   {"-f", "-Lo", "-C", "-c", (folder / "snmpd.conf").string(), "-M",
-                                    "/dev/null"},
-                                   folder);
+        std::vector<std::string> args{
+            "-f", "-Lo", "-C", "-c", (folder / "snmpd.conf").string(), "-M", "/dev/null"};
+        args.insert(args.end(), moreArgs.begin(), moreArgs.end());
+        available_ = std::filesystem::exists(program) && daemon_.start(program, args, folder);
         if (available_) available_ = waitReady();
     }
     bool available() const { return available_; }
@@ -135,6 +135,32 @@ class Snmpd {
     std::uint16_t port_ = 0;
     bool available_ = false;
     PeerDaemon daemon_;
+};
+
+// snmpd playing a switch through the test's own pass_persist agent (switch_agent, beside
+// the tests): 24 ports on interfaces 100001 to 100024 (port 13 names none), 500 stations
+// in its forwarding and ARP tables (the last without ARP entry), and a table under
+// 1.3.6.1.4.1.32473.7.1 of three rows whose instances are two sub-ids too long. snmpd's
+// own interfaces and IP groups stand aside.
+class SwitchSnmpd : public Snmpd {
+  public:
+    explicit SwitchSnmpd(const std::filesystem::path& folder)
+        : Snmpd(folder, passLines(), {"-I", "-ifTable,ifXTable,interfaces,ifNumber,ip"}) {}
+    static constexpr int kPorts = 24, kStations = 500, kPortWithoutInterface = 13;
+    static constexpr std::uint32_t kFirstInterface = 100001;
+    // The port of station k (0 to 499) and its MAC 02:00:00:01:hi:lo.
+    static int portOf(int k) { return k % kPorts + 1; }
+
+  private:
+    static std::string passLines() {
+        const char* bin = std::getenv("TRELLANOR_BIN");
+        std::string agent = (std::filesystem::path(bin ? bin : "bin") / "switch_agent").string();
+        std::string out;
+        for (const char* subtree :
+             {".1.3.6.1.2.1.2", ".1.3.6.1.2.1.17", ".1.3.6.1.2.1.4.22", ".1.3.6.1.4.1.32473.7"})
+            out += std::string("pass_persist ") + subtree + " " + agent + " " + subtree + "\n";
+        return out;
+    }
 };
 
 // A word for the shell, whatever it holds (blanks in a path above all).

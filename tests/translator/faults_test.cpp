@@ -2,6 +2,7 @@
 // with the status that fits, and no block is left behind.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -117,6 +118,40 @@ TEST_F(FaultsTest, LostLateRepeatedCutAndGarbledRepliesEachCompleteOnce) {
     EXPECT_EQ(xltr::pendingRequests(), 0u);
 }
 
+TEST_F(FaultsTest, OnlyTheAskedAgentsAnswerIsTaken) {
+    // Who answers besides the agent, one request each (host-order loopback addresses): a
+    // relay alone, a stranger on another address or on the agent's own address but another
+    // port, each with the live request id and before the agent.
+    struct Case {
+        const char* what;
+        std::uint32_t from;
+        bool agentToo;
+        int status;
+    };
+    const Case cases[] = {{"a relay answers for the agent", 0x7F000002, false, XS_TIMEOUT},
+                          {"a stranger answers first", 0x7F000003, true, XS_OK},
+                          {"another port of the agent's host", 0x7F000001, true, XS_OK}};
+    start([&](const snmp::Message& r, int count) -> std::vector<Answer> {
+        const Case& c = cases[(count - 1) % 3];
+        std::vector<Answer> out{{ScriptedAgent::bytes(descrAnswer(r, "stranger")), 0, c.from}};
+        if (c.agentToo) out.push_back({ScriptedAgent::bytes(descrAnswer(r, "hub")), 150});
+        return out;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint32_t foreign = xltr::translatorCounters().foreignResponses;
+        HGLOBAL h = ask(getDescr(800));
+        ASSERT_NE(h, kNoBlock);
+        EXPECT_EQ(replyStatus(h), c.status);
+        if (c.status == XS_OK) {
+            auto v = replyValues(h, 0);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.data())), "hub");
+        }
+        EXPECT_EQ(xltr::translatorCounters().foreignResponses, foreign + 1);
+    }
+    EXPECT_EQ(xltr::pendingRequests(), 0u);
+}
+
 TEST_F(FaultsTest, AFullPendingTableRefusesTheHundredAndFirst) {
     start([](const snmp::Message&, int) { return std::vector<Answer>{}; });
     for (int i = 0; i < 101; ++i) {
@@ -193,6 +228,52 @@ TEST_F(FaultsTest, AnAgentThatDoesNotAdvanceEndsTheWalk) {
     ASSERT_NE(h, kNoBlock);
     EXPECT_EQ(replyStatus(h), XS_INSTANCE);
     EXPECT_EQ(rowCount(h), 1);
+}
+
+TEST_F(FaultsTest, AWalkWhoseInstancesOutgrowItsIndexEndsWithTheRowsSoFar) {
+    // The agent's rows carry two more sub-ids than the template's one-integer index, so
+    // each instance reads back to the index of its first sub-id.
+    struct Case {
+        const char* what;
+        std::uint8_t start;  // the index the walk starts from
+        std::vector<ObjectId> rows;
+        std::uint16_t stored;
+    };
+    const Case cases[] = {
+        // .1.7.7 is also the first row after .1: the reply repeats the last row.
+        {"the reply repeats its row", 0, {{1, 7, 7}, {2, 7, 7}, {3, 7, 7}}, 1},
+        // From .1, .1.2 reads back to 1: the next request would be the first one again.
+        {"the request would repeat itself", 1, {{1, 2}, {1, 3}, {2, 4}}, 1},
+    };
+    std::atomic<const Case*> current{&cases[0]};
+    start([&](const snmp::Message& r, int) -> std::vector<Answer> {
+        // The first row after the asked name, else the next column.
+        const Case& c = *current.load();
+        const ObjectId column{1, 3, 6, 1, 4, 1, 32473, 9, 1};
+        const ObjectId& asked = r.pdu.varbinds[0].name;
+        snmp::Message m = ScriptedAgent::responseTo(r);
+        m.pdu.varbinds[0] = {{1, 3, 6, 1, 4, 1, 32473, 9, 2, 1}, snmp::Value::integer(0)};
+        for (const ObjectId& row : c.rows) {
+            ObjectId name = column;
+            name.insert(name.end(), row.begin(), row.end());
+            if (std::lexicographical_compare(asked.begin(), asked.end(), name.begin(),
+                                             name.end())) {
+                m.pdu.varbinds[0] = {name, snmp::Value::integer(7)};
+                break;
+            }
+        }
+        return {{ScriptedAgent::bytes(m)}};
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        current = &c;
+        RequestFields walk = walkColumn(10);
+        walk.parameters[rowCountAt + 2] = c.start;
+        HGLOBAL h = ask(walk);
+        ASSERT_NE(h, kNoBlock);
+        EXPECT_EQ(replyStatus(h), XS_INSTANCE);
+        EXPECT_EQ(rowCount(h), c.stored);
+    }
 }
 
 TEST_F(FaultsTest, NoSuchNameAfterRowsEndsAWalkNormally) {

@@ -22,6 +22,9 @@ namespace veltrx::testing {
 struct Answer {
     std::vector<std::uint8_t> bytes;
     int delayMs = 0;
+    // Sent from another socket on this loopback address (host order) instead of the
+    // agent's own: someone else answering.
+    std::uint32_t from = 0;
 };
 
 class ScriptedAgent {
@@ -57,17 +60,19 @@ class ScriptedAgent {
 
   private:
     void serve() {
-        std::vector<std::pair<std::chrono::steady_clock::time_point,
-                              std::pair<sockaddr_in, std::vector<std::uint8_t>>>>
-            later;
+        struct Later {
+            std::chrono::steady_clock::time_point due;
+            sockaddr_in to;
+            Answer answer;
+        };
+        std::vector<Later> later;
         while (!stop_) {
             pollfd p{fd_, POLLIN, 0};
             ::poll(&p, 1, 10);
             auto now = std::chrono::steady_clock::now();
             for (auto it = later.begin(); it != later.end();) {
-                if (it->first <= now) {
-                    ::sendto(fd_, it->second.second.data(), it->second.second.size(), 0,
-                             reinterpret_cast<sockaddr*>(&it->second.first), sizeof(sockaddr_in));
+                if (it->due <= now) {
+                    send(it->answer, it->to);
                     it = later.erase(it);
                 } else {
                     ++it;
@@ -83,9 +88,21 @@ class ScriptedAgent {
             auto request = snmp::decode(ByteView(buffer, static_cast<std::size_t>(got)));
             if (!request) continue;
             for (Answer& a : script_(*request, ++count_))
-                later.push_back(
-                    {now + std::chrono::milliseconds(a.delayMs), {from, std::move(a.bytes)}});
+                later.push_back({now + std::chrono::milliseconds(a.delayMs), from, std::move(a)});
         }
+    }
+    void send(const Answer& a, const sockaddr_in& to) {
+        int fd = fd_;
+        if (a.from != 0) {
+            fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in own{};
+            own.sin_family = AF_INET;
+            own.sin_addr.s_addr = htonl(a.from);
+            ::bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own);
+        }
+        ::sendto(fd, a.bytes.data(), a.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                 sizeof to);
+        if (fd != fd_) ::close(fd);
     }
     Script script_;
     int fd_ = -1;

@@ -64,11 +64,14 @@ TEST(ValueCodec, StoresEachTypeInItsLayoutWithItsLimits) {
          {1, 10, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
         {XT_NETADDRESS, 11, snmp::Value::octets({1, 2, 3}), -XS_CUT, {}},
         {XT_NETADDRESS, 11, snmp::Value::integer(1), -XS_ADDRESS_TAG, {}},
+        // A reply's address bytes land at the field's start, as many as fit.
         {XT_ADDRBYTES,
          11,
          snmp::Value::octets({0, 0, 0, 1, 0, 0, 0x7F, 0, 0, 5}),
          0,
-         {2, 0, 0, 0, 1, 0, 0, 0x7F, 0, 0, 5}},
+         {0, 0, 0, 1, 0, 0, 0x7F, 0, 0, 5, 0}},
+        {XT_ADDRBYTES, 4, snmp::Value::octets({10, 0, 0, 1, 9}), 0, {10, 0, 0, 1}},
+        {XT_ADDRBYTES, 11, snmp::Value::ipAddress({10, 0, 0, 1}), -XS_STRING_TAG, {}},
         {XT_OID, 8, snmp::Value::objectId({1, 3, 6}), 0, {3, 0, 1, 0, 3, 0, 6, 0}},
         {XT_OID, 6, snmp::Value::objectId({1, 3, 6}), -XS_OID_TOO_LONG, {}},
         {XT_OIDBUF, 12, snmp::Value::objectId({1, 3, 6}), 0, {8, 0, 3, 0, 1, 0, 3, 0, 6, 0, 0, 0}},
@@ -93,6 +96,16 @@ TEST(ValueCodec, StoresEachTypeInItsLayoutWithItsLimits) {
             EXPECT_EQ(field, c.field) << "type " << c.type;
         }
     }
+    // Address bytes with a STEP_LENGTH after them: the length copied, and a cut reported.
+    TranslatorOptions o;
+    stSVC_STEP s = step(XT_ADDRBYTES, 4);
+    Bytes field(4, 0), length(1, 0);
+    EXPECT_EQ(storeValue({o, s, MutableByteView(field.data(), field.size()),
+                          LengthField{MutableByteView(length.data(), length.size())}},
+                         snmp::Value::octets({0, 0, 0, 1, 0, 0, 0x7F, 0, 0, 5})),
+              -XS_CUT);
+    EXPECT_EQ(field, (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(length, (Bytes{4}));
 }
 
 TEST(ValueCodec, TheRouterConfigurationBuildKnowsFewerTypesAndCopiesOpaqueRaw) {

@@ -16,8 +16,8 @@ std::optional<FieldError> checkFields(const ParamFields& f, std::int64_t now) {
         return FieldError{Field::Device, "Name the device: its address or its name."};
     if (device.size() >= kDeviceTextSize)
         return FieldError{Field::Device, "That is too long for a device name or address."};
-    if (f.ifIndex < 1 || f.ifIndex > 0xFFFF)
-        return FieldError{Field::Interface, "The interface is a number from 1 to 65535."};
+    if (f.ifIndex < 1 || f.ifIndex > kMaxInterfaceIndex)
+        return FieldError{Field::Interface, "The interface is a number from 1 to 2147483647."};
     if ((f.counters & kAllCounters) == 0)
         return FieldError{Field::Counters, "Choose at least one counter to collect."};
     if (f.interval < 1 || f.interval > kMaxInterval)

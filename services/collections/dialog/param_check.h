@@ -12,6 +12,8 @@ namespace veltrx::collections {
 
 constexpr int kMaxInterval = 86400;   // seconds: one a day
 constexpr int kMaxDuration = 525600;  // minutes: a year
+// An interface index is a positive 32-bit integer (InterfaceIndex of the interfaces MIB).
+constexpr long kMaxInterfaceIndex = 2147483647;
 // A start this far back still counts as now (the dialog stood open a while).
 constexpr std::int64_t kStartSlackSeconds = 60;
 

@@ -36,7 +36,7 @@ CollectionDialog::CollectionDialog(QWidget* parent, const ParamFields& f, bool e
     form->addRow("De&vice:", device_);
     interface_ = new QSpinBox;
     interface_->setObjectName("interface");
-    interface_->setRange(1, 0xFFFF);
+    interface_->setRange(1, static_cast<int>(kMaxInterfaceIndex));
     interface_->setValue(static_cast<int>(f.ifIndex));
     form->addRow("&Interface:", interface_);
 

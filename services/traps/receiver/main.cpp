@@ -25,6 +25,9 @@ constexpr const char* kHelp =
     "keeps them in traps.db. The first program that registers for traps starts it.\n";
 constexpr UINT kLogTimer = 1;
 constexpr UINT kLogIntervalMs = 10'000;
+// A burst counts as ended when the socket stayed quiet this long: its losses are logged then.
+constexpr UINT kQuietTimer = 2;
+constexpr UINT kQuietMs = 250;
 
 // Appends one line to bildorn.log in the home when the counts changed since the last.
 class CountLog {
@@ -91,11 +94,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     onTerminationSignal([] { PostQuitMessage(0); });
-    watchDescriptor(receiver.descriptor(), [&] { receiver.drain(); });
+    auto logCounts = [&] {
+        receiver.countDrops();
+        log.write(receiver.intake().counts());
+    };
+    watchDescriptor(receiver.descriptor(), [&] {
+        receiver.drain();
+        SetTimer(window, kQuietTimer, kQuietMs, [&](HWND h, UINT id, UINT, std::uint32_t) {
+            KillTimer(h, id);
+            logCounts();
+        });
+    });
     SetTimer(window, kLogTimer, kLogIntervalMs,
-             [&](HWND, UINT, UINT, std::uint32_t) { log.write(receiver.intake().counts()); });
+             [&](HWND, UINT, UINT, std::uint32_t) { logCounts(); });
     int code = runMessageLoop();
     receiver.drain();
+    receiver.countDrops();
     log.write(receiver.intake().counts(), true);
     unwatchDescriptor(receiver.descriptor());
     DestroyWindow(window);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sock_diag.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,7 +22,8 @@
 namespace veltrx::traps {
 namespace {
 
-constexpr int kSocketBufferBytes = 8 << 20;
+// A burst that the receiver cannot take at once waits here: some 40,000 traps.
+constexpr int kSocketBufferBytes = 32 << 20;
 constexpr int kBatch = 4096;    // datagrams read and committed together at most
 constexpr int kReadChunk = 64;  // datagrams a recvmmsg call
 constexpr std::size_t kDatagramRoom = snmp::kMaxMessageSize + 1;  // one more shows truncation
@@ -96,12 +98,15 @@ std::optional<StoredTrap> TrapIntake::take(ByteView datagram, std::uint32_t from
     t.helpContext = c.helpContext;
     t.typeText = std::move(c.typeText);
     t.description = std::move(c.description);
+    t.unknownKind = !c.listed;
     ++counts_.accepted;
     return t;
 }
 
 TrapReceiver::TrapReceiver(ReceiverSettings settings, TrapKindTable kinds, TrapStore& store)
-    : settings_(settings), intake_(std::move(settings), std::move(kinds)), store_(store) {}
+    : settings_(settings), intake_(std::move(settings), std::move(kinds)), store_(store) {
+    store_.setUnknownKindIds(intake_.kinds().firstFreeId());
+}
 
 TrapReceiver::~TrapReceiver() {
     if (fd_ >= 0) ::close(fd_);
@@ -138,6 +143,17 @@ std::optional<std::string> TrapReceiver::open() {
                          settings_.port, std::strerror(e), remedy.c_str());
     }
     return std::nullopt;
+}
+
+void TrapReceiver::countDrops() {
+    std::uint32_t info[SK_MEMINFO_VARS] = {};
+    socklen_t size = sizeof info;
+    if (fd_ < 0 || ::getsockopt(fd_, SOL_SOCKET, SO_MEMINFO, info, &size) != 0 ||
+        size < (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t))
+        return;
+    std::uint32_t total = info[SK_MEMINFO_DROPS];
+    intake_.counts().dropped += total - kernelDrops_;
+    kernelDrops_ = total;
 }
 
 void TrapReceiver::drain() {

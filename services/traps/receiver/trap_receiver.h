@@ -44,6 +44,7 @@ class TrapIntake {
     // The device database changed: communities are read afresh.
     void forgetDevices() { devices_.clear(); }
     ReceiverCounts& counts() { return counts_; }
+    const TrapKindTable& kinds() const { return kinds_; }
 
   private:
     bool accepts(const NETADDRESS& source, const std::string& community);
@@ -67,6 +68,9 @@ class TrapReceiver {
     int descriptor() const { return fd_; }
     // Reads what the socket holds (up to one batch), stores it and wakes the clients.
     void drain();
+    // Counts what the socket's queue lost so far; the datagrams that arrive tell it too, but
+    // the losses at the end of a burst only this.
+    void countDrops();
     TrapIntake& intake() { return intake_; }
 
   private:

@@ -1,9 +1,12 @@
 // Messaging between real processes: the helper messaging_peer is started per test.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -109,6 +112,44 @@ TEST_F(ProcessTest, AHundredThousandPostsToABusyProcessArriveInOrder) {
     ASSERT_TRUE(PostMessage(there, peer::kBusy, 0, 300));
     constexpr LPARAM kPosts = 100000;
     for (LPARAM i = 0; i < kPosts; ++i) ASSERT_TRUE(PostMessage(there, peer::kSequence, 0, i)) << i;
+    ASSERT_TRUE(PostMessage(there, peer::kSequenceDone, raw(me), 0));
+    ASSERT_TRUE(arrived(1));
+    EXPECT_EQ(got[0].w, 0) << "out of order";
+    EXPECT_EQ(got[0].l, kPosts);
+}
+
+// Posting to a stopped process: every post is taken at once and none runs a handler of
+// ours meanwhile (here the one that posts, whose descriptor stays readable until it ends);
+// the peer gets them all, in order, once it runs again.
+TEST_F(ProcessTest, APeerThatStopsReadingNeitherBlocksItsSenderNorReentersAHandler) {
+    testing::Peer p({"serve"});
+    HWND there = serve(p);
+    ASSERT_NE(there, kNoWindow);
+    ASSERT_EQ(::kill(p.pid(), SIGSTOP), 0);
+    constexpr LPARAM kPosts = 50000;  // far more than the socket holds
+    int ready = ::eventfd(1, EFD_NONBLOCK | EFD_CLOEXEC);
+    ASSERT_GE(ready, 0);
+    int depth = 0, deepest = 0, calls = 0;
+    bool allTaken = true;
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(watchDescriptor(ready, [&] {
+        ++calls;
+        deepest = std::max(deepest, ++depth);
+        for (LPARAM i = 0; i < kPosts; ++i)
+            allTaken = PostMessage(there, peer::kSequence, 0, i) && allTaken;
+        std::uint64_t count;
+        EXPECT_EQ(::read(ready, &count, sizeof count), 8);
+        --depth;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return calls > 0; }, in(30000), 10));
+    auto took = std::chrono::steady_clock::now() - started;
+    unwatchDescriptor(ready);
+    ::close(ready);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(deepest, 1) << "a post ran the handler again";
+    EXPECT_TRUE(allTaken);
+    EXPECT_LT(took, std::chrono::seconds(5)) << "the posts waited for the stopped peer";
+    ASSERT_EQ(::kill(p.pid(), SIGCONT), 0);
     ASSERT_TRUE(PostMessage(there, peer::kSequenceDone, raw(me), 0));
     ASSERT_TRUE(arrived(1));
     EXPECT_EQ(got[0].w, 0) << "out of order";

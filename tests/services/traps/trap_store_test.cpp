@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 
 #include "platform/snmp/message.h"
@@ -36,12 +38,81 @@ TEST(TrapStore, HistoryGivesTheNewestOldestFirstAndDeletesByIdAndTime) {
     EXPECT_EQ((*h)[0].time, 4);
     EXPECT_EQ((*h)[1].time, 5);
     std::uint16_t id = 3;
+    std::int64_t chosen[] = {(*h)[0].row, 99};  // only the rows given go
+    EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&id, 1), std::nullopt, chosen), 1);
+    EXPECT_EQ(store.countOf(std::span(&a, 1)), 4);
     EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&id, 1), 2), 1);
-    EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&id, 1), std::nullopt), 4);
+    EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&id, 1), std::nullopt), 3);
     EXPECT_EQ(store.countOf(std::span(&b, 1)), 1);
     auto after = store.rowsAfter(0, 10);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->size(), 1u);
+}
+
+// Traps of no listed kind: each kind (its enterprise, generic and specific numbers) gets
+// an id of its own, kept across batches and openings, so that deleting one kind of a device
+// leaves the others.
+TEST(TrapStore, KindsOfNoListedKindEachGetTheirOwnId) {
+    testing::TempHome home;
+    NETADDRESS a = ipAddress(10, 1, 1, 1);
+    auto unknown = [&](int specific) {
+        StoredTrap t = trapOf(a, 0, specific);
+        t.typeText = "Trap 6/" + std::to_string(specific) + " of 1.3.6.1.4.1.32473";
+        t.unknownKind = true;
+        return t;
+    };
+    {
+        TrapStore store(home.path() / "traps.db");
+        store.setUnknownKindIds(1000);
+        std::vector<StoredTrap> batch;
+        for (int s : {1, 2, 3, 2}) batch.push_back(unknown(s));
+        ASSERT_TRUE(store.append(batch)) << store.error();
+    }
+    TrapStore store(home.path() / "traps.db");
+    store.setUnknownKindIds(1000);
+    std::vector<StoredTrap> later = {unknown(3), unknown(4), trapOf(a, 3, 9)};
+    ASSERT_TRUE(store.append(later)) << store.error();
+    auto rows = store.rowsAfter(0, 10);
+    ASSERT_TRUE(rows);
+    std::vector<int> ids;
+    for (const StoredTrap& t : *rows) ids.push_back(t.trapId);
+    EXPECT_EQ(ids, (std::vector<int>{1000, 1001, 1002, 1001, 1002, 1003, 3}));
+    std::uint16_t third = 1002;
+    EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&third, 1), std::nullopt), 2);
+    EXPECT_EQ(store.countOf(std::span(&a, 1)), 5);
+}
+
+// A store of the first version, whose newest rows were deleted: it opens upgraded, and a
+// new trap takes a number above every one ever given, as far as the old store tells.
+TEST(TrapStore, AFirstVersionStoreIsUpgradedInPlace) {
+    testing::TempHome home;
+    const auto path = home.path() / "traps.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE traps (row INTEGER PRIMARY KEY, time INTEGER NOT NULL,"
+                           " source BLOB NOT NULL, trap_id INTEGER NOT NULL, severity INTEGER"
+                           " NOT NULL, help INTEGER NOT NULL, type_text TEXT NOT NULL,"
+                           " description TEXT NOT NULL);"
+                           "CREATE INDEX traps_by_source ON traps(source, trap_id);"
+                           "INSERT INTO traps VALUES(7, 1, x'00', 3, 1, 0, 'Link Down', 'd');"
+                           "PRAGMA user_version=1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    TrapStore store(path);
+    ASSERT_TRUE(store.ok()) << store.error();
+    EXPECT_EQ(store.lastRow(), 7);
+    NETADDRESS a = ipAddress(10, 1, 1, 1);
+    std::uint16_t id = 3;
+    ASSERT_TRUE(store.append(std::vector<StoredTrap>{trapOf(a, 3, 5)}));
+    EXPECT_EQ(store.lastRow(), 8);
+    EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&id, 1), std::nullopt), 1);
+    ASSERT_TRUE(store.append(std::vector<StoredTrap>{trapOf(a, 3, 6)}));
+    auto rows = store.rowsAfter(7, 10);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ((*rows)[0].row, 9) << "a number given before was given again";
 }
 
 std::vector<std::uint8_t> trapBytes(const std::string& community, int generic) {
@@ -95,6 +166,8 @@ TEST(TrapIntake, AcceptsListedCommunitiesAndCountsTheRest) {
     EXPECT_NE(u->description.find("Generic 6, specific 17, enterprise 1.3.6.1.4.1.32473"),
               std::string::npos);
     EXPECT_NE(u->description.find("=3"), std::string::npos);
+    EXPECT_TRUE(u->unknownKind);
+    EXPECT_FALSE(t->unknownKind);
 }
 
 }  // namespace
