@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -154,10 +155,12 @@ int main(int argc, char** argv) {
                 if (int id = doc.table()->peek(i)->stat.color.collectionId; id != -1)
                     ids.push_back(id);
             double v = 1000;
-            // Ten rounds a measure, so that the small table's few hundred microseconds
-            // are not lost in the machine's noise.
+            // One round is a few hundred microseconds at the small table's size: a measure
+            // is as many rounds as make some 200 ms at any size, so that the machine's
+            // noise is lost in it, and the figure is the time of one round.
+            const int rounds = std::max(50, 304'000 / std::max(count, 1));
             us = micros([&] {
-                     for (int round = 0; round < 10; ++round) {
+                     for (int round = 0; round < rounds; ++round) {
                          v += 100;
                          for (auto& s : batch) s.threshold = v - 100, s.value = v;
                          for (int id : ids) {
@@ -166,7 +169,7 @@ int main(int argc, char** argv) {
                          }
                      }
                  }) /
-                 10;
+                 rounds;
             vCloseFamilySet(c.families);
         }
     }

@@ -86,7 +86,8 @@ TEST_F(AgentLab, ThreeHundredRequestsOverFourAgentsEachReachTheirOwnAskerOnce) {
         EXPECT_TRUE(status == 0 || status == 0x036A || status == (xltr::XS_TABLE_FULL << 8 | 108))
             << std::hex << status << ": " << std::dec << n;
     for (CAgentSrv* a : objects) EXPECT_EQ(a->outstanding(), 0u);
-    waitUntil([] { return false; }, in(200));
+    EXPECT_EQ(xltr::pendingRequests(), 0u);
+    waitUntil([] { return false; }, currentClock().nowMs());  // what is posted is dispatched
     EXPECT_TRUE(replies.empty()) << "a reply came twice";
 }
 

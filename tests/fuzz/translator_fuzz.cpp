@@ -61,9 +61,14 @@ void setUp() {
     // that the coverage counters in them stay valid.
     for (const char* name : {"GRENDAL.DLL", "XLTR_TEST_TEMPLATES.DLL"})
         ::dlopen(libraryPath(name).c_str(), RTLD_NOW | RTLD_NODELETE);
-    std::string home = "/tmp/translator-fuzz-" + std::to_string(::getpid());
+    // A home of this run's own, removed when the run ends.
+    static std::string home = (std::filesystem::temp_directory_path() / "translator-fuzz-XXXXXX");
+    if (!::mkdtemp(home.data())) std::abort();
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
+    });
     ::setenv("VELTRX_HOME", home.c_str(), 1);
-    std::filesystem::create_directories(home);
     w.agent = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;

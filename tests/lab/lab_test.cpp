@@ -43,8 +43,7 @@ TEST_F(Lab, SnmpwalkReadsADeviceCleanlyWithItsOwnValuesAndRunningCounters) {
         return std::stoul(v.substr(v.rfind(' ') + 1));
     };
     unsigned long first = counter();
-    waitUntil([] { return false; }, in(50));
-    EXPECT_GT(counter(), first);
+    EXPECT_TRUE(waitUntil([&] { return counter() > first; }, in(5000), 10)) << "the counter runs";
 }
 
 TEST_F(Lab, SetsNeedTheWriteCommunityAndTheObjectsTypeAndAreKept) {

@@ -38,6 +38,7 @@
 #include "services/collections/nevska.h"
 #include "services/collections/service.h"
 #include "services/collections/zorvat.h"
+#include "tests/support/dialog_waiter.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
@@ -137,23 +138,20 @@ class ZedaWindowTest : public ::testing::Test {
     // Fills the collection dialog when it opens, and presses OK.
     void fillDialogWith(const std::string& description, const std::string& device, int ifIndex,
                         int interval) {
-        auto* timer = new QTimer(frame_.get());
-        QObject::connect(timer, &QTimer::timeout, timer, [=] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* d = qobject_cast<QDialog*>(w);
-                if (!d || d->objectName() != "collectionDialog" || !d->isVisible()) continue;
-                d->findChild<QLineEdit*>("description")
-                    ->setText(QString::fromStdString(description));
-                d->findChild<QLineEdit*>("device")->setText(QString::fromStdString(device));
-                d->findChild<QSpinBox*>("interface")->setValue(ifIndex);
-                d->findChild<QSpinBox*>("interval")->setValue(interval);
-                d->findChild<QSpinBox*>("duration")->setValue(10);
-                d->accept();
-                timer->deleteLater();
-                return;
-            }
+        testing::whenDialogOpens<QDialog>(frame_.get(), "collectionDialog", [=](QDialog* d) {
+            auto* text = testing::namedChild<QLineEdit>(d, "description");
+            auto* at = testing::namedChild<QLineEdit>(d, "device");
+            auto* index = testing::namedChild<QSpinBox>(d, "interface");
+            auto* every = testing::namedChild<QSpinBox>(d, "interval");
+            auto* minutes = testing::namedChild<QSpinBox>(d, "duration");
+            if (!text || !at || !index || !every || !minutes) return d->reject();
+            text->setText(QString::fromStdString(description));
+            at->setText(QString::fromStdString(device));
+            index->setValue(ifIndex);
+            every->setValue(interval);
+            minutes->setValue(10);
+            d->accept();
         });
-        timer->start(20);
     }
 
     testing::TempHome home_;
@@ -338,6 +336,7 @@ TEST_F(ZedaWindowTest, BubbleHelpShowsAtThePointerOnlyInTheActiveWindow) {
     ASSERT_TRUE(tipShown());
     EXPECT_EQ(toolbar->shownTip(), "Create New ...");
     auto* tip = f.findChild<QLabel*>("toolbarTip");
+    ASSERT_TRUE(tip);
     EXPECT_EQ(tip->mapToGlobal(QPoint(0, 0)), pointer + QPoint(0, 16)) << "half a pointer lower";
     moveOver(kCreateFromCopy);
     EXPECT_FALSE(toolbar->shownTip().isEmpty()) << "the next tip of the visit at once";
@@ -393,6 +392,7 @@ TEST_F(ZedaWindowTest, ContextHelpReachesDisabledCommands) {
         return titles;
     };
     auto* toolbar = f.findChild<ui::TipsToolBar*>("toolbar");
+    ASSERT_TRUE(toolbar);
     f.run(kContextHelp);
     QWidget* button = toolbar->widgetForAction(f.action(kDeleteAll));
     clickAt(button, button->rect().center());
@@ -484,18 +484,13 @@ TEST_F(ZedaLabTest, AfterASortEachCommandActsOnTheSelectedReport) {
     std::string seen;
     // The dialog's description and interface when it opens; it is cancelled.
     auto readDialog = [&] {
-        auto* timer = new QTimer(&f);
-        QObject::connect(timer, &QTimer::timeout, timer, [&seen, timer] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* d = qobject_cast<QDialog*>(w);
-                if (!d || d->objectName() != "collectionDialog" || !d->isVisible()) continue;
-                seen = d->findChild<QLineEdit*>("description")->text().toStdString() + " " +
-                       std::to_string(d->findChild<QSpinBox*>("interface")->value());
-                d->reject();
-                timer->deleteLater();
-            }
+        testing::whenDialogOpens<QDialog>(&f, "collectionDialog", [&seen](QDialog* d) {
+            auto* text = testing::namedChild<QLineEdit>(d, "description");
+            auto* index = testing::namedChild<QSpinBox>(d, "interface");
+            if (text && index)
+                seen = text->text().toStdString() + " " + std::to_string(index->value());
+            d->reject();
         });
-        timer->start(20);
     };
     f.setStarterForTests([&](const std::string& program, const std::string& argument) {
         seen = program + " " + argument;
@@ -695,7 +690,7 @@ TEST_F(ZedaLabTest, SaveAsOffersTheTabbedNameAndTheFourFilters) {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!d) return;
         filters = d->nameFilters();
-        name = d->findChild<QLineEdit*>("fileNameEdit")->text();
+        if (auto* edit = testing::namedChild<QLineEdit>(d, "fileNameEdit")) name = edit->text();
         d->reject();
     });
     timer.start(50);
@@ -717,9 +712,10 @@ TEST_F(ZedaLabTest, NoToTheShutdownQuestionLeavesAListThatTellsTheTruth) {
               "GAVO-009: Closing Report Manager will stop all report collections. Do you want "
               "to proceed ?");
     EXPECT_EQ(helps_, std::vector<int>{32});
-    waitUntil([] { return false; }, in(100));
+    EXPECT_TRUE(
+        waitUntil([&] { return cell(0, kStatusColumn) == "Stopped"; }, in(kWaitMs), kPollMs))
+        << "the shutdown stopped the collection";
     EXPECT_TRUE(f.isVisible());
-    EXPECT_EQ(cell(0, kStatusColumn), "Stopped") << "the shutdown stopped the collection";
     // The service works again: the collection resumes.
     click(0);
     f.run(kResumeCollection);

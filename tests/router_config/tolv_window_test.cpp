@@ -29,6 +29,7 @@
 #include "platform/ui/tips_toolbar.h"
 #include "router_config/main_frame.h"
 #include "router_config/text_views.h"
+#include "tests/support/dialog_waiter.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
@@ -266,9 +267,7 @@ TEST_F(TolvWindowTest, SaveReplaceAndPrintWorkOnTheLeftPane) {
     // Save As gives a name without an extension the one of configuration files, in a grey
     // dialog with black text.
     QColor background;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = f.findChild<QFileDialog*>("saveAsDialog");
-        ASSERT_NE(dialog, nullptr);
+    testing::whenDialogOpens<QFileDialog>(&f, "saveAsDialog", [&](QFileDialog* dialog) {
         background = dialog->palette().color(QPalette::Window);
         dialog->selectFile(QString::fromStdString((home_.path() / "named").string()));
         static_cast<QDialog*>(dialog)->accept();
@@ -363,11 +362,9 @@ TEST_F(TolvWindowTest, AnOpenedLocalFileShowsOnTheRightAndLoadStillWritesTheRout
 
     // The Open dialog offers the configuration files and all files.
     QStringList filters;
-    QTimer::singleShot(0, [&] {
-        if (auto* d = f.findChild<QFileDialog*>("openLocalDialog")) {
-            filters = d->nameFilters();
-            d->reject();
-        }
+    testing::whenDialogOpens<QFileDialog>(&f, "openLocalDialog", [&](QFileDialog* d) {
+        filters = d->nameFilters();
+        d->reject();
     });
     trigger("openLocalButton");
     EXPECT_EQ(filters, (QStringList{"Config Files (*.cfg)", "All Files (*.*)"}));

@@ -145,20 +145,28 @@ class Snmpd {
 class SwitchSnmpd : public Snmpd {
   public:
     explicit SwitchSnmpd(const std::filesystem::path& folder)
-        : Snmpd(folder, passLines(), {"-I", "-ifTable,ifXTable,interfaces,ifNumber,ip"}) {}
+        : Snmpd(folder, passLines(folder), {"-I", "-ifTable,ifXTable,interfaces,ifNumber,ip"}) {}
     static constexpr int kPorts = 24, kStations = 500, kPortWithoutInterface = 13;
     static constexpr std::uint32_t kFirstInterface = 100001;
     // The port of station k (0 to 499) and its MAC 02:00:00:01:hi:lo.
     static int portOf(int k) { return k % kPorts + 1; }
 
   private:
-    static std::string passLines() {
+    // snmpd splits a pass_persist line at blanks, so the agent is named by a link in the
+    // daemon's own folder: the build folder's path may hold a blank.
+    static std::string passLines(const std::filesystem::path& folder) {
         const char* bin = std::getenv("TRELLANOR_BIN");
-        std::string agent = (std::filesystem::path(bin ? bin : "bin") / "switch_agent").string();
+        std::filesystem::path program = std::filesystem::path(bin ? bin : "bin") / "switch_agent";
+        std::filesystem::path agent = folder / "switch_agent";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        std::filesystem::remove(agent, ec);
+        std::filesystem::create_symlink(std::filesystem::absolute(program, ec), agent, ec);
         std::string out;
         for (const char* subtree :
              {".1.3.6.1.2.1.2", ".1.3.6.1.2.1.17", ".1.3.6.1.2.1.4.22", ".1.3.6.1.4.1.32473.7"})
-            out += std::string("pass_persist ") + subtree + " " + agent + " " + subtree + "\n";
+            out += std::string("pass_persist ") + subtree + " " + agent.string() + " " + subtree +
+                   "\n";
         return out;
     }
 };

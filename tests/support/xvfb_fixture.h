@@ -45,9 +45,9 @@ class XvfbServer {
         if (xvfb.empty()) return;
         const char* from = std::getenv("TRELLANOR_XVFB_FROM");
         // Servers that start at the same moment take the same display and all but one
-        // fail: tests of other processes start theirs one at a time.
-        int lock = ::open((std::filesystem::temp_directory_path() / "trellanor-xvfb.lock").c_str(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // fail: tests of other processes start theirs one at a time. The lock is taken on
+        // the server's program, which every test process shares and nobody has to remove.
+        int lock = ::open(xvfb.c_str(), O_RDONLY | O_CLOEXEC);
         if (lock >= 0) ::flock(lock, LOCK_EX);
         if (!from) {
             start(xvfb, "");  // the server takes the first free display itself

@@ -110,9 +110,10 @@ TEST_F(FaultsTest, LostLateRepeatedCutAndGarbledRepliesEachCompleteOnce) {
     }
     EXPECT_EQ(statuses,
               (std::vector<int>{XS_TIMEOUT, XS_TIMEOUT, XS_OK, XS_TIMEOUT, XS_TIMEOUT, XS_OK}));
-    waitUntil([] { return false; }, in(1600));  // the late answer arrives and is dropped
+    // The late answer arrives and is dropped, like the repeat.
+    EXPECT_TRUE(
+        waitUntil([] { return xltr::translatorCounters().unmatchedResponses >= 2; }, in(5000)));
     EXPECT_TRUE(replies.empty());
-    EXPECT_GE(xltr::translatorCounters().unmatchedResponses, 2u);  // the late one and the repeat
     EXPECT_GE(xltr::translatorCounters().undecodable, 1u);
     EXPECT_EQ(xltr::pendingRequests(), 0u);
 }

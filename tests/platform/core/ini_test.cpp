@@ -12,10 +12,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A scratch folder of this test process, removed when it ends (forked writers leave by
+// _exit and so leave it alone).
 fs::path scratch(const char* name) {
-    fs::path dir = fs::temp_directory_path() / ("ini-test-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir / name;
+    static struct Folder {
+        Folder() {
+            std::string pattern = (fs::temp_directory_path() / "ini-test-XXXXXX").string();
+            if (::mkdtemp(pattern.data())) path = pattern;
+        }
+        ~Folder() {
+            std::error_code ec;
+            if (!path.empty()) fs::remove_all(path, ec);
+        }
+        fs::path path;
+    } folder;
+    return folder.path / name;
 }
 
 const char* kSample =

@@ -29,12 +29,15 @@ TEST(Launch, EachValueIsOneArgumentAndNeverReachesAShell) {
     auto result = veltrx::startProgram(
         "sh", {"-c", "printf '%s|' \"$@\" > \"$0\"", out.string(), "a b", "'; rm -rf x", "$(id)"});
     ASSERT_TRUE(result) << result.error;
-    for (int i = 0; i < 200 && !fs::exists(out); ++i)
+    const std::string expected = "a b|'; rm -rf x|$(id)|";
+    std::string text;
+    // The child writes the file in its own time: until it holds all, or two seconds.
+    for (int i = 0; i < 200 && text != expected; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream in(out);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(text, "a b|'; rm -rf x|$(id)|");
+        std::ifstream in(out);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(text, expected);
     fs::remove(out);
 }
 

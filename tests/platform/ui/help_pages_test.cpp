@@ -4,12 +4,14 @@
 #include <fstream>
 
 #include "platform/ui/help_viewer.h"
+#include "tests/support/messaging_fixture.h"
 
 namespace veltrx::ui {
 namespace {
 
 TEST(HelpPages, PagesByNumberWithTheirParagraphsFlowed) {
-    auto path = std::filesystem::path(::testing::TempDir()) / "pages.hlp";
+    veltrx::testing::TempHome scratch;
+    auto path = scratch.path() / "pages.hlp";
     std::ofstream(path) << "before any page\n@1 First\none line\nand the next\n\nsecond "
                            "paragraph\n@17 Second\n\n  text  \n";
     std::vector<HelpPage> pages = readHelpPages(path);

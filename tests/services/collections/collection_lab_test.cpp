@@ -23,6 +23,17 @@ const char* const kNetwork =
 constexpr std::uint16_t kOctets = 0b11;  // In and Out Octets
 constexpr double kTickSlack = 0.02;      // one tick in a second of ticks, and some
 
+// The machine's clock, moved on at will: the collector's time passes at once, while the
+// lab's counters go on in real time.
+class JumpingClock : public Clock {
+  public:
+    std::uint64_t nowMs() const override { return systemClock().nowMs() + offset_; }
+    void jump(std::uint64_t ms) { offset_ += ms; }
+
+  private:
+    std::uint64_t offset_ = 0;
+};
+
 class CollectionLab : public CollectionTest {
   protected:
     void SetUp() override {
@@ -38,9 +49,11 @@ class CollectionLab : public CollectionTest {
         return out;
     }
     LabProcess lab;
+    JumpingClock jumping;  // outlives the fixture's TearDown, which restores the clock
 };
 
 TEST_F(CollectionLab, ACollectionRunsPausesResumesStopsAndIsSubmittedAgain) {
+    setClock(&jumping);
     stCOLLECT_PARAMS p = params("127.0.40.1", 2, kOctets, 1, 10, "edge uplink");
     int id = iSubmitJob(&p);
     ASSERT_GT(id, 0);
@@ -73,7 +86,9 @@ TEST_F(CollectionLab, ACollectionRunsPausesResumesStopsAndIsSubmittedAgain) {
     EXPECT_NE(iJobOperationB(0, report, 0), 0) << "pausing a paused collection does nothing";
     EXPECT_NE(iJobOperationA(0, 12345, 0), 0);
     std::uint32_t paused = static_cast<std::uint32_t>(samplesOf(report).size());
-    waitUntil([] { return false; }, in(1500));
+    jumping.jump(3500);                                       // three polls' time
+    waitUntil([] { return false; }, currentClock().nowMs());  // what came due runs
+    EXPECT_EQ(collector().awaiting(), 0u);
     EXPECT_EQ(samplesOf(report).size(), paused) << "no polls while paused";
     EXPECT_EQ(iJobOperationD(0, report, 0), 0);
     EXPECT_EQ(iGetJobState(0, report, 0), kInProgress);

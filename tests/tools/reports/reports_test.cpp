@@ -1,13 +1,13 @@
 // The report display: its command line, the plotted rates with their gaps, the trend of
 // a large report, and the clear refusal of a report that is not there.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "tests/support/messaging_fixture.h"
+#include "tests/support/program_process.h"
 #include "tools/reports/report_plot.h"
 
 namespace veltrx::reports {
@@ -79,11 +79,13 @@ TEST(Reports, AnUnknownReportIsRefusedClearly) {
     std::ofstream(answers) << "OK\n";
     ::setenv("VELTRX_BOX_ANSWERS", answers.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const char* bin = std::getenv("TRELLANOR_BIN");
-    std::string command = std::string(bin ? bin : "bin") + "/reports -D999 2>/dev/null";
-    int status = std::system(command.c_str());
-    ::unsetenv("VELTRX_BOX_ANSWERS");
+    // Started with an argument list, so a build folder whose path holds a blank is no matter.
+    testing::ProgramProcess reports("reports", {"-D999"}, home.path() / "reports.err");
+    int status = 0;
+    ASSERT_EQ(::waitpid(reports.pid, &status, 0), reports.pid);
+    reports.pid = 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    ::unsetenv("VELTRX_BOX_ANSWERS");
     std::ifstream shown(answers.string() + ".shown");
     std::stringstream text;
     text << shown.rdbuf();
