@@ -6,6 +6,7 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/text.h"
 #include "topology_server/records.h"
+#include "topology_server/service_areas.h"
 #include "topology_server/trace.h"
 
 namespace veltrx::topo {
@@ -13,14 +14,6 @@ namespace veltrx::topo {
 namespace {
 
 constexpr std::size_t kChassisResult = 4000;
-constexpr std::size_t kValueOffset = 1312;
-constexpr std::size_t kChassisOidOffset = 1346;
-constexpr std::size_t kAgentCountOffset = 306;
-constexpr std::size_t kAgentEntriesOffset = 308;
-constexpr std::size_t kAgentEntrySize = 17;
-constexpr std::size_t kSrcMacCountOffset = 294;
-constexpr std::size_t kSrcMacEntriesOffset = 316;
-constexpr std::size_t kSrcMacEntrySize = 10;
 constexpr std::uint32_t kPhantomBase = 600000;
 constexpr std::uint16_t kAttachmentAsked = 0xFFFE;
 
@@ -189,9 +182,10 @@ bool ChassisState::onReply(std::uint16_t service, ByteView reply) {
     } else if (agent) {
         switch (service) {
             case SVC_BEXIL_CHASSIS_SERIAL_TYPE: {
+                auto result = reply.read<stCHASSIS_SERIAL_TYPE_RESULT>(kChassisValueOffset);
                 std::array<char, 32> serial{};
-                if (auto s = reply.sub(kValueOffset, serial.size()))
-                    std::memcpy(serial.data(), s->data(), serial.size());
+                static_assert(sizeof(serial) == sizeof(result->serial));
+                if (result) std::memcpy(serial.data(), result->serial, serial.size());
                 trace().at(4, ", Bexil Chassis Serial ChassisType, " +
                                   printable(std::string_view(
                                       serial.data(), strnlen(serial.data(), serial.size()))) +
@@ -203,8 +197,8 @@ bool ChassisState::onReply(std::uint16_t service, ByteView reply) {
                     chassis_.push_back(std::make_unique<CChassis>());
                     c = chassis_.back().get();
                     c->serial = serial;
-                    if (auto o = reply.sub(kChassisOidOffset, c->oid.size()))
-                        std::memcpy(c->oid.data(), o->data(), c->oid.size());
+                    static_assert(sizeof(c->oid) == sizeof(result->type));
+                    if (result) std::memcpy(c->oid.data(), result->type, c->oid.size());
                     trace().at(4, "CNmmIf::vGetAgentTable(), to " + formatAddress(agent->address) +
                                       "\r\n");
                     sendRequest(SVC_BEXIL_AGENT_TABLE, int(kChassisResult), *agent);
@@ -217,28 +211,29 @@ bool ChassisState::onReply(std::uint16_t service, ByteView reply) {
                 break;
             }
             case SVC_BEXIL_AGENT_TABLE: {
-                std::size_t count = reply.le16(kAgentCountOffset).value_or(0);
+                std::size_t count = reply.le16(kChassisAgentCountOffset).value_or(0);
                 trace().at(4, strprintf(", Bexil Agent Table, %u entries\r\n", unsigned(count)));
                 for (std::size_t i = 0; i < count; ++i) {
-                    std::size_t at = kAgentEntriesOffset + i * kAgentEntrySize;
-                    auto slot = reply.le16(at + 2), port = reply.le16(at + 4);
-                    auto address = reply.read<NETADDRESS>(at + 6);
-                    if (!slot || !port || !address) break;
-                    if (CNmmIf* a = dce(*address)) {
-                        a->slot = *slot;
-                        a->port = *port;
+                    auto entry = reply.read<stCHASSIS_AGENT_ENTRY>(
+                        kChassisAgentEntriesOffset + i * sizeof(stCHASSIS_AGENT_ENTRY));
+                    if (!entry) break;
+                    if (CNmmIf* a = dce(entry->agent)) {
+                        a->slot = entry->slot;
+                        a->port = entry->port;
                         trace().at(
                             4, "CNmmIf::vGetAttInfo() to " + formatAddress(a->address) + "\r\n");
                         sendRequest(SVC_BEXIL_ATTACHMENT_INFO, -1, *a, a->slot, a->port);
                     } else {
-                        trace().at(1, "  unknown DCE " + formatAddress(*address));
+                        trace().at(1, "  unknown DCE " + formatAddress(entry->agent));
                     }
                 }
                 break;
             }
             case SVC_BEXIL_ATTACHMENT_INFO: {
-                auto slot = reply.le16(288).value_or(0), port = reply.le16(290).value_or(0);
-                auto segment = reply.le16(kValueOffset).value_or(0);
+                auto asked = reply.read<stATTACHMENT_INFO_PARAMS>(kParamsOffset);
+                std::uint16_t slot = asked ? asked->slot.get() : 0;
+                std::uint16_t port = asked ? asked->port.get() : 0;
+                auto segment = reply.le16(kChassisValueOffset).value_or(0);
                 trace().at(4, ", Bexil Attachment info, ");
                 debugOutput(" Proc Bexil Attachment info \n");
                 if (slot == agent->slot) {
@@ -258,7 +253,7 @@ bool ChassisState::onReply(std::uint16_t service, ByteView reply) {
             }
             case SVC_BEXIL_MACADDR:
             case SVC_MS_BEXIL_MACADDR:
-                if (auto m = reply.sub(kValueOffset, 6)) {
+                if (auto m = reply.sub(kChassisValueOffset, 6)) {
                     std::memcpy(agent->primaryMac.data(), m->data(), 6);
                     agent->phantomMac = agent->primaryMac;
                     trace().at(4, (service == SVC_BEXIL_MACADDR ? ", Bexil Macaddr, "
@@ -270,15 +265,16 @@ bool ChassisState::onReply(std::uint16_t service, ByteView reply) {
                 std::size_t count = reply.le16(kSrcMacCountOffset).value_or(0);
                 trace().at(4, ", Bexil SrcMacaddr Table\r\n");
                 for (std::size_t i = 0; i < count; ++i) {
-                    std::size_t at = kSrcMacEntriesOffset + i * kSrcMacEntrySize;
-                    auto id = reply.le32(at + 6);
-                    auto mac = reply.sub(at, 6);
-                    if (!id || !mac) break;
-                    trace().at(1, strprintf("  Seg Id = %lu ", static_cast<unsigned long>(*id)) +
-                                      " Phantom mac Addr " + macText(mac->data()) + "\r\n");
-                    if (*id % 1000 == agent->ifSegment && *id / kPhantomBase == 1) {
+                    auto entry = reply.read<stSRC_MACADDR_ENTRY>(kSrcMacEntriesOffset +
+                                                                 i * sizeof(stSRC_MACADDR_ENTRY));
+                    if (!entry) break;
+                    std::uint32_t id = entry->segmentId;
+                    trace().at(1, strprintf("  Seg Id = %lu ", static_cast<unsigned long>(id)) +
+                                      " Phantom mac Addr " + macText(entry->mac) + "\r\n");
+                    if (id % 1000 == agent->ifSegment && id / kPhantomBase == 1) {
                         trace().at(1, "**Primary Phantom mac Addr\r\n");
-                        std::memcpy(agent->phantomMac.data(), mac->data(), 6);
+                        static_assert(sizeof(entry->mac) == 6);
+                        std::memcpy(agent->phantomMac.data(), entry->mac, 6);
                         break;
                     }
                 }

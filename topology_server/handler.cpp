@@ -274,12 +274,11 @@ void Server::onXltrReply(Handler& th, HGLOBAL block) {
             debugOutput("Disk is full\n");
             line.mode = ServerMode::Normal;
         }
-        ByteView v(lock.data(), lock.size());
-        service = v.le16(5).value_or(0);
-        if (trace().level >= 2) {
-            auto agent = v.read<NETADDRESS>(35);
-            trace().write("-> Got from NMM " + (agent ? formatAddress(*agent) : std::string()));
-        }
+        auto head = ByteView(lock.data(), lock.size()).read<xltr::stXLTR_REQUEST>(0);
+        if (head) service = head->xr_service;
+        if (trace().level >= 2)
+            trace().write("-> Got from NMM " +
+                          (head ? formatAddress(head->xr_agent) : std::string()));
     }
     bool ok = true;
     switch (service) {

@@ -13,6 +13,7 @@
 #include "topology_server/fn_map.h"
 #include "topology_server/nmm_tables.h"
 #include "topology_server/server.h"
+#include "topology_server/service_areas.h"
 #include "topology_server/trace.h"
 #include "translator/translator.h"
 
@@ -54,6 +55,58 @@ std::optional<Reply> replyOf(HGLOBAL block) {
     return Reply{r->xr_status, r->xr_agent};
 }
 
+// The service's parameters after the long header; false when the block cannot hold them.
+template <typename Params, typename Fill>
+bool fillParams(const MutableByteView& v, Fill fill) {
+    auto* p = v.record<Params>(kParamsOffset);
+    if (!p) return false;
+    fill(*p);
+    return true;
+}
+
+bool fillServiceParams(const MutableByteView& v, std::uint16_t service, const NETADDRESS& agent,
+                       std::uint16_t first, std::uint16_t second) {
+    NETADDRESS emptyIp{};
+    emptyIp.type = 1;
+    switch (service) {
+        case SVC_BEXIL_MS_BRIDGE_TABLE:
+        case SVC_BEXIL_MS_RESERVED:
+        case SVC_BEXIL_MS_NMM_TABLE:
+        case SVC_BEXIL_SRC_MACADDR_TABLE:
+            return fillParams<stMS_TABLE_PARAMS>(v, [&](auto& p) { p.emptyIp = emptyIp; });
+        case SVC_BEXIL_NMM_TABLE:
+            return fillParams<stBEXIL_NMM_TABLE_PARAMS>(v, [&](auto& p) {
+                p.emptyIp = emptyIp;
+                p.secondEmptyIp = emptyIp;
+            });
+        case SVC_BEXIL_BRIDGE_TABLE:
+            return fillParams<stBEXIL_BRIDGE_TABLE_PARAMS>(v, [&](auto& p) {
+                p.emptyIp = emptyIp;
+                p.secondEmptyIp = emptyIp;
+            });
+        case SVC_BEXIL_ATTACHMENT_INFO:
+            return fillParams<stATTACHMENT_INFO_PARAMS>(v, [&](auto& p) {
+                p.slot = first;
+                p.port = second;
+            });
+        case SVC_BEXIL_MACADDR:
+            return fillParams<stBEXIL_MACADDR_PARAMS>(v, [&](auto& p) {
+                p.agent = agent;
+                p.first = first;
+                p.second = second;
+                p.agentAgain = agent;
+            });
+        case SVC_MS_BEXIL_MACADDR:
+            return fillParams<stMS_BEXIL_MACADDR_PARAMS>(v, [&](auto& p) {
+                p.first = static_cast<std::uint8_t>(first);
+                p.second = static_cast<std::uint8_t>(second);
+                p.agent = agent;
+            });
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 std::string Server::communityFor(const NETADDRESS& agent, std::uint16_t* timeoutMs) {
@@ -85,59 +138,32 @@ int Server::postXltrMessage(Handler& th, std::uint16_t service, int resultSize,
                             std::uint16_t second) {
     std::uint32_t result =
         resultSize < 0 ? kBridgeResultSize : static_cast<std::uint32_t>(resultSize);
-    HGLOBAL h = GlobalAlloc(kShareableFlags, result + 340);
+    HGLOBAL h = GlobalAlloc(kShareableFlags, result + kRequestBlockExtra);
     if (h == kNoBlock) return 0;
+    bool filled = false;
     {
         BlockLock lock(h);
         auto v = MutableByteView(lock.span());
-        auto* r = v.record<xltr::stXLTR_REQUEST>(0);
-        r->xr_format = 0;
-        r->xr_hwndReply = raw(th.window);
-        r->xr_reqNo = requestNumber++;
-        r->xr_service = service;
-        r->xr_version = 1;
-        r->xr_path = 1;
-        r->xr_timeout = timeoutMs;
-        r->xr_fixedBuf = 1;
-        r->xr_bufSize = static_cast<std::uint16_t>(result);
-        r->xr_agent = agent;
-        std::memcpy(r->xr_community, community.data(),
-                    std::min(community.size(), xltr::kCommunityField));
-        NETADDRESS emptyIp{};
-        emptyIp.type = 1;
-        switch (service) {
-            case SVC_BEXIL_MS_BRIDGE_TABLE:
-            case 4331:
-            case SVC_BEXIL_MS_NMM_TABLE:
-            case SVC_BEXIL_SRC_MACADDR_TABLE:
-                *v.record<NETADDRESS>(290) = emptyIp;
-                break;
-            case SVC_BEXIL_NMM_TABLE:
-                *v.record<NETADDRESS>(288) = emptyIp;
-                *v.record<NETADDRESS>(301) = emptyIp;
-                break;
-            case SVC_BEXIL_BRIDGE_TABLE:
-                *v.record<NETADDRESS>(288) = emptyIp;
-                *v.record<NETADDRESS>(299) = emptyIp;
-                break;
-            case SVC_BEXIL_ATTACHMENT_INFO:
-                *v.record<LeUint16>(288) = first;
-                *v.record<LeUint16>(290) = second;
-                break;
-            case SVC_BEXIL_MACADDR:
-                *v.record<NETADDRESS>(288) = agent;
-                *v.record<LeUint16>(299) = first;
-                *v.record<LeUint16>(301) = second;
-                *v.record<NETADDRESS>(303) = agent;
-                break;
-            case SVC_MS_BEXIL_MACADDR:
-                v.putU8(288, static_cast<std::uint8_t>(first));
-                v.putU8(289, static_cast<std::uint8_t>(second));
-                *v.record<NETADDRESS>(290) = agent;
-                break;
-            default:
-                break;
+        if (auto* r = v.record<xltr::stXLTR_REQUEST>(0);
+            r && fillServiceParams(v, service, agent, first, second)) {
+            r->xr_format = 0;
+            r->xr_hwndReply = raw(th.window);
+            r->xr_reqNo = requestNumber++;
+            r->xr_service = service;
+            r->xr_version = 1;
+            r->xr_path = 1;
+            r->xr_timeout = timeoutMs;
+            r->xr_fixedBuf = 1;
+            r->xr_bufSize = static_cast<std::uint16_t>(result);
+            r->xr_agent = agent;
+            std::memcpy(r->xr_community, community.data(),
+                        std::min(community.size(), xltr::kCommunityField));
+            filled = true;
         }
+    }
+    if (!filled) {
+        GlobalFree(h);
+        return 0;
     }
     if (line.mode == ServerMode::Playback) {
         if (!PostMessage(playbackSender, xltr::WM_XLTR_REQUEST, 0, raw(h))) GlobalFree(h);
@@ -311,9 +337,10 @@ bool Server::procSysObjectId(Handler& th, HGLOBAL reply) {
     {
         BlockLock lock(reply);
         ByteView v(lock.data(), lock.size());
-        auto count = v.le16(288).value_or(0);
+        auto head = v.read<stSYS_OBJECT_ID_RESULT>(kSysObjectIdOffset);
+        std::size_t count = head ? head->count.get() : 0;
         for (std::size_t i = 0; i < count; ++i) {
-            auto id = v.le16(290 + 2 * i);
+            auto id = v.le16(kSysObjectIdSubIdsOffset + 2 * i);
             if (!id) break;
             oid.push_back(*id);
         }
