@@ -288,7 +288,7 @@ void Server::onXltrReply(Handler& th, HGLOBAL block) {
         case SVC_NMM_TABLE:
         case SVC_BEXIL_NMM_TABLE:
         case SVC_BEXIL_MS_NMM_TABLE:
-            ok = procNMMTable(th, block, service);
+            ok = bProcNMMTable(th, block, service);
             break;
         case SVC_BRIDGE_TABLE:
         case SVC_BEXIL_BRIDGE_TABLE:

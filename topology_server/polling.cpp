@@ -377,7 +377,38 @@ bool Server::procSysObjectId(Handler& th, HGLOBAL reply) {
     return true;
 }
 
-bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
+Server::NMMTableForm Server::iProcBexilNMMTable(ByteView v, const NETADDRESS& agent) {
+    NMMTableForm form;
+    form.table = readBexilNMMTable(v, agent, nullptr, &form.all, &form.keptLines);
+    if (trace().level >= 4) form.dump = dumpBexilNMMTable(v);
+    return form;
+}
+
+Server::NMMTableForm Server::iProcBexilMsNMMTable(ByteView v, const NETADDRESS& agent,
+                                                  bool redirect) {
+    NMMTableForm form;
+    auto ms = readBexilMsNMMTable(v);
+    if (!ms) return form;
+    if (trace().level >= 4) form.dump = dumpBexilMsNMMTable(v);
+    for (const auto& e : *ms) form.all.push_back({e.address, {}, e.chassisType, e.slot, e.port});
+    std::uint8_t first = ms->empty() ? 0 : (*ms)[0].chassisType;
+    if (!redirect && ms->size() > 1 && !chassis.hasAttachmentMap(agent) &&
+        (isChassisAgentType(first) || isMsChassisType(first) ||
+         isSwitchChassisType(agents, first))) {
+        trace().at(2, ", Sorix 2nd NMM Table, redirect for chassis processing\r\n");
+        trace().write(form.dump);
+        chassis.procMsAttInfo(form.all, agent);
+        form.taken = true;
+        return form;
+    }
+    std::vector<bool> keep;
+    for (const auto& e : *ms)
+        keep.push_back(chassis.isDefaultSegmentAttachment(agent, e.slot, e.port));
+    form.table = convertBexilMsTable(*ms, keep, &form.keptLines);
+    return form;
+}
+
+bool Server::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
     auto& fn = th.net.fn;
     auto r = replyOf(reply);
     if (!r) {
@@ -414,41 +445,23 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
         scheduleNMMTablePoll(th);
         return true;
     }
-    std::optional<NMMTable> table;
-    std::string dump;
-    std::vector<const char*> keptLines;  // which entries a chassis form keeps
-    // The chassis forms: every entry, for chassis processing.
-    std::vector<ChassisState::RepEntry> all;
-    bool chassisForm = service != SVC_NMM_TABLE;
     bool redirect = chassis.redirect && fn.nmmCount == 0;
+    NMMTableForm form;
     {
         BlockLock lock(reply);
         ByteView v(lock.data(), lock.size());
-        if (service == SVC_NMM_TABLE) {
-            table = readNMMTable(v);
-        } else if (service == SVC_BEXIL_NMM_TABLE) {
-            table = readBexilNMMTable(v, r->agent, nullptr, &all, &keptLines);
-            if (trace().level >= 4) dump = dumpBexilNMMTable(v);
-        } else if (auto ms = readBexilMsNMMTable(v)) {
-            if (trace().level >= 4) dump = dumpBexilMsNMMTable(v);
-            for (const auto& e : *ms) all.push_back({e.address, {}, e.chassisType, e.slot, e.port});
-            std::uint8_t first = ms->empty() ? 0 : (*ms)[0].chassisType;
-            if (!redirect && ms->size() > 1 && !chassis.hasAttachmentMap(r->agent) &&
-                (isChassisAgentType(first) || isMsChassisType(first) ||
-                 isSwitchChassisType(agents, first))) {
-                GlobalFree(reply);
-                trace().at(2, ", Sorix 2nd NMM Table, redirect for chassis processing\r\n");
-                trace().write(dump);
-                chassis.procMsAttInfo(all, r->agent);
-                return true;
-            }
-            std::vector<bool> keep;
-            for (const auto& e : *ms)
-                keep.push_back(chassis.isDefaultSegmentAttachment(r->agent, e.slot, e.port));
-            table = convertBexilMsTable(*ms, keep, &keptLines);
-        }
+        if (service == SVC_BEXIL_NMM_TABLE)
+            form = iProcBexilNMMTable(v, r->agent);
+        else if (service == SVC_BEXIL_MS_NMM_TABLE)
+            form = iProcBexilMsNMMTable(v, r->agent, redirect);
+        else
+            form.table = readNMMTable(v);
     }
     GlobalFree(reply);
+    if (form.taken) return true;
+    bool chassisForm = service != SVC_NMM_TABLE;
+    auto& table = form.table;
+    const auto& all = form.all;
     if (!table) {
         // A count that does not fit the reply: the module stays unanswered this round.
         if (repTableFailed(TOPO_ERR_BAD_NMM_TABLE)) return false;
@@ -459,7 +472,7 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
     if (chassisForm && redirect && !all.empty()) {
         // The table is chassis processing's; when it holds no chassis agent, the lists are
         // made all the same and the next round asks the sysObjectID again.
-        trace().write(dump);
+        trace().write(form.dump);
         redirectToChassis(th, all, service == SVC_BEXIL_NMM_TABLE,
                           service == SVC_BEXIL_MS_NMM_TABLE);
         return true;
@@ -468,7 +481,7 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
         trace().at(2, "\r\nAlready identified as extra DCE, drop it !\r\n");
         return true;
     }
-    for (const char* line : keptLines) trace().at(2, line);
+    for (const char* line : form.keptLines) trace().at(2, line);
     if (table->empty()) {
         if (repTableFailed(TOPO_ERR_BAD_NMM_TABLE)) return false;
         th.net.setFlag(r->agent, IdFlag::IsBexil, true);
@@ -669,7 +682,7 @@ void Server::procChassisReply(Handler&, HGLOBAL reply, std::uint16_t service) {
     GlobalFree(reply);
     if (!bytes) {
         trace().at(1, "==> Failed to lock response HPD !!!\r\n");
-        if (chassis.hasLists()) chassis.completeIfAllAnswered();
+        if (chassis.hasLists()) chassis.vCompleteExtraneousDCEList();
         return;
     }
     if (!chassis.hasLists()) return;  // replies after the lists went are freed unread

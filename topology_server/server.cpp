@@ -206,7 +206,7 @@ int Server::getSegmentData(const NETADDRESS& segment) {
     return -1;
 }
 
-void Server::processTHReply(HGLOBAL h) {
+void Server::vProcessTHReply(HGLOBAL h) {
     trace().at(1, strprintf("++ vProcessTHReply(), ETH handle %u\n\r", raw(h)));
     std::uint8_t status = 0;
     {
@@ -216,106 +216,69 @@ void Server::processTHReply(HGLOBAL h) {
                      ? lock.data()[offsetof(stAPPREQUEST, status)]
                      : 0;
     }
-    auto startNextSegment = [&]() {
-        // The next segment with a name; one that cannot be asked counts as served with
-        // the error in the list's status.
-        while (segmentsLeft > 0) {
-            std::optional<FNMap> map;
-            {
-                BlockLock fn(fnResponse);
-                if (fn) map = readFNMap(ByteView(fn.data(), fn.size()));
-            }
-            if (!map || segmentCursor >= map->segments.size()) {
-                segmentsLeft = 0;
-                break;
-            }
-            NETADDRESS name = map->segments[segmentCursor].name;
-            if (!isNull(name)) {
-                if (getSegmentData(name) == 1) return true;
-                replyStatus = TOPO_ERR_INIT;
-                BlockLock list(replyList);
-                if (auto* head = MutableByteView(list.span()).record<stTOPOREPLYHEAD>(0))
-                    head->status = replyStatus;
-            }
-            --segmentsLeft;
-            ++segmentCursor;
-        }
-        return false;
-    };
-    auto finishRepresentative = [&]() {
-        {
-            BlockLock list(replyList);
-            ByteView v(list.data(), list.size());
-            if (auto head = v.read<stTOPOREPLYHEAD>(0)) {
-                trace().at(1, strprintf("++ vProcessTHReply(), all done, handle to client=%u,\n",
-                                        raw(replyList)));
-                trace().at(1, strprintf("++   status=%d, %u handles inside,\n",
-                                        int(head->status.get()), head->count.get()));
-                for (std::size_t i = 0; i < head->count; ++i)
-                    trace().at(1, strprintf("++   %u\n", v.le16(4 + 2 * i).value_or(0)));
-            }
-        }
-        removeSegmentWorkFile();
-        nextRepNMM();
-    };
+    if (replyList == kNoBlock)
+        vProcessFNMapReply(h, status);
+    else
+        vProcessSegmentMapReply(h, status);
+}
 
-    if (replyList == kNoBlock) {
-        record.close();  // recording covers the FN phase only
-        if (status != 0) {
-            GlobalFree(h);
-            fnFailure = status;
-            fnHandles[static_cast<std::size_t>(current)] = kNoBlock;
-            nextRepNMM();
-            return;
-        }
-        std::optional<FNMap> map;
-        {
-            BlockLock lock(h);
-            map = readFNMap(ByteView(lock.data(), lock.size()));
-            if (trace().level >= 1)
-                trace().write(dumpFNMapResponse(ByteView(lock.data(), lock.size())));
-        }
-        if (trace().level > 0) {
-            trace().close();
-            auto name = traceFileName(representative(), ".ESG", traceByInstance, instance);
-            if (!trace().open(name)) {
-                box(kNoWindow, "Failed to create SEG log file");
-                trace().level = 0;
-            }
-        }
-        std::size_t segments = map ? map->segments.size() : 0;
-        replyList = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(2 * (segments + 3)));
-        if (replyList == kNoBlock) {
-            box(kNoWindow, "GlobalAlloc() failed for FN response buffer");
-            {
-                BlockLock lock(h);
-                if (auto* head = MutableByteView(lock.span()).record<stTOPOREPLYHEAD>(0)) {
-                    head->status = -1;
-                    head->count = 0;
-                }
-            }
-            fnHandles[static_cast<std::size_t>(current)] = h;
-            postReply(h);
-            return;
-        }
-        {
-            BlockLock list(replyList);
-            auto v = MutableByteView(list.span());
-            auto* head = v.record<stTOPOREPLYHEAD>(0);
-            head->count = 1;
-            *v.record<LeUint16>(4) = raw(h);
-            // A map that shows modules which never answered is incomplete.
-            if (map && !map->unanswered.empty()) replyStatus = TOPO_ERR_NMM_NO_RESPONSE;
-            head->status = replyStatus;
-        }
-        fnHandles[static_cast<std::size_t>(current)] = h;
-        fnResponse = h;
-        segmentsLeft = static_cast<int>(segments);
-        segmentCursor = 0;
-        if (!startNextSegment()) finishRepresentative();
+void Server::vProcessFNMapReply(HGLOBAL h, std::uint8_t status) {
+    record.close();  // recording covers the FN phase only
+    if (status != 0) {
+        GlobalFree(h);
+        fnFailure = status;
+        fnHandles[static_cast<std::size_t>(current)] = kNoBlock;
+        nextRepNMM();
         return;
     }
+    std::optional<FNMap> map;
+    {
+        BlockLock lock(h);
+        map = readFNMap(ByteView(lock.data(), lock.size()));
+        if (trace().level >= 1)
+            trace().write(dumpFNMapResponse(ByteView(lock.data(), lock.size())));
+    }
+    if (trace().level > 0) {
+        trace().close();
+        auto name = traceFileName(representative(), ".ESG", traceByInstance, instance);
+        if (!trace().open(name)) {
+            box(kNoWindow, "Failed to create SEG log file");
+            trace().level = 0;
+        }
+    }
+    std::size_t segments = map ? map->segments.size() : 0;
+    replyList = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(2 * (segments + 3)));
+    if (replyList == kNoBlock) {
+        box(kNoWindow, "GlobalAlloc() failed for FN response buffer");
+        {
+            BlockLock lock(h);
+            if (auto* head = MutableByteView(lock.span()).record<stTOPOREPLYHEAD>(0)) {
+                head->status = -1;
+                head->count = 0;
+            }
+        }
+        fnHandles[static_cast<std::size_t>(current)] = h;
+        postReply(h);
+        return;
+    }
+    {
+        BlockLock list(replyList);
+        auto v = MutableByteView(list.span());
+        auto* head = v.record<stTOPOREPLYHEAD>(0);
+        head->count = 1;
+        *v.record<LeUint16>(4) = raw(h);
+        // A map that shows modules which never answered is incomplete.
+        if (map && !map->unanswered.empty()) replyStatus = TOPO_ERR_NMM_NO_RESPONSE;
+        head->status = replyStatus;
+    }
+    fnHandles[static_cast<std::size_t>(current)] = h;
+    fnResponse = h;
+    segmentsLeft = static_cast<int>(segments);
+    segmentCursor = 0;
+    if (!startNextSegment()) finishRepresentative();
+}
 
+void Server::vProcessSegmentMapReply(HGLOBAL h, std::uint8_t status) {
     {
         BlockLock lock(h);
         if (lock) {
@@ -356,6 +319,50 @@ void Server::processTHReply(HGLOBAL h) {
     --segmentsLeft;
     ++segmentCursor;
     if (!startNextSegment()) finishRepresentative();
+}
+
+bool Server::startNextSegment() {
+    // The next segment with a name; one that cannot be asked counts as served with
+    // the error in the list's status.
+    while (segmentsLeft > 0) {
+        std::optional<FNMap> map;
+        {
+            BlockLock fn(fnResponse);
+            if (fn) map = readFNMap(ByteView(fn.data(), fn.size()));
+        }
+        if (!map || segmentCursor >= map->segments.size()) {
+            segmentsLeft = 0;
+            break;
+        }
+        NETADDRESS name = map->segments[segmentCursor].name;
+        if (!isNull(name)) {
+            if (getSegmentData(name) == 1) return true;
+            replyStatus = TOPO_ERR_INIT;
+            BlockLock list(replyList);
+            if (auto* head = MutableByteView(list.span()).record<stTOPOREPLYHEAD>(0))
+                head->status = replyStatus;
+        }
+        --segmentsLeft;
+        ++segmentCursor;
+    }
+    return false;
+}
+
+void Server::finishRepresentative() {
+    {
+        BlockLock list(replyList);
+        ByteView v(list.data(), list.size());
+        if (auto head = v.read<stTOPOREPLYHEAD>(0)) {
+            trace().at(1, strprintf("++ vProcessTHReply(), all done, handle to client=%u,\n",
+                                    raw(replyList)));
+            trace().at(1, strprintf("++   status=%d, %u handles inside,\n", int(head->status.get()),
+                                    head->count.get()));
+            for (std::size_t i = 0; i < head->count; ++i)
+                trace().at(1, strprintf("++   %u\n", v.le16(4 + 2 * i).value_or(0)));
+        }
+    }
+    removeSegmentWorkFile();
+    nextRepNMM();
 }
 
 void Server::removeSegmentWorkFile() {
@@ -528,7 +535,7 @@ LRESULT Server::serverProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
             onRepList(toWindow(wParam), toBlock(LOWORD(lParam)));
             return 0;
         case WM_TH_REPLY:
-            processTHReply(toBlock(LOWORD(lParam)));
+            vProcessTHReply(toBlock(LOWORD(lParam)));
             return 0;
         default:
             return DefWindowProc(h, message, wParam, lParam);

@@ -17,6 +17,7 @@
 #include "topology_server/chassis.h"
 #include "topology_server/command_line.h"
 #include "topology_server/flat_network.h"
+#include "topology_server/nmm_tables.h"
 #include "topology_server/record_file.h"
 #include "topology_server/request_table.h"
 
@@ -90,7 +91,14 @@ class Server {
     void onRepList(HWND sender, HGLOBAL list);
     bool getFNMapData();
     int getSegmentData(const NETADDRESS& segment);
-    void processTHReply(HGLOBAL h);
+    void vProcessTHReply(HGLOBAL h);
+    void vProcessFNMapReply(HGLOBAL h, std::uint8_t status);
+    void vProcessSegmentMapReply(HGLOBAL h, std::uint8_t status);
+    // The next segment with a name is asked: false when none is left. One that cannot be
+    // asked counts as served, with the error in the list's status.
+    bool startNextSegment();
+    // Every segment of the representative was served: on to the next one.
+    void finishRepresentative();
     void nextRepNMM();
     void removeSegmentWorkFile();  // once the segment phase ends, or the server does
     bool mergeFNMapResponses();
@@ -122,7 +130,17 @@ class Server {
     void resetNMMPollCounters(Handler& th);
     void resetBridgePollCounters(Handler& th);
     bool procSysObjectId(Handler& th, HGLOBAL reply);
-    bool procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service);
+    bool bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service);
+    // An NMM table as its service form gives it, in the plain form.
+    struct NMMTableForm {
+        std::optional<NMMTable> table;
+        std::vector<ChassisState::RepEntry> all;  // a chassis form's entries, every one
+        std::vector<const char*> keptLines;       // which of them the plain form keeps
+        std::string dump;
+        bool taken = false;  // chassis processing took the table
+    };
+    NMMTableForm iProcBexilNMMTable(ByteView v, const NETADDRESS& agent);
+    NMMTableForm iProcBexilMsNMMTable(ByteView v, const NETADDRESS& agent, bool redirect);
     bool procBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service);
     void procChassisReply(Handler& th, HGLOBAL reply, std::uint16_t service);
     // The representative's first table goes to chassis processing: true when it took it.
