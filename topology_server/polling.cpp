@@ -68,6 +68,10 @@ bool fillServiceParams(const MutableByteView& v, std::uint16_t service, const NE
                        std::uint16_t first, std::uint16_t second) {
     NETADDRESS emptyIp{};
     emptyIp.type = 1;
+    auto bothEmpty = [&](auto& p) {
+        p.emptyIp = emptyIp;
+        p.secondEmptyIp = emptyIp;
+    };
     switch (service) {
         case SVC_BEXIL_MS_BRIDGE_TABLE:
         case SVC_BEXIL_MS_RESERVED:
@@ -75,15 +79,9 @@ bool fillServiceParams(const MutableByteView& v, std::uint16_t service, const NE
         case SVC_BEXIL_SRC_MACADDR_TABLE:
             return fillParams<stMS_TABLE_PARAMS>(v, [&](auto& p) { p.emptyIp = emptyIp; });
         case SVC_BEXIL_NMM_TABLE:
-            return fillParams<stBEXIL_NMM_TABLE_PARAMS>(v, [&](auto& p) {
-                p.emptyIp = emptyIp;
-                p.secondEmptyIp = emptyIp;
-            });
+            return fillParams<stBEXIL_NMM_TABLE_PARAMS>(v, bothEmpty);
         case SVC_BEXIL_BRIDGE_TABLE:
-            return fillParams<stBEXIL_BRIDGE_TABLE_PARAMS>(v, [&](auto& p) {
-                p.emptyIp = emptyIp;
-                p.secondEmptyIp = emptyIp;
-            });
+            return fillParams<stBEXIL_BRIDGE_TABLE_PARAMS>(v, bothEmpty);
         case SVC_BEXIL_ATTACHMENT_INFO:
             return fillParams<stATTACHMENT_INFO_PARAMS>(v, [&](auto& p) {
                 p.slot = first;

@@ -331,6 +331,7 @@ struct stTOPOREPLYHEAD {
     LeUint16 count;
 };
 static_assert(sizeof(stTOPOREPLYHEAD) == 4 && alignof(stTOPOREPLYHEAD) == 1);
+constexpr std::size_t kReplyHandlesOffset = sizeof(stTOPOREPLYHEAD);  // 16-bit handles follow
 
 // Module types whose slot bridges.
 bool isBridgingModuleType(std::uint8_t type);

@@ -31,6 +31,17 @@ void box(HWND owner, const char* text) {
     messageBox(raw(owner), text, kCaption, MB_ICONSTOP);
 }
 
+// Handle i of a reply list; false when the list cannot hold it.
+bool putListHandle(const MutableByteView& list, std::size_t i, HGLOBAL h) {
+    auto* slot = list.record<LeUint16>(kReplyHandlesOffset + 2 * i);
+    if (slot) *slot = raw(h);
+    return slot != nullptr;
+}
+
+std::uint16_t listHandle(ByteView list, std::size_t i) {
+    return list.le16(kReplyHandlesOffset + 2 * i).value_or(0);
+}
+
 }  // namespace
 
 void Server::postReply(HGLOBAL list) {
@@ -251,12 +262,12 @@ void Server::vProcessFNMapReply(HGLOBAL h, std::uint8_t status) {
     {
         BlockLock list(replyList_);
         auto v = MutableByteView(list.span());
-        auto* head = v.record<stTOPOREPLYHEAD>(0);
-        head->count = 1;
-        *v.record<LeUint16>(4) = raw(h);
         // A map that shows modules which never answered is incomplete.
         if (map && !map->unanswered.empty()) replyStatus_ = TOPO_ERR_NMM_NO_RESPONSE;
-        head->status = replyStatus_;
+        if (auto* head = v.record<stTOPOREPLYHEAD>(0); head && putListHandle(v, 0, h)) {
+            head->count = 1;
+            head->status = replyStatus_;
+        }
     }
     fnHandles_[static_cast<std::size_t>(current_)] = h;
     fnResponse_ = h;
@@ -289,9 +300,7 @@ void Server::vProcessSegmentMapReply(HGLOBAL h, std::uint8_t status) {
         auto v = MutableByteView(list.span());
         auto* head = v.record<stTOPOREPLYHEAD>(0);
         if (status == 0) {
-            std::size_t at = sizeof(stTOPOREPLYHEAD) + 2u * head->count;
-            if (auto* slot = v.record<LeUint16>(at)) {
-                *slot = raw(h);
+            if (head && putListHandle(v, head->count, h)) {
                 head->count = static_cast<std::uint16_t>(head->count + 1);
                 segmentHandles_.push_back(h);
             } else {
@@ -299,7 +308,7 @@ void Server::vProcessSegmentMapReply(HGLOBAL h, std::uint8_t status) {
             }
         } else {
             replyStatus_ = status;
-            head->status = replyStatus_;
+            if (head) head->status = replyStatus_;
             GlobalFree(h);
         }
     }
@@ -345,7 +354,7 @@ void Server::finishRepresentative() {
             trace().at(1, strprintf("++   status=%d, %u handles inside,\n", int(head->status.get()),
                                     head->count.get()));
             for (std::size_t i = 0; i < head->count; ++i)
-                trace().at(1, strprintf("++   %u\n", v.le16(4 + 2 * i).value_or(0)));
+                trace().at(1, strprintf("++   %u\n", listHandle(v, i)));
         }
     }
     removeSegmentWorkFile();
@@ -459,11 +468,11 @@ bool Server::bMergeFNMapResponses() {
     if (!list) return false;
     auto v = MutableByteView(list.span());
     auto* head = v.record<stTOPOREPLYHEAD>(0);
+    if (!head || !putListHandle(v, 0, accumulated)) return false;
     head->status = status;
     head->count = static_cast<std::uint16_t>(segmentHandles_.size() + 1);
-    *v.record<LeUint16>(4) = raw(accumulated);
     for (std::size_t i = 0; i < segmentHandles_.size(); ++i)
-        *v.record<LeUint16>(6 + 2 * i) = raw(segmentHandles_[i]);
+        putListHandle(v, i + 1, segmentHandles_[i]);
     return true;
 }
 
@@ -472,9 +481,9 @@ void Server::vFreeReplyList() {
     if (replyList_ != kNoBlock) {
         BlockLock list(replyList_);
         ByteView v(list.data(), list.size());
-        auto count = v.le16(2);
-        for (std::size_t i = 0; count && i < *count; ++i)
-            if (auto h = v.le16(4 + 2 * i); h && *h) blocks.insert(*h);
+        auto head = v.read<stTOPOREPLYHEAD>(0);
+        for (std::size_t i = 0; head && i < head->count; ++i)
+            if (auto h = listHandle(v, i)) blocks.insert(h);
     }
     for (auto h : fnHandles_)
         if (h != kNoBlock) blocks.insert(raw(h));
