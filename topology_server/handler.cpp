@@ -169,7 +169,7 @@ bool TopologyHandler::bProcFNMapRequest(Handler& th) {
     return bGetAllNMMTable(th);
 }
 
-bool TopologyHandler::bProcSegmentRequest(Handler& th) {
+bool TopologyHandler::bLoadSegmentDataFromDisk(Handler& th) {
     auto work = readWorkFile(workFilePath(th.representative), th.net.fn.capacity);
     if (!work) {
         c_.error = TOPO_ERR_READ_WORK_FILE;
@@ -191,7 +191,11 @@ bool TopologyHandler::bProcSegmentRequest(Handler& th) {
         c_.error = net.error;
         return false;
     }
-    return bCompleteTHRequest(th);
+    return true;
+}
+
+bool TopologyHandler::bProcSegmentRequest(Handler& th) {
+    return bLoadSegmentDataFromDisk(th) && bCompleteTHRequest(th);
 }
 
 HGLOBAL TopologyHandler::bFillFNMapResponse(Handler& th, HGLOBAL request, const stAPPREQUEST& r) {

@@ -83,6 +83,8 @@ class TopologyHandler {
     Handler* handler(HWND h);
     bool bProcFNMapRequest(Handler& th);
     bool bProcSegmentRequest(Handler& th);
+    // The flat network of the representative's work file, with its links: false fails.
+    bool bLoadSegmentDataFromDisk(Handler& th);
     bool bCompleteTHRequest(Handler& th);
     HGLOBAL bFillFNMapResponse(Handler& th, HGLOBAL request, const stAPPREQUEST& r);
     HGLOBAL hFillSegmentMapResponse(Handler& th, HGLOBAL request, const stAPPREQUEST& r);
