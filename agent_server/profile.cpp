@@ -10,7 +10,7 @@
 #include "platform/messaging/loop.h"
 #include "platform/messaging/windows.h"
 #include "services/mib/golvan.h"
-#include "services/profiles/profile_records.h"
+#include "services/mib/profile_records.h"
 
 using namespace veltrx;
 

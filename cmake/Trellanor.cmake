@@ -63,3 +63,48 @@ Categories=Network;System;Monitor;
 \")
     message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${entry}\")")
 endfunction()
+
+# A header that a layer offers to the layers beside or above it that do not link it: an
+# interface target whose include folder shows only those files.
+function(trellanor_header_view name)
+  cmake_parse_arguments(ARG "" "" "FILES;LINK" ${ARGN})
+  add_library(${name} INTERFACE)
+  set(view ${CMAKE_BINARY_DIR}/layers/${name})
+  foreach(file ${ARG_FILES})
+    get_filename_component(parent ${view}/${file} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${view}/${file})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${file} ${view}/${file} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${name} INTERFACE ${view})
+  target_link_libraries(${name} INTERFACE ${ARG_LINK})
+endfunction()
+
+# Includes point one way, and the build holds them to it: a target of the suite's tree sees
+# no longer the whole tree but a folder of the build tree that shows only its own source
+# folder, and, through what it links, the folders of the targets it may use. A header of a
+# layer it does not link is not found. Called once every target of the tree is defined;
+# tests and benchmarks keep the whole tree.
+function(trellanor_enforce_layers)
+  set(folders ${ARGN})
+  foreach(folder ${folders})
+    string(REPLACE "/" "_" view_name ${folder})
+    set(view ${CMAKE_BINARY_DIR}/layers/${view_name})
+    get_filename_component(parent ${view}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${view}/${folder})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
+    endif()
+    get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR}/${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES)
+        get_target_property(dirs ${target} ${property})
+        if(dirs)
+          list(TRANSFORM dirs REPLACE "^${PROJECT_SOURCE_DIR}$" "${view}")
+          set_target_properties(${target} PROPERTIES ${property} "${dirs}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()

@@ -6,6 +6,7 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/text.h"
 #include "topology_server/records.h"
+#include "topology_server/service_areas.h"
 #include "topology_server/trace.h"
 
 namespace veltrx::topo {
@@ -13,14 +14,6 @@ namespace veltrx::topo {
 namespace {
 
 constexpr std::size_t kChassisResult = 4000;
-constexpr std::size_t kValueOffset = 1312;
-constexpr std::size_t kChassisOidOffset = 1346;
-constexpr std::size_t kAgentCountOffset = 306;
-constexpr std::size_t kAgentEntriesOffset = 308;
-constexpr std::size_t kAgentEntrySize = 17;
-constexpr std::size_t kSrcMacCountOffset = 294;
-constexpr std::size_t kSrcMacEntriesOffset = 316;
-constexpr std::size_t kSrcMacEntrySize = 10;
 constexpr std::uint32_t kPhantomBase = 600000;
 constexpr std::uint16_t kAttachmentAsked = 0xFFFE;
 
@@ -175,7 +168,7 @@ bool ChassisState::onReply(std::uint16_t service, ByteView reply) {
     if (!listsMade_) return false;  // the lists went with the representative
     auto header = reply.read<stAPPREQUEST>(0);
     if (!header) {
-        completeIfAllAnswered();
+        vCompleteExtraneousDCEList();
         return false;
     }
     CNmmIf* agent = dce(header->agent);
@@ -188,111 +181,132 @@ bool ChassisState::onReply(std::uint16_t service, ByteView reply) {
         used = false;
     } else if (agent) {
         switch (service) {
-            case SVC_BEXIL_CHASSIS_SERIAL_TYPE: {
-                std::array<char, 32> serial{};
-                if (auto s = reply.sub(kValueOffset, serial.size()))
-                    std::memcpy(serial.data(), s->data(), serial.size());
-                trace().at(4, ", Bexil Chassis Serial ChassisType, " +
-                                  printable(std::string_view(
-                                      serial.data(), strnlen(serial.data(), serial.size()))) +
-                                  "\r\n");
-                CChassis* c = nullptr;
-                for (const auto& x : chassis_)
-                    if (x->serial == serial) c = x.get();
-                if (!c) {
-                    chassis_.push_back(std::make_unique<CChassis>());
-                    c = chassis_.back().get();
-                    c->serial = serial;
-                    if (auto o = reply.sub(kChassisOidOffset, c->oid.size()))
-                        std::memcpy(c->oid.data(), o->data(), c->oid.size());
-                    trace().at(4, "CNmmIf::vGetAgentTable(), to " + formatAddress(agent->address) +
-                                      "\r\n");
-                    sendRequest(SVC_BEXIL_AGENT_TABLE, int(kChassisResult), *agent);
-                }
-                agent->chassis = c;
-                if (std::none_of(c->agents.begin(), c->agents.end(), [&](const CNmmIf* x) {
-                        return sameAddress(x->address, agent->address);
-                    }))
-                    c->agents.push_back(agent);
+            case SVC_BEXIL_CHASSIS_SERIAL_TYPE:
+                used = bProcBexilChassisSerialType(*agent, reply);
                 break;
-            }
-            case SVC_BEXIL_AGENT_TABLE: {
-                std::size_t count = reply.le16(kAgentCountOffset).value_or(0);
-                trace().at(4, strprintf(", Bexil Agent Table, %u entries\r\n", unsigned(count)));
-                for (std::size_t i = 0; i < count; ++i) {
-                    std::size_t at = kAgentEntriesOffset + i * kAgentEntrySize;
-                    auto slot = reply.le16(at + 2), port = reply.le16(at + 4);
-                    auto address = reply.read<NETADDRESS>(at + 6);
-                    if (!slot || !port || !address) break;
-                    if (CNmmIf* a = dce(*address)) {
-                        a->slot = *slot;
-                        a->port = *port;
-                        trace().at(
-                            4, "CNmmIf::vGetAttInfo() to " + formatAddress(a->address) + "\r\n");
-                        sendRequest(SVC_BEXIL_ATTACHMENT_INFO, -1, *a, a->slot, a->port);
-                    } else {
-                        trace().at(1, "  unknown DCE " + formatAddress(*address));
-                    }
-                }
+            case SVC_BEXIL_AGENT_TABLE:
+                used = bProcBexilAgentTable(reply);
                 break;
-            }
-            case SVC_BEXIL_ATTACHMENT_INFO: {
-                auto slot = reply.le16(288).value_or(0), port = reply.le16(290).value_or(0);
-                auto segment = reply.le16(kValueOffset).value_or(0);
-                trace().at(4, ", Bexil Attachment info, ");
-                debugOutput(" Proc Bexil Attachment info \n");
-                if (slot == agent->slot) {
-                    agent->ifSegment = segment;
-                    trace().at(4, strprintf("Interface seg# = %u \r\n", segment));
-                    if (agent->multiSegment) {
-                        trace().at(4, "CNmmIf::vGetBexilMsSrcMacaddrTable() to " +
-                                          formatAddress(agent->address) + "\r\n");
-                        sendRequest(SVC_BEXIL_SRC_MACADDR_TABLE, -1, *agent);
-                    }
-                } else if (agent->multiSegment) {
-                    agent->attachments[key(slot, port)] = segment;
-                    trace().at(4,
-                               strprintf("Att Brd#%u, Att#%u at seg#%u \r\n", slot, port, segment));
-                }
+            case SVC_BEXIL_ATTACHMENT_INFO:
+                used = bProcBexilAttachmentInfo(*agent, reply);
                 break;
-            }
             case SVC_BEXIL_MACADDR:
+                used = bProcBexilMacaddr(*agent, reply, ", Bexil Macaddr, ");
+                break;
             case SVC_MS_BEXIL_MACADDR:
-                if (auto m = reply.sub(kValueOffset, 6)) {
-                    std::memcpy(agent->primaryMac.data(), m->data(), 6);
-                    agent->phantomMac = agent->primaryMac;
-                    trace().at(4, (service == SVC_BEXIL_MACADDR ? ", Bexil Macaddr, "
-                                                                : ", Ms Bexil Macaddr, ") +
-                                      macText(agent->primaryMac.data()) + "\r\n");
-                }
+                used = bProcBexilMacaddr(*agent, reply, ", Ms Bexil Macaddr, ");
                 break;
-            case SVC_BEXIL_SRC_MACADDR_TABLE: {
-                std::size_t count = reply.le16(kSrcMacCountOffset).value_or(0);
-                trace().at(4, ", Bexil SrcMacaddr Table\r\n");
-                for (std::size_t i = 0; i < count; ++i) {
-                    std::size_t at = kSrcMacEntriesOffset + i * kSrcMacEntrySize;
-                    auto id = reply.le32(at + 6);
-                    auto mac = reply.sub(at, 6);
-                    if (!id || !mac) break;
-                    trace().at(1, strprintf("  Seg Id = %lu ", static_cast<unsigned long>(*id)) +
-                                      " Phantom mac Addr " + macText(mac->data()) + "\r\n");
-                    if (*id % 1000 == agent->ifSegment && *id / kPhantomBase == 1) {
-                        trace().at(1, "**Primary Phantom mac Addr\r\n");
-                        std::memcpy(agent->phantomMac.data(), mac->data(), 6);
-                        break;
-                    }
-                }
+            case SVC_BEXIL_SRC_MACADDR_TABLE:
+                used = bProcBexilSrcMacaddrTable(*agent, reply);
                 break;
-            }
             default:
                 used = false;
         }
     }
-    completeIfAllAnswered();
+    vCompleteExtraneousDCEList();
     return used;
 }
 
-void ChassisState::completeIfAllAnswered() {
+bool ChassisState::bProcBexilChassisSerialType(CNmmIf& agent, ByteView reply) {
+    auto result = reply.read<stCHASSIS_SERIAL_TYPE_RESULT>(kChassisValueOffset);
+    std::array<char, 32> serial{};
+    static_assert(sizeof(serial) == sizeof(result->serial));
+    if (result) std::memcpy(serial.data(), result->serial, serial.size());
+    trace().at(
+        4, ", Bexil Chassis Serial ChassisType, " +
+               printable(std::string_view(serial.data(), strnlen(serial.data(), serial.size()))) +
+               "\r\n");
+    CChassis* c = nullptr;
+    for (const auto& x : chassis_)
+        if (x->serial == serial) c = x.get();
+    if (!c) {
+        chassis_.push_back(std::make_unique<CChassis>());
+        c = chassis_.back().get();
+        c->serial = serial;
+        static_assert(sizeof(c->oid) == sizeof(result->type));
+        if (result) std::memcpy(c->oid.data(), result->type, c->oid.size());
+        trace().at(4, "CNmmIf::vGetAgentTable(), to " + formatAddress(agent.address) + "\r\n");
+        sendRequest(SVC_BEXIL_AGENT_TABLE, int(kChassisResult), agent);
+    }
+    agent.chassis = c;
+    if (std::none_of(c->agents.begin(), c->agents.end(),
+                     [&](const CNmmIf* x) { return sameAddress(x->address, agent.address); }))
+        c->agents.push_back(&agent);
+    return true;
+}
+
+bool ChassisState::bProcBexilAgentTable(ByteView reply) {
+    std::size_t count = reply.le16(kChassisAgentCountOffset).value_or(0);
+    trace().at(4, strprintf(", Bexil Agent Table, %u entries\r\n", unsigned(count)));
+    for (std::size_t i = 0; i < count; ++i) {
+        auto entry = reply.read<stCHASSIS_AGENT_ENTRY>(kChassisAgentEntriesOffset +
+                                                       i * sizeof(stCHASSIS_AGENT_ENTRY));
+        if (!entry) break;
+        if (CNmmIf* a = dce(entry->agent)) {
+            a->slot = entry->slot;
+            a->port = entry->port;
+            trace().at(4, "CNmmIf::vGetAttInfo() to " + formatAddress(a->address) + "\r\n");
+            sendRequest(SVC_BEXIL_ATTACHMENT_INFO, -1, *a, a->slot, a->port);
+        } else {
+            trace().at(1, "  unknown DCE " + formatAddress(entry->agent));
+        }
+    }
+    return true;
+}
+
+bool ChassisState::bProcBexilAttachmentInfo(CNmmIf& agent, ByteView reply) {
+    auto asked = reply.read<stATTACHMENT_INFO_PARAMS>(kParamsOffset);
+    std::uint16_t slot = asked ? asked->slot.get() : 0;
+    std::uint16_t port = asked ? asked->port.get() : 0;
+    auto segment = reply.le16(kChassisValueOffset).value_or(0);
+    trace().at(4, ", Bexil Attachment info, ");
+    debugOutput(" Proc Bexil Attachment info \n");
+    if (slot == agent.slot) {
+        agent.ifSegment = segment;
+        trace().at(4, strprintf("Interface seg# = %u \r\n", segment));
+        if (agent.multiSegment) {
+            trace().at(4, "CNmmIf::vGetBexilMsSrcMacaddrTable() to " +
+                              formatAddress(agent.address) + "\r\n");
+            sendRequest(SVC_BEXIL_SRC_MACADDR_TABLE, -1, agent);
+        }
+    } else if (agent.multiSegment) {
+        agent.attachments[key(slot, port)] = segment;
+        trace().at(4, strprintf("Att Brd#%u, Att#%u at seg#%u \r\n", slot, port, segment));
+    }
+    return true;
+}
+
+// The MAC of a chassis agent (4338) or of a multi-segment one (4343).
+bool ChassisState::bProcBexilMacaddr(CNmmIf& agent, ByteView reply, const char* form) {
+    if (auto m = reply.sub(kChassisValueOffset, 6)) {
+        std::memcpy(agent.primaryMac.data(), m->data(), 6);
+        agent.phantomMac = agent.primaryMac;
+        trace().at(4, std::string(form) + macText(agent.primaryMac.data()) + "\r\n");
+    }
+    return true;
+}
+
+bool ChassisState::bProcBexilSrcMacaddrTable(CNmmIf& agent, ByteView reply) {
+    std::size_t count = reply.le16(kSrcMacCountOffset).value_or(0);
+    trace().at(4, ", Bexil SrcMacaddr Table\r\n");
+    for (std::size_t i = 0; i < count; ++i) {
+        auto entry =
+            reply.read<stSRC_MACADDR_ENTRY>(kSrcMacEntriesOffset + i * sizeof(stSRC_MACADDR_ENTRY));
+        if (!entry) break;
+        std::uint32_t id = entry->segmentId;
+        trace().at(1, strprintf("  Seg Id = %lu ", static_cast<unsigned long>(id)) +
+                          " Phantom mac Addr " + macText(entry->mac) + "\r\n");
+        if (id % 1000 == agent.ifSegment && id / kPhantomBase == 1) {
+            trace().at(1, "**Primary Phantom mac Addr\r\n");
+            static_assert(sizeof(entry->mac) == 6);
+            std::memcpy(agent.phantomMac.data(), entry->mac, 6);
+            break;
+        }
+    }
+    return true;
+}
+
+void ChassisState::vCompleteExtraneousDCEList() {
     ++answered_;
     if (answered_ >= outstanding_) finish();
 }

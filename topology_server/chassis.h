@@ -84,12 +84,20 @@ class ChassisState : public ChassisLookups {
     bool chassisOid(const NETADDRESS& a, std::uint8_t* oid80) const;
     // A reply that did not come (status 3 after the resends): the agent is extraneous.
     void noAnswer(const NETADDRESS& a);
-    void completeIfAllAnswered();
+    // One more chassis reply has been handled: when it was the last one outstanding, the
+    // extraneous DCE list and the tables are made.
+    void vCompleteExtraneousDCEList();
     void finish();
     CNmmIf* dce(const NETADDRESS& a) const;
 
   private:
     static bool in(const std::vector<std::unique_ptr<CNmmIf>>& list, const NETADDRESS& a);
+    // The good reply of each service from the DCE asked; true when it was used.
+    bool bProcBexilChassisSerialType(CNmmIf& agent, ByteView reply);
+    bool bProcBexilAgentTable(ByteView reply);
+    bool bProcBexilAttachmentInfo(CNmmIf& agent, ByteView reply);
+    bool bProcBexilMacaddr(CNmmIf& agent, ByteView reply, const char* form);
+    bool bProcBexilSrcMacaddrTable(CNmmIf& agent, ByteView reply);
     // Step 4 of a multi-segment table: each attachment of agent r not yet in its map is
     // marked asked and asked.
     void askAttachment(CNmmIf* r, const RepEntry& e);

@@ -10,7 +10,7 @@
 #include "topology_server/fn_map.h"
 #include "topology_server/hierarchy.h"
 #include "topology_server/seg_map.h"
-#include "topology_server/server.h"
+#include "topology_server/topology_handler.h"
 #include "topology_server/trace.h"
 #include "topology_server/work_file.h"
 #include "translator/request_block.h"
@@ -74,68 +74,105 @@ HGLOBAL makeResponse(HGLOBAL request, std::uint32_t minimum, std::uint32_t creat
 
 }  // namespace
 
-Handler* Server::handler(HWND h) {
-    auto it = handlers.find(h);
-    return it == handlers.end() ? nullptr : it->second.get();
+Handler* TopologyHandler::handler(HWND h) {
+    auto it = handlers_.find(h);
+    return it == handlers_.end() ? nullptr : it->second.get();
 }
 
-HWND Server::createHandlerWindow(const NETADDRESS& rep) {
-    if (lastHandler != kNoWindow && IsWindow(lastHandler)) DestroyWindow(lastHandler);
-    lastHandler = kNoWindow;
-    HWND w = CreateWindow(kHandlerClass, formatAddress(rep), window);
+bool TopologyHandler::bSaveAPPRequestInAPITable(HGLOBAL request, const NETADDRESS& rep) {
+    return requests_.saveRequest(request, keyOf(rep));
+}
+
+void TopologyHandler::removeRequest(const NETADDRESS& rep) {
+    requests_.removeEntry(keyOf(rep));
+}
+
+void TopologyHandler::releaseRequest(const NETADDRESS& rep) {
+    requests_.releaseWindow(keyOf(rep));
+}
+
+void TopologyHandler::closeAll() {
+    requests_.forEachWindow([&](HWND h) {
+        if (IsWindow(h)) PostMessage(h, WM_CLOSE, raw(c_.window), 0);
+    });
+    requests_ = RequestTable{};
+}
+
+void TopologyHandler::destroyAll() {
+    for (auto& [w, th] : handlers_)
+        if (IsWindow(w)) DestroyWindow(w);
+    handlers_.clear();
+}
+
+void TopologyHandler::E_TIMERPROCESSPROC() {
+    std::vector<HWND> windows;
+    requests_.forEachWindow([&](HWND w) { windows.push_back(w); });
+    for (HWND w : windows) {
+        Handler* th = handler(w);
+        if (!th) return;
+        th->slots.tick([&](std::uint16_t step) {
+            if (!PostMessage(w, WM_TH_STEP, step, 0)) c_.error = TOPO_ERR_POST_MESSAGE;
+        });
+    }
+}
+
+HWND TopologyHandler::hCreateETHWindow(const NETADDRESS& rep) {
+    if (lastHandler_ != kNoWindow && IsWindow(lastHandler_)) DestroyWindow(lastHandler_);
+    lastHandler_ = kNoWindow;
+    HWND w = CreateWindow(kHandlerClass, formatAddress(rep), c_.window);
     if (w == kNoWindow) {
-        error = TOPO_ERR_INIT;
+        c_.error = TOPO_ERR_INIT;
         return kNoWindow;
     }
-    handlers[w] = std::make_unique<Handler>(w, rep, chassis);
-    requests.setWindow(keyOf(rep), w);
-    lastHandler = w;
+    handlers_[w] = std::make_unique<Handler>(w, rep, c_.chassis);
+    requests_.setWindow(keyOf(rep), w);
+    lastHandler_ = w;
     return w;
 }
 
-HGLOBAL Server::requestOf(const Handler& th) {
-    auto* e = requests.byWindow(th.window);
+HGLOBAL TopologyHandler::requestOf(const Handler& th) {
+    auto* e = requests_.byWindow(th.window);
     return e ? e->request : kNoBlock;
 }
 
-void Server::closeHandler(Handler& th) {
+void TopologyHandler::vCloseApplication(Handler& th) {
     trace().at(4, "vCloseApplication()/e_thsub\r\n");
-    requests.releaseWindow(keyOf(th.representative));
+    requests_.releaseWindow(keyOf(th.representative));
     DestroyWindow(th.window);
 }
 
-bool Server::failRequest(Handler& th, HGLOBAL request, int errorId) {
+bool TopologyHandler::bFailTHRequest(Handler& th, HGLOBAL request, int errorId) {
     if (request == kNoBlock) {
-        error = 0;
+        c_.error = 0;
         return true;
     }
-    requests.releaseWindow(keyOf(th.representative));
+    requests_.releaseWindow(keyOf(th.representative));
     {
         BlockLock lock(request);
         if (lock && lock.size() > offsetof(stAPPREQUEST, status))
             lock.data()[offsetof(stAPPREQUEST, status)] =
                 static_cast<std::uint8_t>(errorId ? errorId : TOPO_ERR_NO_TOPOLOGY);
     }
-    error = 0;
-    if (!PostMessage(window, WM_TH_REPLY, 0, raw(request))) GlobalFree(request);
+    c_.error = 0;
+    if (!PostMessage(c_.window, WM_TH_REPLY, 0, raw(request))) GlobalFree(request);
     return true;
 }
 
-bool Server::procFNMapRequest(Handler& th) {
+bool TopologyHandler::bProcFNMapRequest(Handler& th) {
     auto r = readRequest(requestOf(th));
     if (!r || !isValid(r->target)) {
-        error = TOPO_ERR_BAD_REP_NMM;
+        c_.error = TOPO_ERR_BAD_REP_NMM;
         return false;
     }
     th.net.initTables();
     th.net.fn.reference = th.representative;
-    return getAllNMMTable(th);
+    return bGetAllNMMTable(th);
 }
 
-bool Server::procSegmentRequest(Handler& th) {
+bool TopologyHandler::bLoadSegmentDataFromDisk(Handler& th) {
     auto work = readWorkFile(workFilePath(th.representative), th.net.fn.capacity);
     if (!work) {
-        error = TOPO_ERR_READ_WORK_FILE;
+        c_.error = TOPO_ERR_READ_WORK_FILE;
         return false;
     }
     auto& net = th.net;
@@ -151,52 +188,61 @@ bool Server::procSegmentRequest(Handler& th) {
     net.fn.nmmCount = static_cast<std::uint8_t>(work->records.size());
     net.sortIdTable();
     if (!createNMMLinkList(net)) {
-        error = net.error;
+        c_.error = net.error;
         return false;
     }
-    return completeRequest(th);
-}
-
-bool Server::completeRequest(Handler& th) {
-    HGLOBAL request = requestOf(th);
-    auto r = readRequest(request);
-    if (!r) return false;
-    if (auto* e = requests.byWindow(th.window)) e->status = th.net.fn.nmmCount;
-    HGLOBAL response = kNoBlock;
-    if (r->requestCode == TH_REQ_SEGMAP) {
-        std::uint8_t segment = th.net.autoSegmentNumber(r->target);
-        if (segment == 0) return false;
-        auto built = buildSegmentMap(th.net, segment, boxCounter, stepTrace());
-        if (!built) {
-            error = th.net.error;
-            return false;
-        }
-        const auto& entries = *built;
-        Bytes body(entries.size() * sizeof(stSEGMAPENTRY));
-        if (!entries.empty()) std::memcpy(body.data(), entries.data(), body.size());
-        response =
-            makeResponse(request, static_cast<std::uint32_t>(kSegMapStartSize + body.size()),
-                         th.net.fn.creationTime, static_cast<std::uint8_t>(entries.size()), body);
-    } else {
-        std::vector<NETADDRESS> known;
-        if (!isNull(r->knownSegment)) known.push_back(r->knownSegment);
-        auto body = buildFNMapBody(th.net, known, stepTrace());
-        if (!body) {
-            error = th.net.error;
-            return false;
-        }
-        response = makeResponse(request, fnMapResponseSize(th.net), th.net.fn.creationTime,
-                                body->bridgeCount, body->bytes);
-    }
-    if (response == kNoBlock) return false;
-    GlobalFree(request);
-    if (auto* e = requests.byWindow(th.window)) e->request = kNoBlock;
-    if (!PostMessage(window, WM_TH_REPLY, 0, raw(response))) GlobalFree(response);
-    closeHandler(th);
     return true;
 }
 
-LRESULT Server::handlerProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+bool TopologyHandler::bProcSegmentRequest(Handler& th) {
+    return bLoadSegmentDataFromDisk(th) && bCompleteTHRequest(th);
+}
+
+HGLOBAL TopologyHandler::bFillFNMapResponse(Handler& th, HGLOBAL request, const stAPPREQUEST& r) {
+    std::vector<NETADDRESS> known;
+    if (!isNull(r.knownSegment)) known.push_back(r.knownSegment);
+    auto body = buildFNMapBody(th.net, known, stepTrace());
+    if (!body) {
+        c_.error = th.net.error;
+        return kNoBlock;
+    }
+    return makeResponse(request, fnMapResponseSize(th.net), th.net.fn.creationTime,
+                        body->bridgeCount, body->bytes);
+}
+
+HGLOBAL TopologyHandler::hFillSegmentMapResponse(Handler& th, HGLOBAL request,
+                                                 const stAPPREQUEST& r) {
+    std::uint8_t segment = th.net.autoSegmentNumber(r.target);
+    if (segment == 0) return kNoBlock;
+    auto built = buildSegmentMap(th.net, segment, boxCounter_, stepTrace());
+    if (!built) {
+        c_.error = th.net.error;
+        return kNoBlock;
+    }
+    const auto& entries = *built;
+    Bytes body(entries.size() * sizeof(stSEGMAPENTRY));
+    if (!entries.empty()) std::memcpy(body.data(), entries.data(), body.size());
+    return makeResponse(request, static_cast<std::uint32_t>(kSegMapStartSize + body.size()),
+                        th.net.fn.creationTime, static_cast<std::uint8_t>(entries.size()), body);
+}
+
+bool TopologyHandler::bCompleteTHRequest(Handler& th) {
+    HGLOBAL request = requestOf(th);
+    auto r = readRequest(request);
+    if (!r) return false;
+    if (auto* e = requests_.byWindow(th.window)) e->status = th.net.fn.nmmCount;
+    HGLOBAL response = r->requestCode == TH_REQ_SEGMAP ? hFillSegmentMapResponse(th, request, *r)
+                                                       : bFillFNMapResponse(th, request, *r);
+    if (response == kNoBlock) return false;
+    GlobalFree(request);
+    if (auto* e = requests_.byWindow(th.window)) e->request = kNoBlock;
+    if (!PostMessage(c_.window, WM_TH_REPLY, 0, raw(response))) GlobalFree(response);
+    vCloseApplication(th);
+    return true;
+}
+
+LRESULT TopologyHandler::E_TOPOLOGYHANDLERPROC(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    retired_.clear();
     Handler* th = handler(h);
     switch (message) {
         case WM_TH_REQUEST: {
@@ -208,14 +254,14 @@ LRESULT Server::handlerProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) 
             auto r = readRequest(request);
             bool ok = false;
             if (r && r->requestCode == TH_REQ_SEGMAP)
-                ok = procSegmentRequest(*th);
+                ok = bProcSegmentRequest(*th);
             else if (r && r->requestCode == TH_REQ_FNMAP)
-                ok = procFNMapRequest(*th);
+                ok = bProcFNMapRequest(*th);
             else {
                 GlobalFree(request);
                 return DefWindowProc(h, message, wParam, lParam);
             }
-            if (!ok && handler(h)) failRequest(*th, request, error);
+            if (!ok && handler(h)) bFailTHRequest(*th, request, c_.error);
             return 0;
         }
         case xltr::WM_XLTR_REPLY:
@@ -225,16 +271,17 @@ LRESULT Server::handlerProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) 
                 GlobalFree(toBlock(LOWORD(lParam)));
             return 0;
         case WM_TH_STEP:
-            if (th && !onStep(*th, wParam) && handler(h)) failRequest(*th, requestOf(*th), error);
+            if (th && !onStep(*th, wParam) && handler(h))
+                bFailTHRequest(*th, requestOf(*th), c_.error);
             return 0;
         case WM_DESTROY:
             trace().at(4, "bCloseTHWindow()/e_thsub\r\n");
-            if (lastHandler == h) lastHandler = kNoWindow;
+            if (lastHandler_ == h) lastHandler_ = kNoWindow;
             // The handler may be the one whose step destroyed its window: keep it until the
             // step has returned.
-            if (auto it = handlers.find(h); it != handlers.end()) {
-                retired.push_back(std::move(it->second));
-                handlers.erase(it);
+            if (auto it = handlers_.find(h); it != handlers_.end()) {
+                retired_.push_back(std::move(it->second));
+                handlers_.erase(it);
             }
             return 0;
         case WM_QUERYOPEN:
@@ -244,57 +291,56 @@ LRESULT Server::handlerProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) 
     }
 }
 
-bool Server::onStep(Handler& th, std::uint16_t step) {
+bool TopologyHandler::onStep(Handler& th, std::uint16_t step) {
     switch (step) {
         case TH_STEP_GET_ALL_NMM_TABLE:
-            return getAllNMMTable(th);
+            return bGetAllNMMTable(th);
         case TH_STEP_GET_ALL_BRIDGE_TABLE:
-            return getAllBridgeTable(th);
+            return bGetAllBridgeTable(th);
         case TH_STEP_COMPLETE_TOPOLOGY:
-            return completeTopologyTask(th);
+            return bCompleteTopologyTask(th);
         case TH_STEP_SEND_NMM_TABLES:
-            sendNMMTableRequests(th);
+            vSendNMMTableRequests(th);
             return true;
         case TH_STEP_SEND_BRIDGE_TABLES:
-            sendBridgeTableRequests(th);
+            vSendBridgeTableRequests(th);
             return true;
         default:
             return true;
     }
 }
 
-void Server::onXltrReply(Handler& th, HGLOBAL block) {
+void TopologyHandler::onXltrReply(Handler& th, HGLOBAL block) {
     std::uint16_t service = 0;
     {
         BlockLock lock(block);
         if (!lock) return;
-        if (line.mode == ServerMode::Record && record.isOpen() &&
-            !record.append(std::span<const std::uint8_t>(
+        if (c_.line.mode == ServerMode::Record && c_.record.isOpen() &&
+            !c_.record.append(std::span<const std::uint8_t>(
                 lock.data(), std::min<std::size_t>(lock.size(), 0xFFFF)))) {
             debugOutput("Disk is full\n");
-            line.mode = ServerMode::Normal;
+            c_.line.mode = ServerMode::Normal;
         }
-        ByteView v(lock.data(), lock.size());
-        service = v.le16(5).value_or(0);
-        if (trace().level >= 2) {
-            auto agent = v.read<NETADDRESS>(35);
-            trace().write("-> Got from NMM " + (agent ? formatAddress(*agent) : std::string()));
-        }
+        auto head = ByteView(lock.data(), lock.size()).read<xltr::stXLTR_REQUEST>(0);
+        if (head) service = head->xr_service;
+        if (trace().level >= 2)
+            trace().write("-> Got from NMM " +
+                          (head ? formatAddress(head->xr_agent) : std::string()));
     }
     bool ok = true;
     switch (service) {
         case SVC_SYS_OBJECT_ID:
-            ok = procSysObjectId(th, block);
+            ok = bProcSysObjectId(th, block);
             break;
         case SVC_NMM_TABLE:
         case SVC_BEXIL_NMM_TABLE:
         case SVC_BEXIL_MS_NMM_TABLE:
-            ok = procNMMTable(th, block, service);
+            ok = bProcNMMTable(th, block, service);
             break;
         case SVC_BRIDGE_TABLE:
         case SVC_BEXIL_BRIDGE_TABLE:
         case SVC_BEXIL_MS_BRIDGE_TABLE:
-            ok = procBridgeTable(th, block, service);
+            ok = bProcBridgeTable(th, block, service);
             break;
         case SVC_BEXIL_AGENT_TABLE:
         case SVC_BEXIL_ATTACHMENT_INFO:
@@ -302,7 +348,7 @@ void Server::onXltrReply(Handler& th, HGLOBAL block) {
         case SVC_MS_BEXIL_MACADDR:
         case SVC_BEXIL_SRC_MACADDR_TABLE:
         case SVC_BEXIL_CHASSIS_SERIAL_TYPE:
-            procChassisReply(th, block, service);
+            procChassisReply(block, service);
             break;
         case SVC_BEXIL_CHASSIS_SERIAL:
         case SVC_IGNORED_4349:
@@ -313,23 +359,23 @@ void Server::onXltrReply(Handler& th, HGLOBAL block) {
             GlobalFree(block);
             break;
     }
-    if (!ok && handler(th.window)) failRequest(th, requestOf(th), error);
+    if (!ok && handler(th.window)) bFailTHRequest(th, requestOf(th), c_.error);
 }
 
-bool Server::buildFNMapTask(Handler& th) {
+bool TopologyHandler::bBuildFNMapTask(Handler& th) {
     trace().at(2, "----- bBuildFNMapTask()/e_compto ----- entry ---\r\n");
     if (trace().level > 1) trace().write(dumpIdTable(th.net));
     if (trace().level > 3) trace().write(dumpTopology(th.net) + dumpAncestors(th.net));
     if (!buildHierarchy(th.net, stepTrace())) {
-        error = th.net.error ? th.net.error : TOPO_ERR_INTERNAL;
+        c_.error = th.net.error ? th.net.error : TOPO_ERR_INTERNAL;
         return false;
     }
-    error = 0;
+    c_.error = 0;
     th.slots.add(1, TH_STEP_GET_ALL_BRIDGE_TABLE);
     return true;
 }
 
-bool Server::completeTopologyTask(Handler& th) {
+bool TopologyHandler::bCompleteTopologyTask(Handler& th) {
     if (trace().level > 3)
         trace().write("----- bCompleteTopologyTask()/e_compto - entry -\r\n" +
                       dumpSegmentLinks(th.net));
@@ -337,11 +383,11 @@ bool Server::completeTopologyTask(Handler& th) {
     std::vector<stTH_NMM_TOPDATA> records(th.net.topology.begin(),
                                           th.net.topology.begin() + th.net.fn.nmmCount);
     if (!writeWorkFile(workFilePath(th.net.fn.reference), th.net.fn.creationTime, records)) {
-        error = TOPO_ERR_CREATE_WORK_FILE;
+        c_.error = TOPO_ERR_CREATE_WORK_FILE;
         return false;
     }
-    segmentWorkFile = workFilePath(th.net.fn.reference);
-    bool ok = completeRequest(th);
+    c_.segmentWorkFile = workFilePath(th.net.fn.reference);
+    bool ok = bCompleteTHRequest(th);
     trace().at(4, "----- bCompleteTopologyTask()/e_compto - exit  -\r\n");
     return ok;
 }

@@ -62,19 +62,14 @@ bool startUp(Server& s, int argc, char** argv) {
     }
     s.shutdownMessage = RegisterWindowMessage("WM_QVRX_SYSTEM_SHUTDOWN");
     s.instance = static_cast<unsigned>(::getpid()) & 0xFFFF;
-    RegisterClass({kServerClass,
-                   [&s](HWND h, UINT m, WPARAM w, LPARAM l) { return s.serverProc(h, m, w, l); }});
-    RegisterClass({kHandlerClass, [&s](HWND h, UINT m, WPARAM w, LPARAM l) {
-                       s.retired.clear();
-                       return s.handlerProc(h, m, w, l);
-                   }});
-    return s.initInstance();
+    s.bRegisterClasses();
+    return s.bInitInstance();
 }
 
 }  // namespace
 
-bool Server::initInstance() {
-    reps[0] = line.representative;
+bool Server::bInitInstance() {
+    reps_[0] = line.representative;
     if (line.mode == ServerMode::Record && !record.create(line.file)) {
         std::fprintf(stderr, "pluverin: cannot create the record file %s\n", line.file.c_str());
         return false;

@@ -12,7 +12,8 @@
 #include "topology_server/bridges.h"
 #include "topology_server/fn_map.h"
 #include "topology_server/nmm_tables.h"
-#include "topology_server/server.h"
+#include "topology_server/service_areas.h"
+#include "topology_server/topology_handler.h"
 #include "topology_server/trace.h"
 #include "translator/translator.h"
 
@@ -54,13 +55,63 @@ std::optional<Reply> replyOf(HGLOBAL block) {
     return Reply{r->xr_status, r->xr_agent};
 }
 
+// The service's parameters after the long header; false when the block cannot hold them.
+template <typename Params, typename Fill>
+bool fillParams(const MutableByteView& v, Fill fill) {
+    auto* p = v.record<Params>(kParamsOffset);
+    if (!p) return false;
+    fill(*p);
+    return true;
+}
+
+bool fillServiceParams(const MutableByteView& v, std::uint16_t service, const NETADDRESS& agent,
+                       std::uint16_t first, std::uint16_t second) {
+    NETADDRESS emptyIp{};
+    emptyIp.type = 1;
+    auto bothEmpty = [&](auto& p) {
+        p.emptyIp = emptyIp;
+        p.secondEmptyIp = emptyIp;
+    };
+    switch (service) {
+        case SVC_BEXIL_MS_BRIDGE_TABLE:
+        case SVC_BEXIL_MS_RESERVED:
+        case SVC_BEXIL_MS_NMM_TABLE:
+        case SVC_BEXIL_SRC_MACADDR_TABLE:
+            return fillParams<stMS_TABLE_PARAMS>(v, [&](auto& p) { p.emptyIp = emptyIp; });
+        case SVC_BEXIL_NMM_TABLE:
+            return fillParams<stBEXIL_NMM_TABLE_PARAMS>(v, bothEmpty);
+        case SVC_BEXIL_BRIDGE_TABLE:
+            return fillParams<stBEXIL_BRIDGE_TABLE_PARAMS>(v, bothEmpty);
+        case SVC_BEXIL_ATTACHMENT_INFO:
+            return fillParams<stATTACHMENT_INFO_PARAMS>(v, [&](auto& p) {
+                p.slot = first;
+                p.port = second;
+            });
+        case SVC_BEXIL_MACADDR:
+            return fillParams<stBEXIL_MACADDR_PARAMS>(v, [&](auto& p) {
+                p.agent = agent;
+                p.first = first;
+                p.second = second;
+                p.agentAgain = agent;
+            });
+        case SVC_MS_BEXIL_MACADDR:
+            return fillParams<stMS_BEXIL_MACADDR_PARAMS>(v, [&](auto& p) {
+                p.first = static_cast<std::uint8_t>(first);
+                p.second = static_cast<std::uint8_t>(second);
+                p.agent = agent;
+            });
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
-std::string Server::communityFor(const NETADDRESS& agent, std::uint16_t* timeoutMs) {
-    if (chassis.clearCommunity) line.community.clear();
-    if (!line.community.empty()) {
+std::string TopologyHandler::communityFor(const NETADDRESS& agent, std::uint16_t* timeoutMs) {
+    if (c_.chassis.clearCommunity) c_.line.community.clear();
+    if (!c_.line.community.empty()) {
         if (timeoutMs) *timeoutMs = 10000;
-        return line.community;
+        return c_.line.community;
     }
     if (!access_ || !sameAddress(access_->agent, agent)) {
         char community[kMaxCommunity + 1] = {};
@@ -79,68 +130,41 @@ std::string Server::communityFor(const NETADDRESS& agent, std::uint16_t* timeout
     return access_->community;
 }
 
-int Server::postXltrMessage(Handler& th, std::uint16_t service, int resultSize,
-                            std::uint16_t timeoutMs, const NETADDRESS& agent,
-                            const std::string& community, std::uint16_t first,
-                            std::uint16_t second) {
+int TopologyHandler::iPostXltrMessage(Handler& th, std::uint16_t service, int resultSize,
+                                      std::uint16_t timeoutMs, const NETADDRESS& agent,
+                                      const std::string& community, std::uint16_t first,
+                                      std::uint16_t second) {
     std::uint32_t result =
         resultSize < 0 ? kBridgeResultSize : static_cast<std::uint32_t>(resultSize);
-    HGLOBAL h = GlobalAlloc(kShareableFlags, result + 340);
+    HGLOBAL h = GlobalAlloc(kShareableFlags, result + kRequestBlockExtra);
     if (h == kNoBlock) return 0;
+    bool filled = false;
     {
         BlockLock lock(h);
         auto v = MutableByteView(lock.span());
-        auto* r = v.record<xltr::stXLTR_REQUEST>(0);
-        r->xr_format = 0;
-        r->xr_hwndReply = raw(th.window);
-        r->xr_reqNo = requestNumber++;
-        r->xr_service = service;
-        r->xr_version = 1;
-        r->xr_path = 1;
-        r->xr_timeout = timeoutMs;
-        r->xr_fixedBuf = 1;
-        r->xr_bufSize = static_cast<std::uint16_t>(result);
-        r->xr_agent = agent;
-        std::memcpy(r->xr_community, community.data(),
-                    std::min(community.size(), xltr::kCommunityField));
-        NETADDRESS emptyIp{};
-        emptyIp.type = 1;
-        switch (service) {
-            case SVC_BEXIL_MS_BRIDGE_TABLE:
-            case 4331:
-            case SVC_BEXIL_MS_NMM_TABLE:
-            case SVC_BEXIL_SRC_MACADDR_TABLE:
-                *v.record<NETADDRESS>(290) = emptyIp;
-                break;
-            case SVC_BEXIL_NMM_TABLE:
-                *v.record<NETADDRESS>(288) = emptyIp;
-                *v.record<NETADDRESS>(301) = emptyIp;
-                break;
-            case SVC_BEXIL_BRIDGE_TABLE:
-                *v.record<NETADDRESS>(288) = emptyIp;
-                *v.record<NETADDRESS>(299) = emptyIp;
-                break;
-            case SVC_BEXIL_ATTACHMENT_INFO:
-                *v.record<LeUint16>(288) = first;
-                *v.record<LeUint16>(290) = second;
-                break;
-            case SVC_BEXIL_MACADDR:
-                *v.record<NETADDRESS>(288) = agent;
-                *v.record<LeUint16>(299) = first;
-                *v.record<LeUint16>(301) = second;
-                *v.record<NETADDRESS>(303) = agent;
-                break;
-            case SVC_MS_BEXIL_MACADDR:
-                v.putU8(288, static_cast<std::uint8_t>(first));
-                v.putU8(289, static_cast<std::uint8_t>(second));
-                *v.record<NETADDRESS>(290) = agent;
-                break;
-            default:
-                break;
+        if (auto* r = v.record<xltr::stXLTR_REQUEST>(0);
+            r && fillServiceParams(v, service, agent, first, second)) {
+            r->xr_format = 0;
+            r->xr_hwndReply = raw(th.window);
+            r->xr_reqNo = requestNumber_++;
+            r->xr_service = service;
+            r->xr_version = 1;
+            r->xr_path = 1;
+            r->xr_timeout = timeoutMs;
+            r->xr_fixedBuf = 1;
+            r->xr_bufSize = static_cast<std::uint16_t>(result);
+            r->xr_agent = agent;
+            std::memcpy(r->xr_community, community.data(),
+                        std::min(community.size(), xltr::kCommunityField));
+            filled = true;
         }
     }
-    if (line.mode == ServerMode::Playback) {
-        if (!PostMessage(playbackSender, xltr::WM_XLTR_REQUEST, 0, raw(h))) GlobalFree(h);
+    if (!filled) {
+        GlobalFree(h);
+        return 0;
+    }
+    if (c_.line.mode == ServerMode::Playback) {
+        if (!PostMessage(c_.playbackSender, xltr::WM_XLTR_REQUEST, 0, raw(h))) GlobalFree(h);
         return 0;
     }
     if (iSendXltrRequest(h) != 0) {
@@ -151,21 +175,21 @@ int Server::postXltrMessage(Handler& th, std::uint16_t service, int resultSize,
     return 1;
 }
 
-void Server::resetNMMPollCounters(Handler& th) {
+void TopologyHandler::vResetNMMPollCounters(Handler& th) {
     auto& fn = th.net.fn;
     fn.retries = fn.responses = fn.timeouts = fn.pollCursor = fn.pollingActive = 0;
 }
 
-void Server::resetBridgePollCounters(Handler& th) {
+void TopologyHandler::vResetBridgePollCounters(Handler& th) {
     auto& fn = th.net.fn;
     fn.retries = fn.responses = fn.timeouts = fn.pollCursor = fn.bridgePhase = 0;
 }
 
-bool Server::getAllNMMTable(Handler& th) {
+bool TopologyHandler::bGetAllNMMTable(Handler& th) {
     auto& fn = th.net.fn;
     fn.timeouts = 0;
     if (fn.nmmCount == 0) {
-        if (chassis.processing) {
+        if (c_.chassis.processing) {
             trace().at(4, strprintf("+++ bGetAllNMMTable() IdentifyingExtDce: byNumNMM=%04x, "
                                     "byRetryCount=%04x\n",
                                     unsigned(fn.nmmCount), unsigned(fn.retries)));
@@ -173,15 +197,15 @@ bool Server::getAllNMMTable(Handler& th) {
             return true;
         }
         if (fn.retries >= 2) {
-            error = TOPO_ERR_NO_TOPOLOGY;
-            resetNMMPollCounters(th);
+            c_.error = TOPO_ERR_NO_TOPOLOGY;
+            vResetNMMPollCounters(th);
             return false;
         }
         trace().at(2,
                    "-- Get sysObjID from Rep NMM " + formatAddress(th.representative) + " ---\r\n");
         std::uint16_t timeout = 0;
         auto community = communityFor(th.representative, &timeout);
-        postXltrMessage(th, SVC_SYS_OBJECT_ID, 368, timeout, th.representative, community);
+        iPostXltrMessage(th, SVC_SYS_OBJECT_ID, 368, timeout, th.representative, community);
         ++fn.retries;
         reschedule(th, TH_STEP_GET_ALL_NMM_TABLE, kRoundTicks);
         return true;
@@ -191,19 +215,41 @@ bool Server::getAllNMMTable(Handler& th) {
                                 fn.nmmCount, fn.retries));
         ++fn.retries;
         th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
-        sendNMMTableRequests(th);
+        vSendNMMTableRequests(th);
         return true;
     }
-    error = TOPO_ERR_NMM_NO_RESPONSE;
-    resetNMMPollCounters(th);
+    c_.error = TOPO_ERR_NMM_NO_RESPONSE;
+    vResetNMMPollCounters(th);
     if (th.net.flag(fn.root, IdFlag::NMMTableReceived)) {
         th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
-        return buildFNMapTask(th);
+        return bBuildFNMapTask(th);
     }
     return false;
 }
 
-void Server::sendNMMTableRequests(Handler& th) {
+int TopologyHandler::iRequestNMMTable(Handler& th, const NETADDRESS& nmm, std::uint16_t service) {
+    unsigned known = th.net.fn.nmmCount;
+    int size = service == SVC_BEXIL_NMM_TABLE      ? 9435
+               : service == SVC_BEXIL_MS_NMM_TABLE ? 6630
+               : known == 0                        ? 255 * 26
+                                                   : int(known + 4) * 26;
+    trace().at(2, nmmTableRequestLine(service, nmm, known, size));
+    return iPostXltrMessage(th, service, size, kTableTimeoutMs, nmm,
+                            communityFor(th.representative, nullptr));
+}
+
+int TopologyHandler::iRequestBridgeTable(Handler& th, const NETADDRESS& nmm,
+                                         std::uint16_t service) {
+    trace().at(2, std::string(service == SVC_BRIDGE_TABLE ? "--  Get Bridge table from "
+                              : service == SVC_BEXIL_BRIDGE_TABLE
+                                  ? "--  Get Bexil Bridge table from "
+                                  : "--  Get Bexil Ms Bridge table from ") +
+                      formatAddress(nmm) + " --\r\n");
+    return iPostXltrMessage(th, service, -1, kTableTimeoutMs, nmm,
+                            communityFor(th.representative, nullptr));
+}
+
+void TopologyHandler::vSendNMMTableRequests(Handler& th) {
     auto& fn = th.net.fn;
     std::size_t sent = 0, i = fn.pollCursor;
     for (; i < fn.nmmCount && sent < kBatch; ++i) {
@@ -212,24 +258,19 @@ void Server::sendNMMTableRequests(Handler& th) {
         std::uint16_t service =
             id.IsBexil ? (id.MultiSegment ? SVC_BEXIL_MS_NMM_TABLE : SVC_BEXIL_NMM_TABLE)
                        : SVC_NMM_TABLE;
-        int size = service == SVC_BEXIL_NMM_TABLE      ? 9435
-                   : service == SVC_BEXIL_MS_NMM_TABLE ? 6630
-                                                       : (fn.nmmCount + 4) * 26;
-        trace().at(2, nmmTableRequestLine(service, id.lpIPAddress, fn.nmmCount, size));
-        postXltrMessage(th, service, size, kTableTimeoutMs, id.lpIPAddress,
-                        communityFor(th.representative, nullptr));
+        iRequestNMMTable(th, id.lpIPAddress, service);
         ++sent;
     }
     if (i >= fn.nmmCount) {
         fn.pollCursor = 0;
-        scheduleNMMTablePoll(th);
+        vScheduleNMMTablePoll(th);
     } else {
         fn.pollCursor = static_cast<std::uint8_t>(i);
         th.slots.add(1, TH_STEP_SEND_NMM_TABLES);
     }
 }
 
-void Server::scheduleNMMTablePoll(Handler& th) {
+void TopologyHandler::vScheduleNMMTablePoll(Handler& th) {
     auto& fn = th.net.fn;
     if (fn.nmmCount == 0) {
         th.slots.add(1, TH_STEP_GET_ALL_NMM_TABLE);  // a slot already holding it stays
@@ -246,21 +287,21 @@ void Server::scheduleNMMTablePoll(Handler& th) {
     }
 }
 
-bool Server::getAllBridgeTable(Handler& th) {
+bool TopologyHandler::bGetAllBridgeTable(Handler& th) {
     auto& fn = th.net.fn;
     fn.timeouts = 0;
     if (fn.retries >= 2) {
-        resetBridgePollCounters(th);
-        return completeTopologyTask(th);
+        vResetBridgePollCounters(th);
+        return bCompleteTopologyTask(th);
     }
     fn.bridgePhase = 1;
     th.slots.remove(TH_STEP_GET_ALL_BRIDGE_TABLE);
     ++fn.retries;
-    sendBridgeTableRequests(th);
+    vSendBridgeTableRequests(th);
     return true;
 }
 
-void Server::sendBridgeTableRequests(Handler& th) {
+void TopologyHandler::vSendBridgeTableRequests(Handler& th) {
     auto& fn = th.net.fn;
     std::size_t sent = 0, i = fn.pollCursor;
     for (; i < fn.nmmCount && sent < kBatch; ++i) {
@@ -269,25 +310,19 @@ void Server::sendBridgeTableRequests(Handler& th) {
         std::uint16_t service =
             id.IsBexil ? (id.MultiSegment ? SVC_BEXIL_MS_BRIDGE_TABLE : SVC_BEXIL_BRIDGE_TABLE)
                        : SVC_BRIDGE_TABLE;
-        trace().at(2, std::string(service == SVC_BRIDGE_TABLE ? "--  Get Bridge table from "
-                                  : service == SVC_BEXIL_BRIDGE_TABLE
-                                      ? "--  Get Bexil Bridge table from "
-                                      : "--  Get Bexil Ms Bridge table from ") +
-                          formatAddress(id.lpIPAddress) + " --\r\n");
-        postXltrMessage(th, service, -1, kTableTimeoutMs, id.lpIPAddress,
-                        communityFor(th.representative, nullptr));
+        iRequestBridgeTable(th, id.lpIPAddress, service);
         ++sent;
     }
     if (i >= fn.nmmCount) {
         fn.pollCursor = 0;
-        scheduleBridgePoll(th);
+        vScheduleBridgeTablePoll(th);
     } else {
         fn.pollCursor = static_cast<std::uint8_t>(i);
         th.slots.add(1, TH_STEP_SEND_BRIDGE_TABLES);
     }
 }
 
-void Server::scheduleBridgePoll(Handler& th) {
+void TopologyHandler::vScheduleBridgeTablePoll(Handler& th) {
     auto& fn = th.net.fn;
     int unanswered = int(fn.nmmCount) - (fn.responses + fn.timeouts);
     th.slots.remove(TH_STEP_GET_ALL_BRIDGE_TABLE);
@@ -300,20 +335,21 @@ void Server::scheduleBridgePoll(Handler& th) {
     }
 }
 
-void Server::countTimeout(Handler& th, const NETADDRESS& agent, IdFlag mark) {
+void TopologyHandler::countTimeout(Handler& th, const NETADDRESS& agent, IdFlag mark) {
     if (!th.net.flag(agent, mark)) ++th.net.fn.timeouts;
     th.net.setFlag(agent, mark, true);
 }
 
-bool Server::procSysObjectId(Handler& th, HGLOBAL reply) {
+bool TopologyHandler::bProcSysObjectId(Handler& th, HGLOBAL reply) {
     auto r = replyOf(reply);
     std::vector<std::uint32_t> oid;
     {
         BlockLock lock(reply);
         ByteView v(lock.data(), lock.size());
-        auto count = v.le16(288).value_or(0);
+        auto head = v.read<stSYS_OBJECT_ID_RESULT>(kSysObjectIdOffset);
+        std::size_t count = head ? head->count.get() : 0;
         for (std::size_t i = 0; i < count; ++i) {
-            auto id = v.le16(290 + 2 * i);
+            auto id = v.le16(kSysObjectIdSubIdsOffset + 2 * i);
             if (!id) break;
             oid.push_back(*id);
         }
@@ -324,33 +360,61 @@ bool Server::procSysObjectId(Handler& th, HGLOBAL reply) {
         if (trace().level > 0)
             trace().write(strprintf(", bad XLTR status %#.2x !!!\r\n", r->status));
         countTimeout(th, r->agent, IdFlag::NMMTimedOut);
-        scheduleNMMTablePoll(th);
+        vScheduleNMMTablePoll(th);
         return true;
     }
     th.net.fn.retries = 0;
     if (oid.size() < kMinSysObjectIdLength) {
-        error = TOPO_ERR_BAD_SYSOBJID;
-        resetNMMPollCounters(th);
+        c_.error = TOPO_ERR_BAD_SYSOBJID;
+        vResetNMMPollCounters(th);
         return false;
     }
     std::uint16_t service = SVC_NMM_TABLE;
-    if (agents.sorix.matches(oid))
+    if (c_.agents.sorix.matches(oid))
         service = SVC_BEXIL_MS_NMM_TABLE;
-    else if (agents.bexil.matches(oid))
+    else if (c_.agents.bexil.matches(oid))
         service = SVC_BEXIL_NMM_TABLE;
     if (service != SVC_NMM_TABLE) th.net.fn.kind = 1;
-    int size = service == SVC_BEXIL_NMM_TABLE      ? 9435
-               : service == SVC_BEXIL_MS_NMM_TABLE ? 6630
-                                                   : 255 * 26;
-    trace().at(2, nmmTableRequestLine(service, th.representative, th.net.fn.nmmCount, size));
-    postXltrMessage(th, service, size, std::max<std::uint16_t>(2000, kTableTimeoutMs),
-                    th.representative, communityFor(th.representative, nullptr));
+    iRequestNMMTable(th, th.representative, service);
     th.net.fn.pollingActive = 1;
     reschedule(th, TH_STEP_GET_ALL_NMM_TABLE, kRoundTicks);
     return true;
 }
 
-bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
+TopologyHandler::NMMTableForm TopologyHandler::iProcBexilNMMTable(ByteView v,
+                                                                  const NETADDRESS& agent) {
+    NMMTableForm form;
+    form.table = readBexilNMMTable(v, agent, nullptr, &form.all, &form.keptLines);
+    if (trace().level >= 4) form.dump = dumpBexilNMMTable(v);
+    return form;
+}
+
+TopologyHandler::NMMTableForm TopologyHandler::iProcBexilMsNMMTable(ByteView v,
+                                                                    const NETADDRESS& agent,
+                                                                    bool redirect) {
+    NMMTableForm form;
+    auto ms = readBexilMsNMMTable(v);
+    if (!ms) return form;
+    if (trace().level >= 4) form.dump = dumpBexilMsNMMTable(v);
+    for (const auto& e : *ms) form.all.push_back({e.address, {}, e.chassisType, e.slot, e.port});
+    std::uint8_t first = ms->empty() ? 0 : (*ms)[0].chassisType;
+    if (!redirect && ms->size() > 1 && !c_.chassis.hasAttachmentMap(agent) &&
+        (isChassisAgentType(first) || isMsChassisType(first) ||
+         isSwitchChassisType(c_.agents, first))) {
+        trace().at(2, ", Sorix 2nd NMM Table, redirect for c_.chassis processing\r\n");
+        trace().write(form.dump);
+        c_.chassis.procMsAttInfo(form.all, agent);
+        form.taken = true;
+        return form;
+    }
+    std::vector<bool> keep;
+    for (const auto& e : *ms)
+        keep.push_back(c_.chassis.isDefaultSegmentAttachment(agent, e.slot, e.port));
+    form.table = convertBexilMsTable(*ms, keep, &form.keptLines);
+    return form;
+}
+
+bool TopologyHandler::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
     auto& fn = th.net.fn;
     auto r = replyOf(reply);
     if (!r) {
@@ -370,8 +434,8 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
             return false;
         trace().at(1, strprintf("No NMM table from Rep NMM %s, giving up (%d)\r\n",
                                 formatAddress(r->agent).c_str(), id));
-        error = id;
-        resetNMMPollCounters(th);
+        c_.error = id;
+        vResetNMMPollCounters(th);
         th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
         return true;
     };
@@ -384,64 +448,46 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
         if (repTableFailed(silent ? TOPO_ERR_NMM_NO_RESPONSE : TOPO_ERR_BAD_NMM_TABLE))
             return false;
         countTimeout(th, r->agent, IdFlag::NMMTimedOut);
-        scheduleNMMTablePoll(th);
+        vScheduleNMMTablePoll(th);
         return true;
     }
-    std::optional<NMMTable> table;
-    std::string dump;
-    std::vector<const char*> keptLines;  // which entries a chassis form keeps
-    // The chassis forms: every entry, for chassis processing.
-    std::vector<ChassisState::RepEntry> all;
-    bool chassisForm = service != SVC_NMM_TABLE;
-    bool redirect = chassis.redirect && fn.nmmCount == 0;
+    bool redirect = c_.chassis.redirect && fn.nmmCount == 0;
+    NMMTableForm form;
     {
         BlockLock lock(reply);
         ByteView v(lock.data(), lock.size());
-        if (service == SVC_NMM_TABLE) {
-            table = readNMMTable(v);
-        } else if (service == SVC_BEXIL_NMM_TABLE) {
-            table = readBexilNMMTable(v, r->agent, nullptr, &all, &keptLines);
-            if (trace().level >= 4) dump = dumpBexilNMMTable(v);
-        } else if (auto ms = readBexilMsNMMTable(v)) {
-            if (trace().level >= 4) dump = dumpBexilMsNMMTable(v);
-            for (const auto& e : *ms) all.push_back({e.address, {}, e.chassisType, e.slot, e.port});
-            std::uint8_t first = ms->empty() ? 0 : (*ms)[0].chassisType;
-            if (!redirect && ms->size() > 1 && !chassis.hasAttachmentMap(r->agent) &&
-                (isChassisAgentType(first) || isMsChassisType(first) ||
-                 isSwitchChassisType(agents, first))) {
-                GlobalFree(reply);
-                trace().at(2, ", Sorix 2nd NMM Table, redirect for chassis processing\r\n");
-                trace().write(dump);
-                chassis.procMsAttInfo(all, r->agent);
-                return true;
-            }
-            std::vector<bool> keep;
-            for (const auto& e : *ms)
-                keep.push_back(chassis.isDefaultSegmentAttachment(r->agent, e.slot, e.port));
-            table = convertBexilMsTable(*ms, keep, &keptLines);
-        }
+        if (service == SVC_BEXIL_NMM_TABLE)
+            form = iProcBexilNMMTable(v, r->agent);
+        else if (service == SVC_BEXIL_MS_NMM_TABLE)
+            form = iProcBexilMsNMMTable(v, r->agent, redirect);
+        else
+            form.table = readNMMTable(v);
     }
     GlobalFree(reply);
+    if (form.taken) return true;
+    bool chassisForm = service != SVC_NMM_TABLE;
+    auto& table = form.table;
+    const auto& all = form.all;
     if (!table) {
         // A count that does not fit the reply: the module stays unanswered this round.
         if (repTableFailed(TOPO_ERR_BAD_NMM_TABLE)) return false;
         countTimeout(th, r->agent, IdFlag::NMMTimedOut);
-        scheduleNMMTablePoll(th);
+        vScheduleNMMTablePoll(th);
         return true;
     }
     if (chassisForm && redirect && !all.empty()) {
         // The table is chassis processing's; when it holds no chassis agent, the lists are
         // made all the same and the next round asks the sysObjectID again.
-        trace().write(dump);
+        trace().write(form.dump);
         redirectToChassis(th, all, service == SVC_BEXIL_NMM_TABLE,
                           service == SVC_BEXIL_MS_NMM_TABLE);
         return true;
     }
-    if (chassisForm && chassis.isExtraneousDCE(r->agent)) {
+    if (chassisForm && c_.chassis.isExtraneousDCE(r->agent)) {
         trace().at(2, "\r\nAlready identified as extra DCE, drop it !\r\n");
         return true;
     }
-    for (const char* line : keptLines) trace().at(2, line);
+    for (const char* text : form.keptLines) trace().at(2, text);
     if (table->empty()) {
         if (repTableFailed(TOPO_ERR_BAD_NMM_TABLE)) return false;
         th.net.setFlag(r->agent, IdFlag::IsBexil, true);
@@ -449,7 +495,7 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
         if (ms) th.net.setFlag(r->agent, IdFlag::MultiSegment, true);
         trace().at(2, ms ? ", null NMM Table, marked as Bexil Ms !!!\r\n"
                          : ", null NMM Table, marked as Bexil !!!\r\n");
-        scheduleNMMTablePoll(th);
+        vScheduleNMMTablePoll(th);
         return true;
     }
     if (!chassisForm && redirect) {
@@ -461,29 +507,29 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
     trace().at(2, ", NMM Table ---\r\n");
     std::vector<const char*> filtered;
     filterNMMTable(*table, *th.net.chassis, trace().level >= 2 ? &filtered : nullptr);
-    for (const char* line : filtered) trace().at(2, line);
+    for (const char* text : filtered) trace().at(2, text);
     if (trace().level >= 4) trace().write(dumpNMMTable(*table));
     if (fn.nmmCount > 0) {
         if (!th.net.find(r->agent) || th.net.flag(r->agent, IdFlag::NMMTableReceived)) return true;
         mergeNMMTable(th.net, r->agent, *table);
         if (!addNMMTableLinks(th.net, r->agent, *table) ||
             th.net.error == TOPO_ERR_TABLE_OVERFLOW) {
-            error = TOPO_ERR_TABLE_OVERFLOW;
+            c_.error = TOPO_ERR_TABLE_OVERFLOW;
             return false;
         }
         ++fn.responses;
         th.net.setFlag(r->agent, IdFlag::NMMTableReceived, true);
         if (fn.responses == fn.nmmCount) {
-            resetNMMPollCounters(th);
+            vResetNMMPollCounters(th);
             th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
-            return buildFNMapTask(th);
+            return bBuildFNMapTask(th);
         }
-        scheduleNMMTablePoll(th);
+        vScheduleNMMTablePoll(th);
         return true;
     }
     if (!createNMMIDTable(th.net, *table)) {
-        error = th.net.error;
-        resetNMMPollCounters(th);
+        c_.error = th.net.error;
+        vResetNMMPollCounters(th);
         th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
         return false;
     }
@@ -491,21 +537,21 @@ bool Server::procNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
     th.net.setFlag(th.representative, IdFlag::NMMTableReceived, true);
     if (fn.kind == 1) th.net.setFlag(th.representative, IdFlag::IsBexil, true);
     if (fn.nmmCount < 2) {
-        resetNMMPollCounters(th);
+        vResetNMMPollCounters(th);
         th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
         th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
-        return buildFNMapTask(th);
+        return bBuildFNMapTask(th);
     }
     th.net.createAncestorTable();
     if (!addNMMTableLinks(th.net, th.representative, *table)) {
-        error = TOPO_ERR_TABLE_OVERFLOW;
+        c_.error = TOPO_ERR_TABLE_OVERFLOW;
         return false;
     }
     reschedule(th, TH_STEP_GET_ALL_NMM_TABLE, 1);
     return true;
 }
 
-bool Server::procBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
+bool TopologyHandler::bProcBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
     auto& fn = th.net.fn;
     auto r = replyOf(reply);
     if (!r) {
@@ -520,7 +566,7 @@ bool Server::procBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service) 
     if (r->status != 0) {
         trace().at(2, strprintf(", bad status%#.2x !!!\r\n", r->status));
         countTimeout(th, r->agent, IdFlag::BridgeTimedOut);
-        scheduleBridgePoll(th);
+        vScheduleBridgeTablePoll(th);
         GlobalFree(reply);
         return true;
     }
@@ -549,7 +595,7 @@ bool Server::procBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service) 
     if (!th.net.find(r->agent) || th.net.flag(r->agent, IdFlag::BridgeTableReceived)) return true;
     if (!table) {
         countTimeout(th, r->agent, IdFlag::BridgeTimedOut);
-        scheduleBridgePoll(th);
+        vScheduleBridgeTablePoll(th);
         return true;
     }
     if (count == 0) {
@@ -561,7 +607,7 @@ bool Server::procBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service) 
             th.net.setFlag(r->agent, IdFlag::BridgeTimedOut, true);
             trace().at(2, ", null Br Table, marked as Bexil !!!\r\n");
         }
-        scheduleBridgePoll(th);
+        vScheduleBridgeTablePoll(th);
         return true;
     }
     trace().at(2, ", Bridge Table ---\r\n");
@@ -574,7 +620,7 @@ bool Server::procBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service) 
         trace().write("vUpdateBridgeData() - processed bridge tables -\r\n" +
                       dumpSegmentLinks(th.net));
     if (fn.responses >= fn.nmmCount) {
-        resetBridgePollCounters(th);
+        vResetBridgePollCounters(th);
         th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
         th.slots.remove(TH_STEP_GET_ALL_BRIDGE_TABLE);
         th.slots.add(1, TH_STEP_COMPLETE_TOPOLOGY);
@@ -582,40 +628,41 @@ bool Server::procBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service) 
             trace().write("----- bProcBridgeTable()/e_brproc - all done -\r\n" +
                           dumpSegmentLinks(th.net));
     } else {
-        scheduleBridgePoll(th);
+        vScheduleBridgeTablePoll(th);
     }
     return true;
 }
 
-bool Server::redirectToChassis(Handler& th, const std::vector<ChassisState::RepEntry>& entries,
-                               bool hubForm, bool msForm) {
-    trace().at(2, hubForm  ? ", Bexil Rep NMM Table, redirect for chassis processing\r\n"
-                  : msForm ? ", Sorix Rep NMM Table, redirect for chassis processing\r\n"
-                           : ", Alvor Rep NMM Table, redirect for chassis processing\r\n");
+bool TopologyHandler::redirectToChassis(Handler& th,
+                                        const std::vector<ChassisState::RepEntry>& entries,
+                                        bool hubForm, bool msForm) {
+    trace().at(2, hubForm  ? ", Bexil Rep NMM Table, redirect for c_.chassis processing\r\n"
+                  : msForm ? ", Sorix Rep NMM Table, redirect for c_.chassis processing\r\n"
+                           : ", Alvor Rep NMM Table, redirect for c_.chassis processing\r\n");
     HWND w = th.window;
-    chassis.classes = &agents;
-    chassis.filter = filter;
-    chassis.post = [this, w](std::uint16_t service, int size, const NETADDRESS& agent,
-                             std::uint16_t slot, std::uint16_t port) {
+    c_.chassis.classes = &c_.agents;
+    c_.chassis.filter = c_.filter;
+    c_.chassis.post = [this, w](std::uint16_t service, int size, const NETADDRESS& agent,
+                                std::uint16_t slot, std::uint16_t port) {
         Handler* h = handler(w);
         if (!h) return false;
         std::uint16_t timeout = 0;
         auto community = communityFor(h->representative, &timeout);
-        return postXltrMessage(*h, service, size, timeout, agent, community, slot, port) == 1 ||
-               line.mode == ServerMode::Playback;
+        return iPostXltrMessage(*h, service, size, timeout, agent, community, slot, port) == 1 ||
+               c_.line.mode == ServerMode::Playback;
     };
-    int found = chassis.processRepTable(entries, th.representative, hubForm, msForm);
+    int found = c_.chassis.processRepTable(entries, th.representative, hubForm, msForm);
     if (found > 0) {
-        trace().at(2, "Getting chassis info ...\r\n");
+        trace().at(2, "Getting c_.chassis info ...\r\n");
         th.net.fn.retries = 0;
         reschedule(th, TH_STEP_GET_ALL_NMM_TABLE, kRoundTicks);
         return true;
     }
-    trace().at(2, "No Bexil chassis found ...\r\n");
+    trace().at(2, "No Bexil c_.chassis found ...\r\n");
     return false;
 }
 
-void Server::procChassisReply(Handler&, HGLOBAL reply, std::uint16_t service) {
+void TopologyHandler::procChassisReply(HGLOBAL reply, std::uint16_t service) {
     bool resent = false;
     std::optional<Bytes> bytes;
     {
@@ -623,7 +670,7 @@ void Server::procChassisReply(Handler&, HGLOBAL reply, std::uint16_t service) {
         if (lock) {
             auto* r = MutableByteView(lock.span()).record<xltr::stXLTR_REQUEST>(0);
             if (r && r->xr_status == xltr::XS_TIMEOUT && ChassisState::resends(service) &&
-                r->xr_userData < 3 && chassis.hasLists()) {
+                r->xr_userData < 3 && c_.chassis.hasLists()) {
                 r->xr_userData = static_cast<std::uint16_t>(r->xr_userData + 1);
                 r->xr_status = 0;
                 resent = true;
@@ -633,8 +680,8 @@ void Server::procChassisReply(Handler&, HGLOBAL reply, std::uint16_t service) {
         }
     }
     if (resent) {
-        bool sent = line.mode == ServerMode::Playback
-                        ? PostMessage(playbackSender, xltr::WM_XLTR_REQUEST, 0, raw(reply))
+        bool sent = c_.line.mode == ServerMode::Playback
+                        ? PostMessage(c_.playbackSender, xltr::WM_XLTR_REQUEST, 0, raw(reply))
                         : iSendXltrRequest(reply) == 0;
         if (sent) return;
         bytes = Bytes{};
@@ -642,11 +689,11 @@ void Server::procChassisReply(Handler&, HGLOBAL reply, std::uint16_t service) {
     GlobalFree(reply);
     if (!bytes) {
         trace().at(1, "==> Failed to lock response HPD !!!\r\n");
-        if (chassis.hasLists()) chassis.completeIfAllAnswered();
+        if (c_.chassis.hasLists()) c_.chassis.vCompleteExtraneousDCEList();
         return;
     }
-    if (!chassis.hasLists()) return;  // replies after the lists went are freed unread
-    chassis.onReply(service, ByteView(bytes->data(), bytes->size()));
+    if (!c_.chassis.hasLists()) return;  // replies after the lists went are freed unread
+    c_.chassis.onReply(service, ByteView(bytes->data(), bytes->size()));
 }
 
 }  // namespace veltrx::topo

@@ -40,17 +40,20 @@ std::optional<std::vector<std::vector<std::uint8_t>>> readRecordFile(
     const std::filesystem::path& path) {
     auto read = readFileBytes(path);
     if (!read) return std::nullopt;
-    const std::vector<std::uint8_t>& all = *read;
+    return parseRecordFile(ByteView(read->data(), read->size()));
+}
+
+std::optional<std::vector<std::vector<std::uint8_t>>> parseRecordFile(ByteView all) {
     std::vector<std::vector<std::uint8_t>> records;
     std::size_t at = 0;
     while (at < all.size()) {
-        if (all.size() - at < 2) return std::nullopt;
-        std::size_t n = all[at] | std::size_t(all[at + 1]) << 8;
+        auto n = all.le16(at);
+        if (!n) return std::nullopt;
         at += 2;
-        if (n > all.size() - at) return std::nullopt;
-        records.emplace_back(all.begin() + static_cast<long>(at),
-                             all.begin() + static_cast<long>(at + n));
-        at += n;
+        auto record = all.sub(at, *n);
+        if (!record) return std::nullopt;
+        records.emplace_back(record->span().begin(), record->span().end());
+        at += *n;
     }
     return records;
 }

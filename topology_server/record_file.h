@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/core/bytes.h"
+
 namespace veltrx::topo {
 
 class RecordFile {
@@ -31,5 +33,6 @@ class RecordFile {
 // Every record of a file; nullopt when a length runs past the end.
 std::optional<std::vector<std::vector<std::uint8_t>>> readRecordFile(
     const std::filesystem::path& path);
+std::optional<std::vector<std::vector<std::uint8_t>>> parseRecordFile(ByteView bytes);
 
 }  // namespace veltrx::topo

@@ -51,6 +51,7 @@ const char* topoErrorText(int id);
 // Services asked of the translator.
 enum Service : std::uint16_t {
     SVC_BEXIL_MS_BRIDGE_TABLE = 4330,
+    SVC_BEXIL_MS_RESERVED = 4331,  // never asked; its parameters are those of 4330
     SVC_BEXIL_AGENT_TABLE = 4336,
     SVC_BEXIL_ATTACHMENT_INFO = 4337,
     SVC_BEXIL_MACADDR = 4338,
@@ -330,6 +331,7 @@ struct stTOPOREPLYHEAD {
     LeUint16 count;
 };
 static_assert(sizeof(stTOPOREPLYHEAD) == 4 && alignof(stTOPOREPLYHEAD) == 1);
+constexpr std::size_t kReplyHandlesOffset = sizeof(stTOPOREPLYHEAD);  // 16-bit handles follow
 
 // Module types whose slot bridges.
 bool isBridgingModuleType(std::uint8_t type);

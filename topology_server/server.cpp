@@ -31,23 +31,28 @@ void box(HWND owner, const char* text) {
     messageBox(raw(owner), text, kCaption, MB_ICONSTOP);
 }
 
-RequestKey keyOf(const NETADDRESS& rep) {
-    RequestKey k;
-    k.a1 = rep;
-    return k;
+// Handle i of a reply list; false when the list cannot hold it.
+bool putListHandle(const MutableByteView& list, std::size_t i, HGLOBAL h) {
+    auto* slot = list.record<LeUint16>(kReplyHandlesOffset + 2 * i);
+    if (slot) *slot = raw(h);
+    return slot != nullptr;
+}
+
+std::uint16_t listHandle(ByteView list, std::size_t i) {
+    return list.le16(kReplyHandlesOffset + 2 * i).value_or(0);
 }
 
 }  // namespace
 
 void Server::postReply(HGLOBAL list) {
-    if (replied) return;
+    if (replied_) return;
     HWND client = toWindow(line.clientWindow);
     if (!IsWindow(client)) {
-        freeReplyList();
+        vFreeReplyList();
         return;
     }
-    replied = PostMessage(client, line.clientMessage, static_cast<WPARAM>(line.clientId),
-                          MAKELPARAM(raw(list), raw(window)));
+    replied_ = PostMessage(client, line.clientMessage, static_cast<WPARAM>(line.clientId),
+                           MAKELPARAM(raw(list), raw(window)));
 }
 
 void Server::onClientMessage(WPARAM sender) {
@@ -59,13 +64,10 @@ void Server::onClientMessage(WPARAM sender) {
         }
     }
     // A fresh request table and step timer for every representative.
-    requests.forEachWindow([&](HWND h) {
-        if (IsWindow(h)) PostMessage(h, WM_CLOSE, raw(window), 0);
-    });
-    requests = RequestTable{};
+    handlers_.closeAll();
     iTimerControl(window, 0, {}, 16, 3);
     while (iTimerControl(
-               window, kStepTimerMs, [this](HWND, UINT, UINT, std::uint32_t) { timerTick(); }, 0,
+               window, kStepTimerMs, [this](HWND, UINT, UINT, std::uint32_t) { onTimer(); }, 0,
                1) == 0) {
         if (messageBox(raw(window), "No Timer", "Error", MB_ICONEXCLAMATION | MB_RETRYCANCEL) !=
             IDRETRY) {
@@ -74,7 +76,7 @@ void Server::onClientMessage(WPARAM sender) {
             return;
         }
     }
-    if (line.mode == ServerMode::Playback && !candroseStarted) {
+    if (line.mode == ServerMode::Playback && !candroseStarted_) {
         // The player answers the translator requests; it announces its window with a
         // start message of its own.
         auto started = startProgram("candrose", {strprintf("-m%u", line.clientMessage),
@@ -83,28 +85,28 @@ void Server::onClientMessage(WPARAM sender) {
             DestroyWindow(window);
             return;
         }
-        candroseStarted = true;
+        candroseStarted_ = true;
         return;
     }
-    if (!discoveryStarted) {
+    if (!discoveryStarted_) {
         auto started = startProgram(
             "kelmira2", {"-n" + formatAddress(representative()), strprintf("-m%u", WM_REP_LIST),
                          strprintf("-c%u", raw(window))});
         if (started) {
-            discoveryStarted = waitingForList = true;
+            discoveryStarted_ = waitingForList_ = true;
             return;
         }
-        waitingForList = false;
-        discoveryStarted = true;
-        if (!getFNMapData()) nextRepNMM();
+        waitingForList_ = false;
+        discoveryStarted_ = true;
+        if (!bGetFNMapData()) vNextRepNMM();
         return;
     }
-    if (waitingForList) return;
-    if (!getFNMapData()) nextRepNMM();
+    if (waitingForList_) return;
+    if (!bGetFNMapData()) vNextRepNMM();
 }
 
 void Server::onRepList(HWND sender, HGLOBAL list) {
-    if (!waitingForList) {
+    if (!waitingForList_) {
         PostMessage(sender, WM_CLOSE, 0, 0);
         return;
     }
@@ -115,22 +117,20 @@ void Server::onRepList(HWND sender, HGLOBAL list) {
             for (std::size_t i = 0; i < kHandleListSize; ++i) {
                 auto a = v.read<NETADDRESS>(i * sizeof(NETADDRESS));
                 if (!a || isNull(*a)) break;
-                reps[i] = *a;
+                reps_[i] = *a;
                 trace().at(4, "Rep Ip " + formatAddress(*a) + " \r\n");
-                reps[i + 1] = {};
+                reps_[i + 1] = {};
                 auto next = v.read<NETADDRESS>((i + 1) * sizeof(NETADDRESS));
-                if (i < kHandleListSize - 1 && next && sameAddress(*next, reps[i])) break;
+                if (i < kHandleListSize - 1 && next && sameAddress(*next, reps_[i])) break;
             }
         }
     }
     PostMessage(sender, WM_CLOSE, 0, 0);
-    waitingForList = false;
-    if (!getFNMapData()) nextRepNMM();
+    waitingForList_ = false;
+    if (!bGetFNMapData()) vNextRepNMM();
 }
 
-namespace {
-
-HGLOBAL buildRequest(const Server& s, std::uint16_t code, const NETADDRESS& target) {
+HGLOBAL Server::buildRequest(std::uint16_t code, const NETADDRESS& target) const {
     HGLOBAL h = GlobalAlloc(kShareableFlags, sizeof(stAPPREQUEST));
     BlockLock lock(h);
     if (!lock) {
@@ -138,61 +138,59 @@ HGLOBAL buildRequest(const Server& s, std::uint16_t code, const NETADDRESS& targ
         return kNoBlock;
     }
     auto* r = MutableByteView(lock.span()).record<stAPPREQUEST>(0);
-    r->hwndServer = raw(s.window);
-    r->clientId = static_cast<std::uint16_t>(s.line.clientId);
+    r->hwndServer = raw(window);
+    r->clientId = static_cast<std::uint16_t>(line.clientId);
     r->requestCode = code;
     r->word17 = 1;
     r->word19 = 1;
     r->word21 = 0;
-    r->timeout = s.line.timeoutMs;
-    std::memcpy(r->community, s.line.community.data(),
-                std::min(s.line.community.size(), kMaxCommunityText));
-    r->repNMM = s.representative();
+    r->timeout = line.timeoutMs;
+    std::memcpy(r->community, line.community.data(),
+                std::min(line.community.size(), kMaxCommunityText));
+    r->repNMM = representative();
     r->target = target;
     return h;
 }
 
-}  // namespace
-
-bool Server::getFNMapData() {
+bool Server::bGetFNMapData() {
     if (isNull(representative())) return false;
-    HGLOBAL request = buildRequest(*this, TH_REQ_FNMAP, representative());
+    HGLOBAL request = buildRequest(TH_REQ_FNMAP, representative());
     if (request == kNoBlock) {
         box(window, "GlobalAlloc() failed");
         return false;
     }
-    if (!requests.saveRequest(request, keyOf(representative()))) {
+    if (!handlers_.bSaveAPPRequestInAPITable(request, representative())) {
         box(window, "bSaveAPPRequestInAPITable() failed");
         GlobalFree(request);
         return false;
     }
-    HWND h = createHandlerWindow(representative());
+    HWND h = handlers_.hCreateETHWindow(representative());
     if (h == kNoWindow) {
         box(window, "hCreateETHWindow() failed");
-        requests.removeEntry(keyOf(representative()));
+        handlers_.removeRequest(representative());
         GlobalFree(request);
         return false;
     }
     if (!PostMessage(h, WM_TH_REQUEST, 0, raw(request))) {
         box(window, "PostMessage() failed");
-        requests.releaseWindow(keyOf(representative()));
+        handlers_.releaseRequest(representative());
         GlobalFree(request);
         return false;
     }
     return true;
 }
 
-int Server::getSegmentData(const NETADDRESS& segment) {
-    HGLOBAL request = buildRequest(*this, TH_REQ_SEGMAP, segment);
+int Server::iGetSegmentData(const NETADDRESS& segment) {
+    HGLOBAL request = buildRequest(TH_REQ_SEGMAP, segment);
     if (request == kNoBlock) {
         box(window, "GlobalAlloc() failed in iGetSegmentData()");
         return -1;
     }
     const char* failure = nullptr;
     HWND h = kNoWindow;
-    if (!requests.saveRequest(request, keyOf(representative())))
+    if (!handlers_.bSaveAPPRequestInAPITable(request, representative()))
         failure = "bSaveAPPRequestInAPITable() failed";
-    else if ((h = createHandlerWindow(representative())) == kNoWindow)
+    else if ((h = handlers_.hCreateETHWindow(representative())) == kNoWindow)
         failure = "hCreateETHWindow() failed";
     else if (!std::filesystem::exists(workFilePath(representative()))) {
         messageBox(0, "Failed to open work file", kCaption, MB_ICONSTOP);
@@ -201,12 +199,12 @@ int Server::getSegmentData(const NETADDRESS& segment) {
         failure = "PostMessage() failed";
     if (!failure) return 1;
     box(window, failure);
-    requests.releaseWindow(keyOf(representative()));
+    handlers_.releaseRequest(representative());
     GlobalFree(request);
     return -1;
 }
 
-void Server::processTHReply(HGLOBAL h) {
+void Server::vProcessTHReply(HGLOBAL h) {
     trace().at(1, strprintf("++ vProcessTHReply(), ETH handle %u\n\r", raw(h)));
     std::uint8_t status = 0;
     {
@@ -216,106 +214,69 @@ void Server::processTHReply(HGLOBAL h) {
                      ? lock.data()[offsetof(stAPPREQUEST, status)]
                      : 0;
     }
-    auto startNextSegment = [&]() {
-        // The next segment with a name; one that cannot be asked counts as served with
-        // the error in the list's status.
-        while (segmentsLeft > 0) {
-            std::optional<FNMap> map;
-            {
-                BlockLock fn(fnResponse);
-                if (fn) map = readFNMap(ByteView(fn.data(), fn.size()));
-            }
-            if (!map || segmentCursor >= map->segments.size()) {
-                segmentsLeft = 0;
-                break;
-            }
-            NETADDRESS name = map->segments[segmentCursor].name;
-            if (!isNull(name)) {
-                if (getSegmentData(name) == 1) return true;
-                replyStatus = TOPO_ERR_INIT;
-                BlockLock list(replyList);
-                if (auto* head = MutableByteView(list.span()).record<stTOPOREPLYHEAD>(0))
-                    head->status = replyStatus;
-            }
-            --segmentsLeft;
-            ++segmentCursor;
-        }
-        return false;
-    };
-    auto finishRepresentative = [&]() {
-        {
-            BlockLock list(replyList);
-            ByteView v(list.data(), list.size());
-            if (auto head = v.read<stTOPOREPLYHEAD>(0)) {
-                trace().at(1, strprintf("++ vProcessTHReply(), all done, handle to client=%u,\n",
-                                        raw(replyList)));
-                trace().at(1, strprintf("++   status=%d, %u handles inside,\n",
-                                        int(head->status.get()), head->count.get()));
-                for (std::size_t i = 0; i < head->count; ++i)
-                    trace().at(1, strprintf("++   %u\n", v.le16(4 + 2 * i).value_or(0)));
-            }
-        }
-        removeSegmentWorkFile();
-        nextRepNMM();
-    };
+    if (replyList_ == kNoBlock)
+        vProcessFNMapReply(h, status);
+    else
+        vProcessSegmentMapReply(h, status);
+}
 
-    if (replyList == kNoBlock) {
-        record.close();  // recording covers the FN phase only
-        if (status != 0) {
-            GlobalFree(h);
-            fnFailure = status;
-            fnHandles[static_cast<std::size_t>(current)] = kNoBlock;
-            nextRepNMM();
-            return;
-        }
-        std::optional<FNMap> map;
-        {
-            BlockLock lock(h);
-            map = readFNMap(ByteView(lock.data(), lock.size()));
-            if (trace().level >= 1)
-                trace().write(dumpFNMapResponse(ByteView(lock.data(), lock.size())));
-        }
-        if (trace().level > 0) {
-            trace().close();
-            auto name = traceFileName(representative(), ".ESG", traceByInstance, instance);
-            if (!trace().open(name)) {
-                box(kNoWindow, "Failed to create SEG log file");
-                trace().level = 0;
-            }
-        }
-        std::size_t segments = map ? map->segments.size() : 0;
-        replyList = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(2 * (segments + 3)));
-        if (replyList == kNoBlock) {
-            box(kNoWindow, "GlobalAlloc() failed for FN response buffer");
-            {
-                BlockLock lock(h);
-                if (auto* head = MutableByteView(lock.span()).record<stTOPOREPLYHEAD>(0)) {
-                    head->status = -1;
-                    head->count = 0;
-                }
-            }
-            fnHandles[static_cast<std::size_t>(current)] = h;
-            postReply(h);
-            return;
-        }
-        {
-            BlockLock list(replyList);
-            auto v = MutableByteView(list.span());
-            auto* head = v.record<stTOPOREPLYHEAD>(0);
-            head->count = 1;
-            *v.record<LeUint16>(4) = raw(h);
-            // A map that shows modules which never answered is incomplete.
-            if (map && !map->unanswered.empty()) replyStatus = TOPO_ERR_NMM_NO_RESPONSE;
-            head->status = replyStatus;
-        }
-        fnHandles[static_cast<std::size_t>(current)] = h;
-        fnResponse = h;
-        segmentsLeft = static_cast<int>(segments);
-        segmentCursor = 0;
-        if (!startNextSegment()) finishRepresentative();
+void Server::vProcessFNMapReply(HGLOBAL h, std::uint8_t status) {
+    record.close();  // recording covers the FN phase only
+    if (status != 0) {
+        GlobalFree(h);
+        fnFailure_ = status;
+        fnHandles_[static_cast<std::size_t>(current_)] = kNoBlock;
+        vNextRepNMM();
         return;
     }
+    std::optional<FNMap> map;
+    {
+        BlockLock lock(h);
+        map = readFNMap(ByteView(lock.data(), lock.size()));
+        if (trace().level >= 1)
+            trace().write(dumpFNMapResponse(ByteView(lock.data(), lock.size())));
+    }
+    if (trace().level > 0) {
+        trace().close();
+        auto name = traceFileName(representative(), ".ESG", traceByInstance, instance);
+        if (!trace().open(name)) {
+            box(kNoWindow, "Failed to create SEG log file");
+            trace().level = 0;
+        }
+    }
+    std::size_t segments = map ? map->segments.size() : 0;
+    replyList_ = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(2 * (segments + 3)));
+    if (replyList_ == kNoBlock) {
+        box(kNoWindow, "GlobalAlloc() failed for FN response buffer");
+        {
+            BlockLock lock(h);
+            if (auto* head = MutableByteView(lock.span()).record<stTOPOREPLYHEAD>(0)) {
+                head->status = -1;
+                head->count = 0;
+            }
+        }
+        fnHandles_[static_cast<std::size_t>(current_)] = h;
+        postReply(h);
+        return;
+    }
+    {
+        BlockLock list(replyList_);
+        auto v = MutableByteView(list.span());
+        // A map that shows modules which never answered is incomplete.
+        if (map && !map->unanswered.empty()) replyStatus_ = TOPO_ERR_NMM_NO_RESPONSE;
+        if (auto* head = v.record<stTOPOREPLYHEAD>(0); head && putListHandle(v, 0, h)) {
+            head->count = 1;
+            head->status = replyStatus_;
+        }
+    }
+    fnHandles_[static_cast<std::size_t>(current_)] = h;
+    fnResponse_ = h;
+    segmentsLeft_ = static_cast<int>(segments);
+    segmentCursor_ = 0;
+    if (!startNextSegment()) finishRepresentative();
+}
 
+void Server::vProcessSegmentMapReply(HGLOBAL h, std::uint8_t status) {
     {
         BlockLock lock(h);
         if (lock) {
@@ -330,7 +291,7 @@ void Server::processTHReply(HGLOBAL h) {
         }
     }
     {
-        BlockLock list(replyList);
+        BlockLock list(replyList_);
         if (!list) {
             box(kNoWindow, "Can't unlock handle of topology client response");
             postReply(kNoBlock);
@@ -339,23 +300,65 @@ void Server::processTHReply(HGLOBAL h) {
         auto v = MutableByteView(list.span());
         auto* head = v.record<stTOPOREPLYHEAD>(0);
         if (status == 0) {
-            std::size_t at = sizeof(stTOPOREPLYHEAD) + 2u * head->count;
-            if (auto* slot = v.record<LeUint16>(at)) {
-                *slot = raw(h);
+            if (head && putListHandle(v, head->count, h)) {
                 head->count = static_cast<std::uint16_t>(head->count + 1);
-                segmentHandles.push_back(h);
+                segmentHandles_.push_back(h);
             } else {
                 GlobalFree(h);
             }
         } else {
-            replyStatus = status;
-            head->status = replyStatus;
+            replyStatus_ = status;
+            if (head) head->status = replyStatus_;
             GlobalFree(h);
         }
     }
-    --segmentsLeft;
-    ++segmentCursor;
+    --segmentsLeft_;
+    ++segmentCursor_;
     if (!startNextSegment()) finishRepresentative();
+}
+
+bool Server::startNextSegment() {
+    // The next segment with a name; one that cannot be asked counts as served with
+    // the error in the list's status.
+    while (segmentsLeft_ > 0) {
+        std::optional<FNMap> map;
+        {
+            BlockLock fn(fnResponse_);
+            if (fn) map = readFNMap(ByteView(fn.data(), fn.size()));
+        }
+        if (!map || segmentCursor_ >= map->segments.size()) {
+            segmentsLeft_ = 0;
+            break;
+        }
+        NETADDRESS name = map->segments[segmentCursor_].name;
+        if (!isNull(name)) {
+            if (iGetSegmentData(name) == 1) return true;
+            replyStatus_ = TOPO_ERR_INIT;
+            BlockLock list(replyList_);
+            if (auto* head = MutableByteView(list.span()).record<stTOPOREPLYHEAD>(0))
+                head->status = replyStatus_;
+        }
+        --segmentsLeft_;
+        ++segmentCursor_;
+    }
+    return false;
+}
+
+void Server::finishRepresentative() {
+    {
+        BlockLock list(replyList_);
+        ByteView v(list.data(), list.size());
+        if (auto head = v.read<stTOPOREPLYHEAD>(0)) {
+            trace().at(1, strprintf("++ vProcessTHReply(), all done, handle to client=%u,\n",
+                                    raw(replyList_)));
+            trace().at(1, strprintf("++   status=%d, %u handles inside,\n", int(head->status.get()),
+                                    head->count.get()));
+            for (std::size_t i = 0; i < head->count; ++i)
+                trace().at(1, strprintf("++   %u\n", listHandle(v, i)));
+        }
+    }
+    removeSegmentWorkFile();
+    vNextRepNMM();
 }
 
 void Server::removeSegmentWorkFile() {
@@ -365,46 +368,46 @@ void Server::removeSegmentWorkFile() {
     segmentWorkFile.clear();
 }
 
-void Server::nextRepNMM() {
+void Server::vNextRepNMM() {
     int count = 0;
-    for (const auto& r : reps) count += !isNull(r);
-    ++current;
-    if (current < int(kHandleListSize) && !isNull(representative())) {
-        if (replyList != kNoBlock) GlobalFree(replyList);  // its handles stay in the lists
-        replyList = kNoBlock;
-        fnResponse = kNoBlock;
-        segmentsLeft = 0;
-        segmentCursor = 0;
+    for (const auto& r : reps_) count += !isNull(r);
+    ++current_;
+    if (current_ < int(kHandleListSize) && !isNull(representative())) {
+        if (replyList_ != kNoBlock) GlobalFree(replyList_);  // its handles stay in the lists
+        replyList_ = kNoBlock;
+        fnResponse_ = kNoBlock;
+        segmentsLeft_ = 0;
+        segmentCursor_ = 0;
         chassis.freeLists();
         SetWindowText(window, formatAddress(representative()));
         PostMessage(window, line.clientMessage, 0, 0);
         return;
     }
     if (count <= 1) {
-        postReply(replyList != kNoBlock ? replyList : failureList());
+        postReply(replyList_ != kNoBlock ? replyList_ : failureList());
         return;
     }
     // The client always gets its reply, also when no map was made.
-    postReply(mergeFNMapResponses() ? replyList : failureList());
+    postReply(bMergeFNMapResponses() ? replyList_ : failureList());
 }
 
 HGLOBAL Server::failureList() {
-    if (fnFailure == 0) return kNoBlock;
-    if (replyList != kNoBlock) GlobalFree(replyList);
-    replyList = GlobalAlloc(kShareableFlags, sizeof(stTOPOREPLYHEAD));
-    BlockLock list(replyList);
+    if (fnFailure_ == 0) return kNoBlock;
+    if (replyList_ != kNoBlock) GlobalFree(replyList_);
+    replyList_ = GlobalAlloc(kShareableFlags, sizeof(stTOPOREPLYHEAD));
+    BlockLock list(replyList_);
     if (auto* head = MutableByteView(list.span()).record<stTOPOREPLYHEAD>(0)) {
-        head->status = fnFailure;
+        head->status = fnFailure_;
         head->count = 0;
     }
-    return replyList;
+    return replyList_;
 }
 
-bool Server::mergeFNMapResponses() {
+bool Server::bMergeFNMapResponses() {
     // A representative whose map failed leaves the merged map incomplete.
-    std::int16_t status = replyStatus ? replyStatus : fnFailure;
+    std::int16_t status = replyStatus_ ? replyStatus_ : fnFailure_;
     HGLOBAL accumulated = kNoBlock;
-    for (auto& h : fnHandles) {
+    for (auto& h : fnHandles_) {
         if (h == kNoBlock) continue;
         if (accumulated == kNoBlock) {
             accumulated = h;
@@ -440,15 +443,15 @@ bool Server::mergeFNMapResponses() {
         accumulated = next;
     }
     if (accumulated == kNoBlock) {
-        if (replyList != kNoBlock) GlobalFree(replyList);
-        replyList = kNoBlock;
+        if (replyList_ != kNoBlock) GlobalFree(replyList_);
+        replyList_ = kNoBlock;
         return false;
     }
-    fnHandles[0] = accumulated;
+    fnHandles_[0] = accumulated;
     if (trace().level > 0) {
         std::size_t last = 0;
-        while (last < kRepListSize && !isNull(reps[last])) ++last;
-        auto name = traceFileName(reps[std::min(last, kRepListSize - 1)], ".EFN", traceByInstance,
+        while (last < kRepListSize && !isNull(reps_[last])) ++last;
+        auto name = traceFileName(reps_[std::min(last, kRepListSize - 1)], ".EFN", traceByInstance,
                                   instance);
         if (!trace().open(name)) {
             box(kNoWindow, "Failed to create log file");
@@ -458,43 +461,43 @@ bool Server::mergeFNMapResponses() {
         trace().write(dumpFNMapResponse(ByteView(a.data(), a.size())));
         trace().close();
     }
-    if (replyList != kNoBlock) GlobalFree(replyList);
-    replyList =
-        GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(2 * (segmentHandles.size() + 3)));
-    BlockLock list(replyList);
+    if (replyList_ != kNoBlock) GlobalFree(replyList_);
+    replyList_ =
+        GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(2 * (segmentHandles_.size() + 3)));
+    BlockLock list(replyList_);
     if (!list) return false;
     auto v = MutableByteView(list.span());
     auto* head = v.record<stTOPOREPLYHEAD>(0);
+    if (!head || !putListHandle(v, 0, accumulated)) return false;
     head->status = status;
-    head->count = static_cast<std::uint16_t>(segmentHandles.size() + 1);
-    *v.record<LeUint16>(4) = raw(accumulated);
-    for (std::size_t i = 0; i < segmentHandles.size(); ++i)
-        *v.record<LeUint16>(6 + 2 * i) = raw(segmentHandles[i]);
+    head->count = static_cast<std::uint16_t>(segmentHandles_.size() + 1);
+    for (std::size_t i = 0; i < segmentHandles_.size(); ++i)
+        putListHandle(v, i + 1, segmentHandles_[i]);
     return true;
 }
 
-void Server::freeReplyList() {
+void Server::vFreeReplyList() {
     std::set<std::uint16_t> blocks;
-    if (replyList != kNoBlock) {
-        BlockLock list(replyList);
+    if (replyList_ != kNoBlock) {
+        BlockLock list(replyList_);
         ByteView v(list.data(), list.size());
-        auto count = v.le16(2);
-        for (std::size_t i = 0; count && i < *count; ++i)
-            if (auto h = v.le16(4 + 2 * i); h && *h) blocks.insert(*h);
+        auto head = v.read<stTOPOREPLYHEAD>(0);
+        for (std::size_t i = 0; head && i < head->count; ++i)
+            if (auto h = listHandle(v, i)) blocks.insert(h);
     }
-    for (auto h : fnHandles)
+    for (auto h : fnHandles_)
         if (h != kNoBlock) blocks.insert(raw(h));
-    for (auto h : segmentHandles) blocks.insert(raw(h));
-    blocks.erase(raw(replyList));
+    for (auto h : segmentHandles_) blocks.insert(raw(h));
+    blocks.erase(raw(replyList_));
     for (auto b : blocks)
         if (IsBlock(toBlock(b))) GlobalFree(toBlock(b));
-    if (replyList != kNoBlock) GlobalFree(replyList);
-    replyList = kNoBlock;
-    fnHandles.fill(kNoBlock);
-    segmentHandles.clear();
+    if (replyList_ != kNoBlock) GlobalFree(replyList_);
+    replyList_ = kNoBlock;
+    fnHandles_.fill(kNoBlock);
+    segmentHandles_.clear();
 }
 
-LRESULT Server::serverProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Server::LENETTOPOSERVERPROC(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == shutdownMessage && shutdownMessage != 0) {
         DestroyWindow(h);
         return 0;
@@ -510,10 +513,8 @@ LRESULT Server::serverProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
             xltrWindow = kNoWindow;
             if (line.mode == ServerMode::Playback && IsWindow(playbackSender))
                 PostMessage(playbackSender, WM_CLOSE, 0, 0);
-            for (auto& [w, th] : handlers)
-                if (IsWindow(w)) DestroyWindow(w);
-            handlers.clear();
-            freeReplyList();
+            handlers_.destroyAll();
+            vFreeReplyList();
             removeSegmentWorkFile();
             trace().close();
             record.close();
@@ -528,29 +529,30 @@ LRESULT Server::serverProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
             onRepList(toWindow(wParam), toBlock(LOWORD(lParam)));
             return 0;
         case WM_TH_REPLY:
-            processTHReply(toBlock(LOWORD(lParam)));
+            vProcessTHReply(toBlock(LOWORD(lParam)));
             return 0;
         default:
             return DefWindowProc(h, message, wParam, lParam);
     }
 }
 
-void Server::timerTick() {
+void Server::onTimer() {
     // A client that is gone can neither take the reply nor close the server: nobody
     // would end it.
     if (!IsWindow(toWindow(line.clientWindow))) {
         DestroyWindow(window);
         return;
     }
-    std::vector<HWND> windows;
-    requests.forEachWindow([&](HWND w) { windows.push_back(w); });
-    for (HWND w : windows) {
-        Handler* th = handler(w);
-        if (!th) return;
-        th->slots.tick([&](std::uint16_t step) {
-            if (!PostMessage(w, WM_TH_STEP, step, 0)) error = TOPO_ERR_POST_MESSAGE;
-        });
-    }
+    handlers_.E_TIMERPROCESSPROC();
+}
+
+void Server::bRegisterClasses() {
+    RegisterClass({kServerClass, [this](HWND h, UINT m, WPARAM w, LPARAM l) {
+                       return LENETTOPOSERVERPROC(h, m, w, l);
+                   }});
+    RegisterClass({kHandlerClass, [this](HWND h, UINT m, WPARAM w, LPARAM l) {
+                       return handlers_.E_TOPOLOGYHANDLERPROC(h, m, w, l);
+                   }});
 }
 
 }  // namespace veltrx::topo

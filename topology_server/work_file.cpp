@@ -2,18 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
+#include "platform/core/files.h"
 #include "platform/core/text.h"
 
 namespace veltrx::topo {
-
-namespace {
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-}  // namespace
 
 std::string workFileName(const NETADDRESS& a, const char* extension) {
     return strprintf("%x%x%x%x%s", a.value[0], a.value[1], a.value[2], a.value[3], extension);
@@ -39,17 +32,22 @@ bool writeWorkFile(const std::filesystem::path& path, std::uint32_t creationTime
 }
 
 std::optional<WorkFile> readWorkFile(const std::filesystem::path& path, std::size_t capacity) {
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f) return std::nullopt;
-    LeUint32 time;
-    if (std::fread(&time, sizeof time, 1, f.get()) != 1) return std::nullopt;
+    auto read = readFileBytes(path);
+    if (!read) return std::nullopt;
+    return parseWorkFile(ByteView(read->data(), read->size()), capacity);
+}
+
+std::optional<WorkFile> parseWorkFile(ByteView bytes, std::size_t capacity) {
+    auto time = bytes.read<LeUint32>(0);
+    if (!time) return std::nullopt;
     WorkFile w;
-    w.creationTime = time;
-    stTH_NMM_TOPDATA r;
-    while (std::fread(&r, sizeof r, 1, f.get()) == 1) {
-        if (bIsNetAddressNull(&r.lpIPAddress)) break;
+    w.creationTime = *time;
+    // A record cut short at the end is no record.
+    for (std::size_t at = sizeof(LeUint32);; at += sizeof(stTH_NMM_TOPDATA)) {
+        auto r = bytes.read<stTH_NMM_TOPDATA>(at);
+        if (!r || bIsNetAddressNull(&r->lpIPAddress)) break;
         if (w.records.size() >= capacity) return std::nullopt;
-        w.records.push_back(r);
+        w.records.push_back(*r);
     }
     return w;
 }

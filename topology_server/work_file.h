@@ -27,5 +27,6 @@ struct WorkFile {
 // nullopt when the file cannot be opened or holds no head; records past the capacity
 // are refused.
 std::optional<WorkFile> readWorkFile(const std::filesystem::path& path, std::size_t capacity);
+std::optional<WorkFile> parseWorkFile(ByteView bytes, std::size_t capacity);
 
 }  // namespace veltrx::topo

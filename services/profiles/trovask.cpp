@@ -12,9 +12,9 @@
 #include "services/devices/karbel.h"
 #include "services/mib/fentor.h"
 #include "services/mib/golvan.h"
+#include "services/mib/profile_records.h"
 #include "services/mib/reply_view.h"
 #include "services/mib/value_text.h"
-#include "services/profiles/profile_records.h"
 #include "translator/request_block.h"
 #include "translator/translator.h"
 

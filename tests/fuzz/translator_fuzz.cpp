@@ -1,8 +1,7 @@
 // Fuzz target: bytes as they would arrive from the network go through the decoder and on
 // into a pending get, a pending walk and the trap table.
 //
-// Built with libFuzzer (scripts/fuzz), or as a replay of the files named on the command
-// line (the corpus in CI).
+// Built with libFuzzer (scripts/fuzz), or as a replay of its corpus (replay.cpp).
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <netinet/in.h>
@@ -233,27 +232,3 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     drain();
     return 0;
 }
-
-#ifndef TRELLANOR_LIBFUZZER
-// Replays the corpus files (or folders of them) named on the command line.
-int main(int argc, char** argv) {
-    int files = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::vector<std::filesystem::path> paths;
-        if (std::filesystem::is_directory(argv[i])) {
-            for (const auto& e : std::filesystem::directory_iterator(argv[i]))
-                paths.push_back(e.path());
-        } else {
-            paths.emplace_back(argv[i]);
-        }
-        for (const auto& p : paths) {
-            std::ifstream in(p, std::ios::binary);
-            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-            ++files;
-        }
-    }
-    std::printf("replayed %d inputs\n", files);
-    return files > 0 ? 0 : 1;
-}
-#endif

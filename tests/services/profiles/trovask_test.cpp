@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/library.h"
-#include "services/profiles/profile_records.h"
+#include "services/mib/profile_records.h"
 #include "tests/services/mib/mib_fixture.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/snmp_peers.h"
