@@ -1,7 +1,9 @@
 // bildorn: the trap receiver of a home. The first program that registers for traps starts
-// it; it ends with the suite's shutdown, SIGTERM or SIGINT.
+// it; it ends with the suite's shutdown, SIGTERM or SIGINT, or once its home is gone.
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/core/home.h"
 #include "platform/core/program.h"
@@ -28,6 +30,8 @@ constexpr UINT kLogIntervalMs = 10'000;
 // A burst counts as ended when the socket stayed quiet this long: its losses are logged then.
 constexpr UINT kQuietTimer = 2;
 constexpr UINT kQuietMs = 250;
+constexpr UINT kHomeTimer = 3;
+constexpr UINT kHomeCheckMs = 1'000;
 
 // Appends one line to bildorn.log in the home when the counts changed since the last.
 class CountLog {
@@ -107,6 +111,12 @@ int main(int argc, char** argv) {
     });
     SetTimer(window, kLogTimer, kLogIntervalMs,
              [&](HWND, UINT, UINT, std::uint32_t) { logCounts(); });
+    // A home that was removed has no programs left to serve, and nobody to end its receiver.
+    const std::filesystem::path home = homePath();
+    SetTimer(window, kHomeTimer, kHomeCheckMs, [&](HWND, UINT, UINT, std::uint32_t) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(home, ec)) PostQuitMessage(0);
+    });
     int code = runMessageLoop();
     receiver.drain();
     receiver.countDrops();

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -110,6 +111,18 @@ TEST_F(ReceiverProcessTest, GarbageAndOversizedPacketsLeaveItRunning) {
     EXPECT_NE(text.find("accepted 1, refused 0, undecodable " + std::to_string(bad.size())),
               std::string::npos)
         << text;
+}
+
+// A receiver whose home was removed (a test's scratch home, say) has nobody left to end it:
+// it ends by itself.
+TEST_F(ReceiverProcessTest, ItEndsOnceItsHomeIsGone) {
+    start();
+    pid_t pid = pid_;
+    std::filesystem::remove_all(home_.path());
+    int status = 0;
+    ASSERT_TRUE(waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, in(20'000), 20));
+    pid_ = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // A burst that overflows the socket while the receiver stands still: once it runs again,
