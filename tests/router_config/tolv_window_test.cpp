@@ -421,6 +421,7 @@ TEST_F(TolvWindowTest, TheToolbarTipsComeFromTheProfileAndAPressGivesTheFocusBac
     profile(tips);
     CTolvFrame& f = fetched("-n127.0.62.1 -rpublic -wprivate");
     bar = f.findChild<ui::TipsToolBar*>("toolbar");
+    ASSERT_NE(bar, nullptr);
     mouseOn(bar, "openLocalButton");
     EXPECT_EQ(bar->shownTip(), "Open a local file");
     EXPECT_EQ(tipColour(bar), QColor(255, 255, 0));
@@ -443,6 +444,7 @@ TEST_F(TolvWindowTest, TheToolbarTipsComeFromTheProfileAndAPressGivesTheFocusBac
 
     profile(tips + "[Defaults]\nToolTipsBkClr=200 200 255\n");
     bar = open("-n127.0.62.1 -rpublic -wprivate").findChild<ui::TipsToolBar*>("toolbar");
+    ASSERT_NE(bar, nullptr);
     mouseOn(bar, "saveButton");
     EXPECT_EQ(tipColour(bar), QColor(200, 200, 255));
 }

@@ -25,7 +25,8 @@ struct PrivateSettings {
         folder = pattern;
         owner = ::getpid();
         ::setenv(kFolderVariable, folder.c_str(), 1);
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        for (const char* name :
+             {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
             std::filesystem::path own = folder / name;
             std::filesystem::create_directory(own);
             std::filesystem::permissions(own, std::filesystem::perms::owner_all);
