@@ -1,6 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
-
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -168,6 +171,53 @@ TEST(TrapIntake, AcceptsListedCommunitiesAndCountsTheRest) {
     EXPECT_NE(u->description.find("=3"), std::string::npos);
     EXPECT_TRUE(u->unknownKind);
     EXPECT_FALSE(t->unknownKind);
+}
+
+using TrapReceiverTest = testing::MessagingTest;
+
+// Datagrams queued before a loss carry the loss counter as it was then, lower than what the
+// socket reports once the loss happened; they count nothing more.
+TEST_F(TrapReceiverTest, DatagramsQueuedBeforeALossDoNotCountItAgain) {
+    int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof to;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&to), &len);
+    ::close(probe);  // a free port for the receiver
+
+    TrapStore store(home_.path() / "traps.db");
+    ReceiverSettings settings;
+    settings.address = "127.0.0.1";
+    settings.port = ntohs(to.sin_port);
+    settings.communities = {"public"};
+    TrapReceiver receiver(settings, TrapKindTable::load(IniFile{}), store);
+    ASSERT_FALSE(receiver.open());
+    int small = 1;  // the kernel's least: a few datagrams wait, the rest are lost
+    ::setsockopt(receiver.descriptor(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+
+    int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    auto burst = [&](int n) {
+        auto bytes = trapBytes("public", 2);
+        for (int i = 0; i < n; ++i)
+            ::sendto(sender, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                     sizeof to);
+    };
+    constexpr int kSent = 200;
+    burst(kSent);  // a first loss: what is queued after it carries its count
+    receiver.drain();
+    burst(kSent);
+    receiver.countDrops();  // the second loss read while datagrams of the first still wait
+    receiver.drain();
+    burst(1);
+    receiver.drain();
+    receiver.countDrops();
+    ::close(sender);
+    const ReceiverCounts& counts = receiver.intake().counts();
+    EXPECT_GT(counts.accepted, 2u);
+    EXPECT_GT(counts.dropped, 0u);
+    EXPECT_EQ(counts.accepted + counts.dropped, 2 * kSent + 1u);
 }
 
 }  // namespace
