@@ -87,6 +87,53 @@ TEST(TrapStore, KindsOfNoListedKindEachGetTheirOwnId) {
 
 // A store of the first version, whose newest rows were deleted: it opens upgraded, and a
 // new trap takes a number above every one ever given, as far as the old store tells.
+// The ids run out: a kind that no stored trap carries any more gives its id back, whether
+// another program or this store deleted its traps, and deleting a kind stays exact.
+TEST(TrapStore, IdsOfKindsThatNoTrapCarriesAreGivenAgainOnceTheyRunOut) {
+    testing::TempHome home;
+    NETADDRESS a = ipAddress(10, 1, 1, 1);
+    auto unknown = [&](int specific) {
+        StoredTrap t = trapOf(a, 0, specific);
+        t.typeText = "Trap 6/" + std::to_string(specific) + " of 1.3.6.1.4.1.32473";
+        t.unknownKind = true;
+        return t;
+    };
+    auto idsAfter = [&](TrapStore& store, std::int64_t row) {
+        std::vector<int> ids;
+        auto rows = store.rowsAfter(row, 100);
+        for (const StoredTrap& t : rows.value()) ids.push_back(t.trapId);
+        return ids;
+    };
+    constexpr int kFirst = TrapStore::kLastKindId - 1;  // two ids to give
+    TrapStore store(home.path() / "traps.db");
+    store.setUnknownKindIds(kFirst);
+    std::vector<StoredTrap> batch = {unknown(1), unknown(2), unknown(3)};
+    ASSERT_TRUE(store.append(batch)) << store.error();
+    EXPECT_EQ(idsAfter(store, 0), (std::vector<int>{kFirst, kFirst + 1, 0}));
+
+    std::uint16_t first = kFirst;
+    TrapStore other(home.path() / "traps.db");
+    EXPECT_EQ(other.remove(std::span(&a, 1), std::span(&first, 1), std::nullopt), 1);
+    batch = {unknown(4), unknown(3), unknown(4)};
+    ASSERT_TRUE(store.append(batch)) << store.error();
+    EXPECT_EQ(idsAfter(store, 3), (std::vector<int>{kFirst, 0, kFirst}));
+
+    EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&first, 1), std::nullopt), 2);
+    batch = {unknown(1), unknown(2)};
+    ASSERT_TRUE(store.append(batch)) << store.error();
+    EXPECT_EQ(idsAfter(store, 6), (std::vector<int>{kFirst, kFirst + 1}));
+    EXPECT_EQ(store.countOf(std::span(&a, 1)), 5);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home.path() / "traps.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM unknown_kinds", -1, &count, nullptr);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 2);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+}
+
 TEST(TrapStore, AFirstVersionStoreIsUpgradedInPlace) {
     testing::TempHome home;
     const auto path = home.path() / "traps.db";
