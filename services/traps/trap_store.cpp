@@ -24,12 +24,12 @@ constexpr store::Schema kSchema{
     " type_text TEXT NOT NULL,"
     " description TEXT NOT NULL);"
     "CREATE INDEX IF NOT EXISTS traps_by_source ON traps(source, trap_id);"
-    // The ids given to the kinds of trap that the kind table does not list.
     // The last row number ever given: a row is never numbered again after it was deleted,
     // so that the programs that read on from their last row miss no new trap.
     "CREATE TABLE IF NOT EXISTS last_row (row INTEGER NOT NULL);"
     "INSERT INTO last_row SELECT coalesce(max(row), 0) FROM traps"
     " WHERE NOT EXISTS (SELECT 1 FROM last_row);"
+    // The ids given to the kinds of trap that the kind table does not list.
     "CREATE TABLE IF NOT EXISTS unknown_kinds ("
     " kind TEXT PRIMARY KEY,"
     " id INTEGER NOT NULL UNIQUE);"};
