@@ -235,11 +235,6 @@ bool PeerLink::queueWrite(int fd, Backlog& backlog, const Frame& frame, std::uin
     return flush(fd, backlog, tag, tag < kFirstOutgoing, false);
 }
 
-std::size_t PeerLink::pending(int pid) const {
-    auto it = outgoing_.find(pid);
-    return it == outgoing_.end() ? 0 : it->second.backlog.size() / sizeof(Frame);
-}
-
 bool PeerLink::deliver(int pid, const Frame& frame) {
     if (!connectTo(pid)) return false;
     Outgoing& out = outgoing_[pid];
