@@ -98,6 +98,21 @@ TEST_F(DravoleWindow, GetSavesAQuotedNameWholeAndACutNameIsActedOnByNoCommand) {
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(waitFor([&] { return list->count() == 2; })) << shown();
 
+    // A name that the short form turns into a folder's is refused, with the reason.
+    std::filesystem::create_directory(home_.path() / "abcdefgh.cfg");
+    QTimer::singleShot(0, [&] {
+        waitFor([&] { return frame_->findChild<QFileDialog*>("saveDialog") != nullptr; });
+        auto* dialog = frame_->findChild<QFileDialog*>("saveDialog");
+        if (!dialog) return;
+        dialog->setDirectory(QString::fromStdString(home_.path().string()));
+        if (auto* field = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            field->setText("abcdefghijk.cfg");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    select(*list, "say");
+    frame_->run(ID_TFTP_GET);
+    EXPECT_NE(shown().find("abcdefgh.cfg is a folder"), std::string::npos) << shown();
+
     // The save dialog proposes the name whole, and the copy lands under it.
     QString proposed;
     QTimer::singleShot(0, [&] {
