@@ -52,18 +52,21 @@ TEST(TrapStore, HistoryGivesTheNewestOldestFirstAndDeletesByIdAndTime) {
     EXPECT_EQ(after->size(), 1u);
 }
 
+// A trap of no listed kind, its kind named by its specific number.
+StoredTrap unknownKindOf(const NETADDRESS& a, int specific) {
+    StoredTrap t = trapOf(a, 0, specific);
+    t.typeText = "Trap 6/" + std::to_string(specific) + " of 1.3.6.1.4.1.32473";
+    t.unknownKind = true;
+    return t;
+}
+
 // Traps of no listed kind: each kind (its enterprise, generic and specific numbers) gets
 // an id of its own, kept across batches and openings, so that deleting one kind of a device
 // leaves the others.
 TEST(TrapStore, KindsOfNoListedKindEachGetTheirOwnId) {
     testing::TempHome home;
     NETADDRESS a = ipAddress(10, 1, 1, 1);
-    auto unknown = [&](int specific) {
-        StoredTrap t = trapOf(a, 0, specific);
-        t.typeText = "Trap 6/" + std::to_string(specific) + " of 1.3.6.1.4.1.32473";
-        t.unknownKind = true;
-        return t;
-    };
+    auto unknown = [&](int specific) { return unknownKindOf(a, specific); };
     {
         TrapStore store(home.path() / "traps.db");
         store.setUnknownKindIds(1000);
@@ -85,19 +88,12 @@ TEST(TrapStore, KindsOfNoListedKindEachGetTheirOwnId) {
     EXPECT_EQ(store.countOf(std::span(&a, 1)), 5);
 }
 
-// A store of the first version, whose newest rows were deleted: it opens upgraded, and a
-// new trap takes a number above every one ever given, as far as the old store tells.
 // The ids run out: a kind that no stored trap carries any more gives its id back, whether
 // another program or this store deleted its traps, and deleting a kind stays exact.
 TEST(TrapStore, IdsOfKindsThatNoTrapCarriesAreGivenAgainOnceTheyRunOut) {
     testing::TempHome home;
     NETADDRESS a = ipAddress(10, 1, 1, 1);
-    auto unknown = [&](int specific) {
-        StoredTrap t = trapOf(a, 0, specific);
-        t.typeText = "Trap 6/" + std::to_string(specific) + " of 1.3.6.1.4.1.32473";
-        t.unknownKind = true;
-        return t;
-    };
+    auto unknown = [&](int specific) { return unknownKindOf(a, specific); };
     auto idsAfter = [&](TrapStore& store, std::int64_t row) {
         std::vector<int> ids;
         auto rows = store.rowsAfter(row, 100);
@@ -134,6 +130,8 @@ TEST(TrapStore, IdsOfKindsThatNoTrapCarriesAreGivenAgainOnceTheyRunOut) {
     sqlite3_close(db);
 }
 
+// A store of the first version, whose newest rows were deleted: it opens upgraded, and a
+// new trap takes a number above every one ever given, as far as the old store tells.
 TEST(TrapStore, AFirstVersionStoreIsUpgradedInPlace) {
     testing::TempHome home;
     const auto path = home.path() / "traps.db";
