@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "platform/core/diagnostics.h"
+#include "platform/ui/about_box.h"
 #include "platform/ui/help_viewer.h"
 #include "platform/ui/icons.h"
 #include "router_files/listing.h"
@@ -262,32 +263,9 @@ void CConnectDlg::showEvent(QShowEvent* e) {
 
 // ---- about (104)
 
-constexpr int kTitleButtons = 140;  // the frame's icon and buttons beside the title
-
 void showAbout(QWidget* parent) {
-    QDialog d(parent);
-    d.setObjectName("aboutDialog");
-    d.setWindowTitle("About Router File Manager");
-    auto* layout = new QVBoxLayout(&d);
-    auto* icon = new QLabel(&d);
-    icon->setPixmap(ui::suiteIcon("dravole").pixmap(48, 48));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    for (const char* line : {"Router File Manager", "Version 1.2.2"}) {
-        auto* l = new QLabel(line, &d);
-        l->setAlignment(Qt::AlignCenter);
-        layout->addWidget(l);
-    }
-    auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok, &d);
-    QObject::connect(ok, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    layout->addWidget(ok);
-    // Wide enough that the window manager shows the whole title beside its buttons.
-    QFont bold = d.font();
-    bold.setBold(true);
-    d.setMinimumWidth(QFontMetrics(bold).horizontalAdvance(d.windowTitle()) + kTitleButtons);
-    d.adjustSize();
-    centreOnScreen(&d);
-    d.exec();
+    ui::showAboutBox(parent, "About Router File Manager", "dravole",
+                     "Router File Manager\nVersion 1.2.2", ui::AboutPlace::ScreenCentre);
 }
 
 }  // namespace veltrx::dravole

@@ -184,7 +184,11 @@ std::optional<std::string> CMainWindow::chooseSaveFile(const std::string& router
     std::filesystem::path path = chosen.toStdString();
     path = path.parent_path() / shortenDosName(path.filename().string());
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+    if (std::filesystem::is_directory(path, ec)) {
+        frameBox(*this, path.string() + "\nis a folder. Choose the name of a file to save to.",
+                 MB_OK | MB_ICONSTOP);
+        return std::nullopt;
+    }
     if (std::filesystem::exists(path, ec) &&
         frameBox(*this, path.string() + "\n" + loadString(IDS_RUI_FILE_OVERWRITE),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)

@@ -27,8 +27,10 @@ constexpr std::uint64_t kTimerTag = 2;
 constexpr std::uint64_t kFirstIncoming = 16;
 constexpr std::uint64_t kFirstOutgoing = 1ull << 61;  // + the peer's pid
 constexpr std::uint64_t kFirstWatch = 1ull << 62;     // above every connection's tag
-// What a closing link still owes its peers goes out for at most this long.
-constexpr int kCloseFlushMs = 2000;
+// What a closing link still owes its peers goes out for at most this long, all peers
+// together: a program that gets SIGTERM or SIGINT must end within a second, also when a peer
+// stopped reading.
+constexpr int kCloseFlushMs = 300;
 constexpr std::size_t kReadChunk = 64u << 10;
 // A backlog drops the bytes already sent once they are this many and half of it.
 constexpr std::size_t kCompactBytes = 64u << 10;
@@ -231,11 +233,6 @@ bool PeerLink::queueWrite(int fd, Backlog& backlog, const Frame& frame, std::uin
     // Behind others the frame waits its turn, which the loop gives it when there is room.
     if (waiting) return true;
     return flush(fd, backlog, tag, tag < kFirstOutgoing, false);
-}
-
-std::size_t PeerLink::pending(int pid) const {
-    auto it = outgoing_.find(pid);
-    return it == outgoing_.end() ? 0 : it->second.backlog.size() / sizeof(Frame);
 }
 
 bool PeerLink::deliver(int pid, const Frame& frame) {

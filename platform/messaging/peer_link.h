@@ -61,8 +61,6 @@ class PeerLink {
     // kMaxPending frames unread.
     bool deliver(int pid, const Frame& frame);
     static constexpr std::size_t kMaxPending = 1u << 20;
-    // Frames that wait for process pid to read.
-    std::size_t pending(int pid) const;
     bool connected(int pid) const { return outgoing_.contains(pid); }
     // Answers a sent request on the connection that carried it.
     void reply(std::uint64_t connection, std::uint32_t sequence, std::int32_t result);

@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "platform/ui/icons.h"
@@ -16,7 +18,8 @@ constexpr int kTitleButtons = 140;  // the frame's icon and buttons beside the t
 
 }  // namespace
 
-void showAboutBox(QWidget* parent, const QString& title, const char* icon, const QString& text) {
+void showAboutBox(QWidget* parent, const QString& title, const char* icon, const QString& text,
+                  AboutPlace place) {
     QDialog box(parent);
     box.setObjectName("aboutBox");
     box.setWindowTitle(title);
@@ -37,6 +40,13 @@ void showAboutBox(QWidget* parent, const QString& title, const char* icon, const
     QFont bold = box.font();
     bold.setBold(true);
     box.setMinimumWidth(QFontMetrics(bold).horizontalAdvance(title) + kTitleButtons);
+    if (place == AboutPlace::ScreenCentre) {
+        box.adjustSize();
+        QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            box.move(screen->availableGeometry().center() -
+                     QPoint(box.width() / 2, box.height() / 2));
+    }
     box.exec();
 }
 

@@ -6,7 +6,12 @@
 
 namespace veltrx::ui {
 
+// Where the box opens: over its parent (as the toolkit places it), or in the middle of the
+// screen.
+enum class AboutPlace { OverParent, ScreenCentre };
+
 // Shows the box modally (object name "aboutBox") until OK or Escape.
-void showAboutBox(QWidget* parent, const QString& title, const char* icon, const QString& text);
+void showAboutBox(QWidget* parent, const QString& title, const char* icon, const QString& text,
+                  AboutPlace place = AboutPlace::OverParent);
 
 }  // namespace veltrx::ui

@@ -24,12 +24,12 @@ constexpr store::Schema kSchema{
     " type_text TEXT NOT NULL,"
     " description TEXT NOT NULL);"
     "CREATE INDEX IF NOT EXISTS traps_by_source ON traps(source, trap_id);"
-    // The ids given to the kinds of trap that the kind table does not list.
     // The last row number ever given: a row is never numbered again after it was deleted,
     // so that the programs that read on from their last row miss no new trap.
     "CREATE TABLE IF NOT EXISTS last_row (row INTEGER NOT NULL);"
     "INSERT INTO last_row SELECT coalesce(max(row), 0) FROM traps"
     " WHERE NOT EXISTS (SELECT 1 FROM last_row);"
+    // The ids given to the kinds of trap that the kind table does not list.
     "CREATE TABLE IF NOT EXISTS unknown_kinds ("
     " kind TEXT PRIMARY KEY,"
     " id INTEGER NOT NULL UNIQUE);"};
@@ -94,37 +94,73 @@ bool TrapStore::fail(const char* what) {
 }
 
 // Within append's transaction: the id of a kind of no listed kind, given at its first trap
-// (0 once every id is given: the trap keeps its own). New ones are noted in added.
+// (0 while every id is given: the trap keeps its own). New ones are noted in added.
 std::optional<int> TrapStore::kindId(const std::string& kind, KindStatements& sql,
                                      std::vector<std::string>& added) {
     if (auto it = kindIds_.find(kind); it != kindIds_.end()) return it->second;
     sql.find.reset();
     sql.find.bindText(1, kind);
     int rc = sql.find.step();
-    int id = 0;
     if (rc == SQLITE_ROW) {
-        id = sql.find.columnInt(0);
-    } else if (rc != SQLITE_DONE) {
-        return std::nullopt;
-    } else if (nextKindId_ <= kLastKindId) {
-        if (nextKindId_ == 0) {
-            sql.next.reset();
-            sql.next.bindInt(1, firstKindId_);
-            if (sql.next.step() != SQLITE_ROW) return std::nullopt;
-            nextKindId_ = sql.next.columnInt(0);
-        }
-        if (nextKindId_ <= kLastKindId) {
-            id = nextKindId_;
-            sql.add.reset();
-            sql.add.bindText(1, kind);
-            sql.add.bindInt(2, id);
-            if (sql.add.step() != SQLITE_DONE) return std::nullopt;
-            ++nextKindId_;
-        }
+        int id = sql.find.columnInt(0);
+        kindIds_.emplace(kind, id);
+        return id;
     }
-    kindIds_.emplace(kind, id);
+    if (rc != SQLITE_DONE) return std::nullopt;
+    std::optional<int> id = freeKindId(sql);
+    if (!id || *id == 0) return id;
+    sql.add.reset();
+    sql.add.bindText(1, kind);
+    sql.add.bindInt(2, *id);
+    if (sql.add.step() != SQLITE_DONE) return std::nullopt;
+    kindIds_.emplace(kind, *id);
     added.push_back(kind);
     return id;
+}
+
+// An id no kind holds: past the largest given, else one given back; 0 for none.
+std::optional<int> TrapStore::freeKindId(KindStatements& sql) {
+    if (nextKindId_ == 0) {
+        sql.next.reset();
+        sql.next.bindInt(1, firstKindId_);
+        if (sql.next.step() != SQLITE_ROW) return std::nullopt;
+        nextKindId_ = sql.next.columnInt(0);
+    }
+    if (nextKindId_ <= kLastKindId) return nextKindId_++;
+    if (freeKindIds_.empty() && !reclaimKindIds()) return std::nullopt;
+    if (freeKindIds_.empty()) return 0;
+    int id = freeKindIds_.back();
+    freeKindIds_.pop_back();
+    return id;
+}
+
+// Drops the kinds that no stored trap carries any more and notes the ids free for them. The
+// store's data version rises with every commit by another connection (a delete by one of the
+// programs), and remove() clears the mark; until either, a reclaim would find nothing new.
+bool TrapStore::reclaimKindIds() {
+    store::Statement version(db_.get(), "PRAGMA data_version");
+    if (!version || version.step() != SQLITE_ROW) return false;
+    std::int64_t now = version.columnInt64(0);
+    if (reclaimedAt_ == now) return true;
+    if (!store::exec(db_.get(),
+                     "DELETE FROM unknown_kinds WHERE id NOT IN (SELECT trap_id FROM traps)"))
+        return false;
+    if (sqlite3_changes(db_.get()) > 0) kindIds_.clear();
+    store::Statement held(db_.get(),
+                          "SELECT id FROM unknown_kinds WHERE id BETWEEN ? AND ? ORDER BY id DESC");
+    if (!held) return false;
+    held.bindInt(1, firstKindId_);
+    held.bindInt(2, kLastKindId);
+    int above = kLastKindId + 1;
+    freeKindIds_.clear();
+    auto freeDownTo = [&](int id) {
+        for (int free = above - 1; free > id; --free) freeKindIds_.push_back(free);
+        above = id;
+    };
+    if (!held.eachRow([&](store::Statement& row) { freeDownTo(row.columnInt(0)); })) return false;
+    freeDownTo(firstKindId_ - 1);
+    reclaimedAt_ = now;
+    return true;
 }
 
 bool TrapStore::append(std::span<const StoredTrap> traps) {
@@ -137,6 +173,8 @@ bool TrapStore::append(std::span<const StoredTrap> traps) {
         store::exec(db_.get(), "ROLLBACK");
         for (const std::string& k : added) kindIds_.erase(k);
         nextKindId_ = 0;
+        freeKindIds_.clear();
+        reclaimedAt_.reset();
         return false;
     };
     KindStatements kinds{
@@ -287,6 +325,7 @@ std::optional<std::int64_t> TrapStore::remove(std::span<const NETADDRESS> addres
     if (s.step() != SQLITE_DONE) return failed();
     std::int64_t n = sqlite3_changes(db_.get());
     if (!store::exec(db_.get(), "COMMIT")) return failed();
+    if (n > 0) reclaimedAt_.reset();  // kinds may be free now
     return n;
 }
 

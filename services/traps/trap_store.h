@@ -44,7 +44,8 @@ class TrapStore {
     // Appends the traps in one transaction; false (and nothing stored) on failure.
     bool append(std::span<const StoredTrap> traps);
     // The ids that kinds of no listed kind are given: from first on, up to the largest that
-    // a live trap carries; past it they keep the trapId they came with.
+    // a live trap carries. Once they run out, the ids of kinds that no stored trap carries any
+    // more are given again; while none is free, traps keep the trapId they came with.
     void setUnknownKindIds(int first) { firstKindId_ = first; }
     static constexpr int kLastKindId = 32767;
     // The last row, 0 for none; nullopt on failure.
@@ -71,10 +72,17 @@ class TrapStore {
     };
     std::optional<int> kindId(const std::string& kind, KindStatements& sql,
                               std::vector<std::string>& added);
+    std::optional<int> freeKindId(KindStatements& sql);
+    bool reclaimKindIds();
     store::Database db_;
     int firstKindId_ = 1000;
     int nextKindId_ = 0;  // 0: read from the store at the next new kind
+    // The kinds the store holds, as far as they were looked up.
     std::map<std::string, int, std::less<>> kindIds_;
+    // Given back by the last reclaim, smallest last; and the store's version it saw, so that
+    // it runs again only once traps may have been deleted.
+    std::vector<int> freeKindIds_;
+    std::optional<std::int64_t> reclaimedAt_;
     std::string error_;
 };
 

@@ -13,12 +13,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cstdio>
 #include <fstream>
@@ -399,15 +402,36 @@ TEST_F(AlarmWindowTest, TheLiveViewStaysLiveAfterDeletesAndFilteredInstancesThat
     }
 }
 
+// The box as the user reaches it: the toolbar's context menu.
 TEST_F(AlarmWindowTest, TheAboutBoxNamesTheProgramAndItsVersion) {
     CMainFrame& f = open(device("127.0.10.1"));
+    auto* toolbar = f.findChild<QToolBar*>("toolbar");
+    ASSERT_TRUE(toolbar);
     QString title, text;
-    whenModal([&](QDialog& d) {
-        title = d.windowTitle();
-        if (auto* t = d.findChild<QLabel*>("aboutText")) text = t->text();
-        d.accept();
+    bool chosen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        poll.stop();
+        whenModal([&](QDialog& d) {
+            title = d.windowTitle();
+            if (auto* t = d.findChild<QLabel*>("aboutText")) text = t->text();
+            d.accept();
+        });
+        for (QAction* a : menu->actions())
+            if (a->text() == "&About Alarm Manager...") {
+                chosen = true;
+                a->trigger();
+            }
+        menu->close();
     });
-    f.run(kAppAbout);
+    poll.start(20);
+    QPoint at = toolbar->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, toolbar->mapToGlobal(at));
+    QApplication::sendEvent(toolbar, &event);
+    EXPECT_TRUE(waitUntil([&] { return !title.isEmpty(); }, in(kWaitMs), kPollMs));
+    EXPECT_TRUE(chosen);
     EXPECT_EQ(title, "About Alarm Manager");
     EXPECT_EQ(text, "Alarm Manager Version 1.1");
 }

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <iterator>
 
 #include "agent_server/agent_srv.h"
 #include "nodeview/common/draw_res.h"
@@ -45,6 +46,7 @@ constexpr std::uint64_t kPollMs = 20;
 const char* const kNetwork =
     "[Device sw]\nAddress=127.0.61.1\nKind=ethernet-switch\nPorts=4\nStations=1\nUplinks=hub-b:4\n"
     "[Device hub-b]\nAddress=127.0.61.2\nKind=ethernet-hub\nGroups=1\nPorts=3\nStations=3\n"
+    "ReadCommunity=r3ad-secret\nWriteCommunity=wr1te-secret\n"
     "[Device ring]\nAddress=127.0.61.3\nKind=token-ring\nStations=5\n";
 
 class NodeWindow : public ::testing::Test {
@@ -63,17 +65,30 @@ class NodeWindow : public ::testing::Test {
             EXPECT_EQ(shipped.rfind("mirvel ", 0), 0u) << shipped;
             ini.set("Command Line", "SHOWNODE4",
                     (home_.path() / "record").string() + shipped.substr(shipped.find(' ')));
+            // Node Security's shipped line, started by one that copies its command line as
+            // /proc shows it to every local user.
+            shipped = ini.getString("Command Line", "NodeSecurity");
+            EXPECT_EQ(shipped.rfind("kestova ", 0), 0u) << shipped;
+            ini.set("Command Line", "NodeSecurity",
+                    (home_.path() / "proc-record").string() + shipped.substr(shipped.find(' ')));
         });
         IniFile::update(homeFile("MIRVEL.INI"), [&](IniFile& ini) {
+            ini.set("&Applications,Alvor", "NodeSecurity", "&Node Security");
             ini.set("Defaults", "GlobalPollingTime(in secs)", "2");
             ini.set("Statistic Panel", "TotalEnetCells", "2");
         });
         std::ofstream(home_.path() / "record") << "#!/bin/sh\necho \"$@\" > \"$0.out\"\n";
         std::filesystem::permissions(home_.path() / "record", std::filesystem::perms::owner_all);
+        std::ofstream(home_.path() / "proc-record")
+            << "#!/bin/sh\ncat /proc/$$/cmdline > \"$0.part\"\nmv \"$0.part\" \"$0.out\"\n";
+        std::filesystem::permissions(home_.path() / "proc-record",
+                                     std::filesystem::perms::owner_all);
         DeviceStore store(DeviceStore::homeStorePath());
         DeviceStore::Update hub;
         hub.address = ipAddress(127, 0, 61, 2);
         hub.name = "hub-b";
+        hub.readCommunity = "r3ad-secret";
+        hub.writeCommunity = "wr1te-secret";
         ASSERT_TRUE(store.put(hub));
         drawRes(DrawShare::NodeView).vLoadIniColorsFonts();
         frame_ = std::make_unique<CMvMainFrame>();
@@ -238,6 +253,15 @@ TEST_F(NodeWindow, ASwitchSegmentColoursSortsValidatesLaunchesAndRenames) {
     std::string args;
     std::getline(in, args);
     EXPECT_EQ(args, "-n127.0.61.2 -t1");
+
+    // Node Security from the same menu: its command line names the hub, not its communities.
+    EXPECT_TRUE(chooseFromNodeMenu(list, at, "&Node Security"));
+    std::filesystem::path seen = home_.path() / "proc-record.out";
+    ASSERT_TRUE(until([&] { return std::filesystem::exists(seen); }, 10000));
+    std::ifstream proc(seen);
+    std::string cmdline((std::istreambuf_iterator<char>(proc)), {});
+    EXPECT_NE(cmdline.find(std::string("-n127.0.61.2\0", 13)), std::string::npos) << cmdline;
+    EXPECT_EQ(cmdline.find("secret"), std::string::npos) << cmdline;
 
     // A rename in the device database shows at once, also for a station that had no
     // record when the table was read; the second rename finds it by its new key.

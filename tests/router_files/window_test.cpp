@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 
 #include <fstream>
@@ -96,6 +98,21 @@ TEST_F(DravoleWindow, GetSavesAQuotedNameWholeAndACutNameIsActedOnByNoCommand) {
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(waitFor([&] { return list->count() == 2; })) << shown();
 
+    // A name that the short form turns into a folder's is refused, with the reason.
+    std::filesystem::create_directory(home_.path() / "abcdefgh.cfg");
+    QTimer::singleShot(0, [&] {
+        waitFor([&] { return frame_->findChild<QFileDialog*>("saveDialog") != nullptr; });
+        auto* dialog = frame_->findChild<QFileDialog*>("saveDialog");
+        if (!dialog) return;
+        dialog->setDirectory(QString::fromStdString(home_.path().string()));
+        if (auto* field = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            field->setText("abcdefghijk.cfg");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    select(*list, "say");
+    frame_->run(ID_TFTP_GET);
+    EXPECT_NE(shown().find("abcdefgh.cfg is a folder"), std::string::npos) << shown();
+
     // The save dialog proposes the name whole, and the copy lands under it.
     QString proposed;
     QTimer::singleShot(0, [&] {
@@ -126,6 +143,30 @@ TEST_F(DravoleWindow, GetSavesAQuotedNameWholeAndACutNameIsActedOnByNoCommand) {
         ++refused;
     EXPECT_EQ(refused, 3u) << boxes;
     EXPECT_EQ(lab_.command("count r"), count);  // nothing was asked of the router
+}
+
+// The About box is the suite's box, with the program's own lines, in the middle of the screen.
+TEST_F(DravoleWindow, TheAboutBoxNamesTheProgramInTheMiddleOfTheScreen) {
+    Library gauglet(kGaugletLibrary);
+    ASSERT_TRUE(gauglet.loaded());
+    frame_ = std::make_unique<CMainWindow>(kAddress, gauglet);
+    frame_->show();
+    ASSERT_TRUE(frame_->create("private"));
+    QString title, text;
+    QPoint offCentre(-1000, -1000);
+    QTimer::singleShot(0, [&] {
+        waitFor([&] { return frame_->findChild<QDialog*>("aboutBox") != nullptr; });
+        auto* box = frame_->findChild<QDialog*>("aboutBox");
+        if (!box) return;
+        title = box->windowTitle();
+        if (auto* t = box->findChild<QLabel*>("aboutText")) text = t->text();
+        offCentre = box->geometry().center() - box->screen()->availableGeometry().center();
+        box->accept();
+    });
+    frame_->run(ID_APP_ABOUT);
+    EXPECT_EQ(title, "About Router File Manager");
+    EXPECT_EQ(text, "Router File Manager\nVersion 1.2.2");
+    EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();
 }
 
 }  // namespace

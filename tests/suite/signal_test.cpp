@@ -1,5 +1,6 @@
 // SIGTERM ends each of the seven programs within a second, also while a message box or a
-// dialog of it is open (the box of a wrong command line, the connect dialog, the help).
+// dialog of it is open (the box of a wrong command line, the connect dialog, the help), and
+// while it owes frames to a peer that stopped reading.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -84,6 +85,21 @@ TEST_F(TerminationSignal, EndsEveryProgramWithinASecondBoxOrNot) {
     }
     DestroyWindow(client);
     UnregisterClass("signal test client");
+}
+
+// What a closing program still owes a stopped peer does not hold its end past the second.
+TEST_F(TerminationSignal, EndsWithinASecondWhileItOwesAStoppedPeer) {
+    testing::Peer stopped({"serve"});
+    std::string window = stopped.line();
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(::kill(stopped.pid(), SIGSTOP), 0);
+    testing::Peer owing({"owe", window, "20000"});
+    ASSERT_EQ(owing.line(), "owing");
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(owing.pid(), SIGTERM), 0);
+    EXPECT_EQ(owing.wait(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    ::kill(stopped.pid(), SIGCONT);
 }
 
 }  // namespace

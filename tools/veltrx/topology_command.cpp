@@ -355,7 +355,13 @@ int runTopologyCommand(const std::vector<std::string>& args) {
             (a == "--playback" ? o.playback : o.record) = args[++i];
         else if (o.addressText.empty() && parseAddress(a, o.address))
             o.addressText = a;
-        else if (o.addressText.empty() && !a.starts_with("--")) {
+        else if (a == "--playback" || a == "--record") {
+            std::fprintf(stderr, "veltrx topology: %s needs a file name\n", a.c_str());
+            return 2;
+        } else if (a.size() > 1 && a.starts_with("-")) {
+            std::fprintf(stderr, "veltrx topology: unknown option %s\n", a.c_str());
+            return 2;
+        } else if (o.addressText.empty()) {
             std::fprintf(stderr, "veltrx topology: not an address: %s (a.b.c.d)\n", a.c_str());
             return 2;
         } else {

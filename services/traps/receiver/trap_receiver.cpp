@@ -151,9 +151,7 @@ void TrapReceiver::countDrops() {
     if (fd_ < 0 || ::getsockopt(fd_, SOL_SOCKET, SO_MEMINFO, info, &size) != 0 ||
         size < (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t))
         return;
-    std::uint32_t total = info[SK_MEMINFO_DROPS];
-    intake_.counts().dropped += total - kernelDrops_;
-    kernelDrops_ = total;
+    intake_.counts().dropped += kernelDrops_.advance(info[SK_MEMINFO_DROPS]);
 }
 
 void TrapReceiver::drain() {
@@ -184,8 +182,7 @@ void TrapReceiver::drain() {
                 if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL) {
                     std::uint32_t total;
                     std::memcpy(&total, CMSG_DATA(c), sizeof total);
-                    intake_.counts().dropped += total - kernelDrops_;
-                    kernelDrops_ = total;
+                    intake_.counts().dropped += kernelDrops_.advance(total);
                 }
             std::size_t length = (h.msg_flags & MSG_TRUNC) ? kDatagramRoom : headers[i].msg_len;
             ByteView datagram(

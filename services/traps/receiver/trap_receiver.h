@@ -56,6 +56,23 @@ class TrapIntake {
     ReceiverCounts counts_;
 };
 
+// The socket's loss counter as last seen. Each datagram carries the counter as it stood when
+// the datagram was queued, so the ones still waiting carry less than a fresh reading: only a
+// step forward is a loss (the counter itself wraps at 2^32).
+class KernelDrops {
+  public:
+    // The losses since the last reading that was further on; none for an older reading.
+    std::uint32_t advance(std::uint32_t reading) {
+        std::uint32_t step = reading - seen_;
+        if (step == 0 || step > 0x7FFFFFFFu) return 0;
+        seen_ = reading;
+        return step;
+    }
+
+  private:
+    std::uint32_t seen_ = 0;
+};
+
 class TrapReceiver {
   public:
     TrapReceiver(ReceiverSettings settings, TrapKindTable kinds, TrapStore& store);
@@ -78,7 +95,7 @@ class TrapReceiver {
     TrapIntake intake_;
     TrapStore& store_;
     int fd_ = -1;
-    std::uint32_t kernelDrops_ = 0;
+    KernelDrops kernelDrops_;
     std::vector<std::uint8_t> buffers_;
 };
 

@@ -1,5 +1,5 @@
 // The helper process of the messaging tests: serve | churn | claim NAME | look CLASS BLOCK |
-// register NAME. It prints one line a fact on standard output.
+// register NAME | owe WINDOW COUNT. It prints one line a fact on standard output.
 #include <signal.h>
 #include <unistd.h>
 
@@ -90,6 +90,16 @@ int churn() {
     }
 }
 
+// Posts count frames to a window whose process does not read them, then waits for SIGTERM
+// or SIGINT and ends as a program does, owing the peer what it could not take.
+int owe(HWND window, int count) {
+    for (int i = 0; i < count; ++i)
+        if (!PostMessage(window, peer::kSequence, 0, i)) return 4;
+    onTerminationSignal([] { PostQuitMessage(0); });
+    say("owing");
+    return runMessageLoop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +123,8 @@ int main(int argc, char** argv) {
             (p ? "yes" : "no"));
         status = 0;
     }
+    if (mode == "owe" && argc > 3)
+        status = owe(toWindow(static_cast<std::uint32_t>(std::stoul(argv[2]))), std::stoi(argv[3]));
     if (mode == "register" && argc > 2) {
         say(std::to_string(RegisterWindowMessage(argv[2])));
         status = 0;

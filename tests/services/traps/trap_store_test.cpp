@@ -1,6 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
-
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -49,18 +52,21 @@ TEST(TrapStore, HistoryGivesTheNewestOldestFirstAndDeletesByIdAndTime) {
     EXPECT_EQ(after->size(), 1u);
 }
 
+// A trap of no listed kind, its kind named by its specific number.
+StoredTrap unknownKindOf(const NETADDRESS& a, int specific) {
+    StoredTrap t = trapOf(a, 0, specific);
+    t.typeText = "Trap 6/" + std::to_string(specific) + " of 1.3.6.1.4.1.32473";
+    t.unknownKind = true;
+    return t;
+}
+
 // Traps of no listed kind: each kind (its enterprise, generic and specific numbers) gets
 // an id of its own, kept across batches and openings, so that deleting one kind of a device
 // leaves the others.
 TEST(TrapStore, KindsOfNoListedKindEachGetTheirOwnId) {
     testing::TempHome home;
     NETADDRESS a = ipAddress(10, 1, 1, 1);
-    auto unknown = [&](int specific) {
-        StoredTrap t = trapOf(a, 0, specific);
-        t.typeText = "Trap 6/" + std::to_string(specific) + " of 1.3.6.1.4.1.32473";
-        t.unknownKind = true;
-        return t;
-    };
+    auto unknown = [&](int specific) { return unknownKindOf(a, specific); };
     {
         TrapStore store(home.path() / "traps.db");
         store.setUnknownKindIds(1000);
@@ -80,6 +86,48 @@ TEST(TrapStore, KindsOfNoListedKindEachGetTheirOwnId) {
     std::uint16_t third = 1002;
     EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&third, 1), std::nullopt), 2);
     EXPECT_EQ(store.countOf(std::span(&a, 1)), 5);
+}
+
+// The ids run out: a kind that no stored trap carries any more gives its id back, whether
+// another program or this store deleted its traps, and deleting a kind stays exact.
+TEST(TrapStore, IdsOfKindsThatNoTrapCarriesAreGivenAgainOnceTheyRunOut) {
+    testing::TempHome home;
+    NETADDRESS a = ipAddress(10, 1, 1, 1);
+    auto unknown = [&](int specific) { return unknownKindOf(a, specific); };
+    auto idsAfter = [&](TrapStore& store, std::int64_t row) {
+        std::vector<int> ids;
+        auto rows = store.rowsAfter(row, 100);
+        for (const StoredTrap& t : rows.value()) ids.push_back(t.trapId);
+        return ids;
+    };
+    constexpr int kFirst = TrapStore::kLastKindId - 1;  // two ids to give
+    TrapStore store(home.path() / "traps.db");
+    store.setUnknownKindIds(kFirst);
+    std::vector<StoredTrap> batch = {unknown(1), unknown(2), unknown(3)};
+    ASSERT_TRUE(store.append(batch)) << store.error();
+    EXPECT_EQ(idsAfter(store, 0), (std::vector<int>{kFirst, kFirst + 1, 0}));
+
+    std::uint16_t first = kFirst;
+    TrapStore other(home.path() / "traps.db");
+    EXPECT_EQ(other.remove(std::span(&a, 1), std::span(&first, 1), std::nullopt), 1);
+    batch = {unknown(4), unknown(3), unknown(4)};
+    ASSERT_TRUE(store.append(batch)) << store.error();
+    EXPECT_EQ(idsAfter(store, 3), (std::vector<int>{kFirst, 0, kFirst}));
+
+    EXPECT_EQ(store.remove(std::span(&a, 1), std::span(&first, 1), std::nullopt), 2);
+    batch = {unknown(1), unknown(2)};
+    ASSERT_TRUE(store.append(batch)) << store.error();
+    EXPECT_EQ(idsAfter(store, 6), (std::vector<int>{kFirst, kFirst + 1}));
+    EXPECT_EQ(store.countOf(std::span(&a, 1)), 5);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home.path() / "traps.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM unknown_kinds", -1, &count, nullptr);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 2);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
 }
 
 // A store of the first version, whose newest rows were deleted: it opens upgraded, and a
@@ -168,6 +216,53 @@ TEST(TrapIntake, AcceptsListedCommunitiesAndCountsTheRest) {
     EXPECT_NE(u->description.find("=3"), std::string::npos);
     EXPECT_TRUE(u->unknownKind);
     EXPECT_FALSE(t->unknownKind);
+}
+
+using TrapReceiverTest = testing::MessagingTest;
+
+// Datagrams queued before a loss carry the loss counter as it was then, lower than what the
+// socket reports once the loss happened; they count nothing more.
+TEST_F(TrapReceiverTest, DatagramsQueuedBeforeALossDoNotCountItAgain) {
+    int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof to;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&to), &len);
+    ::close(probe);  // a free port for the receiver
+
+    TrapStore store(home_.path() / "traps.db");
+    ReceiverSettings settings;
+    settings.address = "127.0.0.1";
+    settings.port = ntohs(to.sin_port);
+    settings.communities = {"public"};
+    TrapReceiver receiver(settings, TrapKindTable::load(IniFile{}), store);
+    ASSERT_FALSE(receiver.open());
+    int small = 1;  // the kernel's least: a few datagrams wait, the rest are lost
+    ::setsockopt(receiver.descriptor(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+
+    int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    auto burst = [&](int n) {
+        auto bytes = trapBytes("public", 2);
+        for (int i = 0; i < n; ++i)
+            ::sendto(sender, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                     sizeof to);
+    };
+    constexpr int kSent = 200;
+    burst(kSent);  // a first loss: what is queued after it carries its count
+    receiver.drain();
+    burst(kSent);
+    receiver.countDrops();  // the second loss read while datagrams of the first still wait
+    receiver.drain();
+    burst(1);
+    receiver.drain();
+    receiver.countDrops();
+    ::close(sender);
+    const ReceiverCounts& counts = receiver.intake().counts();
+    EXPECT_GT(counts.accepted, 2u);
+    EXPECT_GT(counts.dropped, 0u);
+    EXPECT_EQ(counts.accepted + counts.dropped, 2 * kSent + 1u);
 }
 
 }  // namespace

@@ -53,9 +53,18 @@ TEST_F(VeltrxTest, ABadAddressOrOptionIsOneLineAndAFailure) {
         EXPECT_NE(run(c.args), 0) << c.args;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.args << ": " << out;
     }
-    std::string out = commandOutput(veltrxCommand("topology 999.1.1.1") + " 2>&1 >/dev/null");
-    EXPECT_NE(out.find("not an address: 999.1.1.1"), std::string::npos) << out;
-    EXPECT_EQ(run("topology 999.1.1.1"), 2);
+    struct Topology {
+        const char* args;
+        const char* says;
+    } topology[] = {{"topology 999.1.1.1", "not an address: 999.1.1.1"},
+                    {"topology -x", "unknown option -x"},
+                    {"topology 10.1.1.1 --frobnicate", "unknown option --frobnicate"},
+                    {"topology 10.1.1.1 --record", "--record needs a file name"}};
+    for (const Topology& t : topology) {
+        std::string out = commandOutput(veltrxCommand(t.args) + " 2>&1 >/dev/null");
+        EXPECT_NE(out.find(t.says), std::string::npos) << t.args << ": " << out;
+        EXPECT_EQ(run(t.args), 2) << t.args;
+    }
     EXPECT_EQ(run("--version"), 0);
 }
 
