@@ -150,7 +150,7 @@ int CMvMgmtDoc::iPollTopology() {
         case nodes::kTopoCached:
             state_ = state;
             host_.setStatusText(kTextFromCache);
-            bInstallNodeTable(reply);
+            bInstallNodeTable(reply, true);
             return 1;
         case nodes::kTopoFailed:
             state_ = state;
@@ -288,7 +288,7 @@ std::unique_ptr<CMvNodeTable> CMvMgmtDoc::pBuildNodeTable(HGLOBAL reply) {
     return table;
 }
 
-bool CMvMgmtDoc::bInstallNodeTable(HGLOBAL reply) {
+bool CMvMgmtDoc::bInstallNodeTable(HGLOBAL reply, bool cached) {
     if (reply == kNoBlock) return false;
     std::unique_ptr<CMvNodeTable> fresh = pBuildNodeTable(reply);
     if (!fresh) {
@@ -310,7 +310,8 @@ bool CMvMgmtDoc::bInstallNodeTable(HGLOBAL reply) {
     for (int pane : {kPaneLastValidate, kPaneNmms, kPaneActive, kPaneNodes})
         host_.refreshPane(pane);
     hostControl(true);
-    if (!statisticsTimer_ && ini.getInt(kDefaults, "Fml and Poll", 1) == 1) {
+    // A cached answer starts no statistics: the fresh one that is still polled for does.
+    if (!cached && !statisticsTimer_ && ini.getInt(kDefaults, "Fml and Poll", 1) == 1) {
         PASKOVENSETTIMER(host_.frameWindow(), kStatisticsTimer, kStatisticsMs);
         statisticsTimer_ = true;
         if (resetTime_ == 0) {

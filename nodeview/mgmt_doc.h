@@ -89,7 +89,8 @@ class CMvMgmtDoc {
     void resetCounters();
     void vCloseMgmtDoc();
 
-    bool bInstallNodeTable(HGLOBAL reply);
+    // A cached answer (one that a fresh answer follows) starts no statistics.
+    bool bInstallNodeTable(HGLOBAL reply, bool cached = false);
     std::unique_ptr<CMvNodeTable> pBuildNodeTable(HGLOBAL reply);
     bool bStartTopologyRequest(int kind);
 

@@ -114,16 +114,19 @@ TEST_F(LabNodes, CachedNodesWaitForTheFreshAnswerBeforeTheirStatisticsStart) {
     ASSERT_TRUE(pollUntilDone());
     ASSERT_GT(table().count(), 0);
     EXPECT_TRUE(doc->statisticsPending());  // a fresh table starts its statistics
-    // A validation: the first poll shows the cached nodes, the next stops every timer of
-    // the document while the fresh answer is still out.
+    // A validation: the first poll shows the cached nodes and starts no statistics; the
+    // next stops every timer of the document while the fresh answer is still out (the
+    // device answers late, so that it is).
+    ASSERT_EQ(lab.command("fault 127.0.60.1 delay 400"), "ok");
     doc->bStartTopologyRequest(2);
     EXPECT_FALSE(doc->statisticsPending());
     doc->iOnDocTimer(kPollTimer);
     EXPECT_EQ(host->texts.back(), kTextFromCache);
+    EXPECT_FALSE(doc->statisticsPending());
     doc->iOnDocTimer(kPollTimer);
-    if (doc->requestOpen()) {
-        EXPECT_FALSE(doc->statisticsPending());
-    }
+    ASSERT_TRUE(doc->requestOpen());
+    EXPECT_FALSE(doc->statisticsPending());
+    ASSERT_EQ(lab.command("fault 127.0.60.1 none"), "ok");
     ASSERT_TRUE(pollUntilDone());
     EXPECT_TRUE(doc->statisticsPending());  // the fresh answer starts them
 }
