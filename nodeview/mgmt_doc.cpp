@@ -330,9 +330,11 @@ void CMvMgmtDoc::hostControl(bool on) {
         rmon.getString("HostControl", on ? "ActivateAll" : "DeActivateAll", "YES").substr(0, 20));
     if (all.empty()) return;
     rmonAgent_ = device_.address;
-    if (iSelectServiceAgent(segmentType_, "RmonHostCntl", &rmonAgent_, &rmonA_, &rmonB_) < 0) {
+    if (iSelectServiceAgent(segmentType_, "RmonHostCntl", &rmonAgent_, &rmonA_, &rmonB_,
+                            &rmonInterface_) < 0) {
         vClearNetAddress(&rmonAgent_);
         rmonA_ = rmonB_ = 0;
+        rmonInterface_ = 0;
         return;
     }
     if (all == "NO")
@@ -359,7 +361,10 @@ void CMvMgmtDoc::hostControl(bool on) {
         v.readCommunity = community;
     v.timeout = timeout;
     // b as slot and port; a is the third number, after the time-out and the interface.
-    v.slot = v.port = rmonB_;
+    // b as slot and port, as a byte that names no other interface; the whole index as
+    // the interface number.
+    v.slot = v.port = nodes::interfaceByteOf(rmonInterface_);
+    v.interfaceNumber = rmonInterface_;
     v.qNumber = rmonA_;
     v.segmentType = segmentType_;
     iLaunchTemplate(line, v);

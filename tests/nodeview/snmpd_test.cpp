@@ -17,6 +17,7 @@
 #include "platform/core/ini.h"
 #include "platform/core/text.h"
 #include "platform/messaging/loop.h"
+#include "services/nodes/hesperal.h"
 #include "services/popups/group_poller.h"
 #include "services/popups/popup_records.h"
 #include "services/statistics/jaspile.h"
@@ -242,16 +243,20 @@ TEST_F(SnmpdSwitch, APortAbove65535CountsItsOwnOctetsAcrossAWrap) {
     vCloseFamilySet(families);
 }
 
-// The panel's cell of a station on port 24, opened by the panel as for any target, reads
+// The panel's cells of a station on port 24, opened by the panel as for any target, read
 // interface 100024's own octets, whose counter goes round 2^32 2.5 s after its first
-// reading, and shows their rate also across the wrap.
+// reading, and show their rate also across the wrap: a cell of the station itself, and a
+// cell of the device's RMON service, which names that interface too.
 TEST_F(SnmpdSwitch, APanelCellOfAPortAbove65535ShowsThatPortsRateAcrossAWrap) {
     installTopology();
     int onPort24 = stationIndex(23);
     ASSERT_GE(onPort24, 0);
+    nodes::vRecordRmonAgent(ipAddress(127, 0, 0, 1), 1, SwitchSnmpd::kFirstInterface + 23);
     IniFile::update(homeFile("MIRVEL.INI"), [&](IniFile& ini) {
-        ini.set("Statistic Panel", "TotalEnetCells", "1");
+        ini.set("Statistic Panel", "TotalEnetCells", "2");
         ini.set("Statistic Panel", "EnetCell1", "Traffic, NULL, NULL, VALUES, 2, 2, 2, 0");
+        ini.set("Statistic Panel", "EnetCell2",
+                "RMON, NULL, NULL, VALUES, 2, 2, 2, 0, NO, RmonStats");
     });
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
@@ -260,35 +265,41 @@ TEST_F(SnmpdSwitch, APanelCellOfAPortAbove65535ShowsThatPortsRateAcrossAWrap) {
     QApplication app(argc, argv);
     nodeview::CMvSPanel panel(nullptr);
     panel.vSetPanelTarget(nodeview::nodeTarget(*doc, table(), onPort24), 2);
-    ASSERT_EQ(panel.cellCount(), 1);
+    ASSERT_EQ(panel.cellCount(), 2);
     EXPECT_EQ(panel.target().interfaceIndex, SwitchSnmpd::kFirstInterface + 23);
     ASSERT_GT(panel.cell(0).handle, 0);
-    auto* values = panel.findChild<QLabel*>("cellValues");
-    ASSERT_TRUE(values);
+    ASSERT_GT(panel.cell(1).handle, 0);
+    auto labels = panel.findChildren<QLabel*>("cellValues");
+    ASSERT_EQ(labels.size(), 2);
     // The first reading shows the count, each later one the rate since the one before; the
     // second reading comes 3 s after the first, past the wrap.
-    std::vector<QString> rates;
-    QString last;
-    ASSERT_TRUE(waitUntil(
+    std::vector<std::vector<QString>> rates(2);
+    std::vector<QString> last(2);
+    bool read = waitUntil(
         [&] {
-            QString text = values->text();
-            if (text == last) return false;
-            last = text;
-            for (const QString& line : text.split('\n'))
-                if (line.startsWith("Octets in: ") && line.endsWith("/s")) rates.push_back(line);
-            return rates.size() >= 2;
+            for (std::size_t k = 0; k < 2; ++k) {
+                QString text = labels[static_cast<int>(k)]->text();
+                if (text == last[k]) continue;
+                last[k] = text;
+                for (const QString& line : text.split('\n'))
+                    if (line.startsWith("Octets in: ") && line.endsWith("/s"))
+                        rates[k].push_back(line);
+            }
+            return rates[0].size() >= 2 && rates[1].size() >= 2;
         },
-        in(30000)))
-        << last.toStdString();
-    for (const QString& r : rates) {
-        // 1,000,000 a second: a counter cut at the wrap, or another interface, shows otherwise.
-        QString unit = r.section(' ', -1);
-        double rate = r.section(' ', -2, -2).toDouble() * (unit == "M/s"   ? 1e6
-                                                           : unit == "k/s" ? 1e3
-                                                                           : 1);
-        EXPECT_GT(rate, 500000) << r.toStdString();
-        EXPECT_LT(rate, 1500000) << r.toStdString();
-    }
+        in(30000));
+    ASSERT_TRUE(read) << last[0].toStdString() << " | " << last[1].toStdString();
+    for (const auto& cell : rates)
+        for (const QString& r : cell) {
+            // 1,000,000 a second: a counter cut at the wrap, or another interface, shows
+            // otherwise.
+            QString unit = r.section(' ', -1);
+            double rate = r.section(' ', -2, -2).toDouble() * (unit == "M/s"   ? 1e6
+                                                               : unit == "k/s" ? 1e3
+                                                                               : 1);
+            EXPECT_GT(rate, 500000) << r.toStdString();
+            EXPECT_LT(rate, 1500000) << r.toStdString();
+        }
 }
 
 }  // namespace
