@@ -150,7 +150,7 @@ int CMvMgmtDoc::iPollTopology() {
         case nodes::kTopoCached:
             state_ = state;
             host_.setStatusText(kTextFromCache);
-            bInstallNodeTable(reply);
+            bInstallNodeTable(reply, true);
             return 1;
         case nodes::kTopoFailed:
             state_ = state;
@@ -288,7 +288,7 @@ std::unique_ptr<CMvNodeTable> CMvMgmtDoc::pBuildNodeTable(HGLOBAL reply) {
     return table;
 }
 
-bool CMvMgmtDoc::bInstallNodeTable(HGLOBAL reply) {
+bool CMvMgmtDoc::bInstallNodeTable(HGLOBAL reply, bool cached) {
     if (reply == kNoBlock) return false;
     std::unique_ptr<CMvNodeTable> fresh = pBuildNodeTable(reply);
     if (!fresh) {
@@ -310,7 +310,8 @@ bool CMvMgmtDoc::bInstallNodeTable(HGLOBAL reply) {
     for (int pane : {kPaneLastValidate, kPaneNmms, kPaneActive, kPaneNodes})
         host_.refreshPane(pane);
     hostControl(true);
-    if (!statisticsTimer_ && ini.getInt(kDefaults, "Fml and Poll", 1) == 1) {
+    // A cached answer starts no statistics: the fresh one that is still polled for does.
+    if (!cached && !statisticsTimer_ && ini.getInt(kDefaults, "Fml and Poll", 1) == 1) {
         PASKOVENSETTIMER(host_.frameWindow(), kStatisticsTimer, kStatisticsMs);
         statisticsTimer_ = true;
         if (resetTime_ == 0) {
@@ -329,9 +330,11 @@ void CMvMgmtDoc::hostControl(bool on) {
         rmon.getString("HostControl", on ? "ActivateAll" : "DeActivateAll", "YES").substr(0, 20));
     if (all.empty()) return;
     rmonAgent_ = device_.address;
-    if (iSelectServiceAgent(segmentType_, "RmonHostCntl", &rmonAgent_, &rmonA_, &rmonB_) < 0) {
+    if (iSelectServiceAgent(segmentType_, "RmonHostCntl", &rmonAgent_, &rmonA_, &rmonB_,
+                            &rmonInterface_) < 0) {
         vClearNetAddress(&rmonAgent_);
         rmonA_ = rmonB_ = 0;
+        rmonInterface_ = 0;
         return;
     }
     if (all == "NO")
@@ -358,7 +361,10 @@ void CMvMgmtDoc::hostControl(bool on) {
         v.readCommunity = community;
     v.timeout = timeout;
     // b as slot and port; a is the third number, after the time-out and the interface.
-    v.slot = v.port = rmonB_;
+    // b as slot and port, as a byte that names no other interface; the whole index as
+    // the interface number.
+    v.slot = v.port = nodes::interfaceByteOf(rmonInterface_);
+    v.interfaceNumber = rmonInterface_;
     v.qNumber = rmonA_;
     v.segmentType = segmentType_;
     iLaunchTemplate(line, v);

@@ -89,7 +89,8 @@ class CMvMgmtDoc {
     void resetCounters();
     void vCloseMgmtDoc();
 
-    bool bInstallNodeTable(HGLOBAL reply);
+    // A cached answer (one that a fresh answer follows) starts no statistics.
+    bool bInstallNodeTable(HGLOBAL reply, bool cached = false);
     std::unique_ptr<CMvNodeTable> pBuildNodeTable(HGLOBAL reply);
     bool bStartTopologyRequest(int kind);
 
@@ -142,6 +143,7 @@ class CMvMgmtDoc {
     std::uint16_t addressCount_ = 1;
     NETADDRESS rmonAgent_{};
     std::uint16_t rmonA_ = 0, rmonB_ = 0;
+    std::uint32_t rmonInterface_ = 0;  // the whole index beside b
     std::uint32_t topologyTime_ = 0;
     std::uint32_t resetTime_ = 0;
     bool statisticsTimer_ = false;

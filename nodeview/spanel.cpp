@@ -147,7 +147,10 @@ bool CMvStatisCell::bOpenCell(const CellTarget& t, int segmentType, HWND panel) 
         d.group.assign(group);
         d.segmentType = static_cast<std::uint16_t>(segmentType);
         d.kindCode = static_cast<std::uint16_t>(t.kindCode);
-        if (def.service.empty()) popups::putInterface(d, interface);
+        if (def.service.empty())
+            popups::putInterface(d, interface);
+        else
+            d.serviceInterface = interface;
         d.slot = slot;
         d.port = t.port;
         if (mac) std::memcpy(d.mac, t.mac.data(), 6);

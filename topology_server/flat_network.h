@@ -68,6 +68,8 @@ struct FlatNetworkData {
     std::uint8_t pollingActive = 0;
     std::uint8_t bridgePhase = 0;
     std::uint8_t repTableFailures = 0;  // the representative's first table came back empty or bad
+    std::uint8_t repTableError = 0;     // the error id of its last failure
+    std::uint64_t repAskedAtMs = 0;     // when its sysObjectID was first asked
     std::uint8_t nextTempSegment = 0;
     std::uint16_t segmentRecords = 0;  // records of the segment table, for its dump
 };

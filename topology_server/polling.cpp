@@ -7,6 +7,7 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/text.h"
 #include "platform/messaging/blocks.h"
+#include "platform/messaging/clock.h"
 #include "platform/messaging/windows.h"
 #include "services/devices/karbel.h"
 #include "topology_server/bridges.h"
@@ -32,6 +33,7 @@ std::string nmmTableRequestLine(std::uint16_t service, const NETADDRESS& nmm, un
 }
 
 constexpr std::int16_t kRoundTicks = 40;
+constexpr std::uint64_t kTickMs = 100;
 constexpr std::size_t kBatch = 16;
 constexpr int kBridgeResultSize = 30720;
 constexpr std::uint16_t kTableTimeoutMs = 3000;
@@ -40,6 +42,13 @@ constexpr std::size_t kMinSysObjectIdLength = 9;
 void reschedule(Handler& th, std::uint16_t step, std::int16_t ticks) {
     th.slots.remove(step);
     th.slots.add(ticks, step);
+}
+
+// A second try of the representative's table starts only within a round and a half of
+// the first sysObjectID request: it then ends within about two and a half rounds, where a
+// silent representative's request ends after two.
+bool repTriesAreOver(const FlatNetworkData& fn) {
+    return currentClock().nowMs() - fn.repAskedAtMs > kRoundTicks * kTickMs * 3 / 2;
 }
 
 struct Reply {
@@ -201,6 +210,16 @@ bool TopologyHandler::bGetAllNMMTable(Handler& th) {
             vResetNMMPollCounters(th);
             return false;
         }
+        // The representative answered its sysObjectID, but its table has not come (or came
+        // unusable) while another try could still start: it ends as its table's failure.
+        if (fn.pollingActive && repTriesAreOver(fn)) {
+            error = fn.repTableError ? int(fn.repTableError) : int(TOPO_ERR_NMM_NO_RESPONSE);
+            trace().at(1, strprintf("No NMM table from Rep NMM %s, giving up (%d)\r\n",
+                                    formatAddress(th.representative).c_str(), error));
+            resetNMMPollCounters(th);
+            return false;
+        }
+        if (fn.retries == 0 && fn.repTableFailures == 0) fn.repAskedAtMs = currentClock().nowMs();
         trace().at(2,
                    "-- Get sysObjID from Rep NMM " + formatAddress(th.representative) + " ---\r\n");
         std::uint16_t timeout = 0;
@@ -426,12 +445,14 @@ bool TopologyHandler::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t se
         GlobalFree(reply);
         return true;
     }
-    // A representative whose own table comes back bad or empty twice will not give one:
-    // asking its sysObjectID and its table again would go on for ever.
+    // A representative whose own table comes back bad, empty or not at all will not give
+    // one: asking its sysObjectID and its table again would go on for ever. It gets one more
+    // try, and only while that can still end about when a silent representative's request
+    // does.
     auto repTableFailed = [&](int id) {
-        if (fn.nmmCount != 0 || !sameAddress(r->agent, th.representative) ||
-            ++fn.repTableFailures < 2)
-            return false;
+        if (fn.nmmCount != 0 || !sameAddress(r->agent, th.representative)) return false;
+        fn.repTableError = static_cast<std::uint8_t>(id);
+        if (++fn.repTableFailures < 2 && !repTriesAreOver(fn)) return false;
         trace().at(1, strprintf("No NMM table from Rep NMM %s, giving up (%d)\r\n",
                                 formatAddress(r->agent).c_str(), id));
         c_.error = id;

@@ -137,7 +137,8 @@ std::int16_t iOpenValueCell(const void* descriptor) {
     stGROUP_POPUP d;
     std::memcpy(&d, descriptor, sizeof d);
     std::uint32_t interface = interfaceOf(d);
-    if (interface == 0) interface = d.interface201;  // a cell of a service agent
+    if (interface == 0)  // a cell of a service agent: its whole index, else its byte
+        interface = d.serviceInterface.get() ? d.serviceInterface.get() : d.interface201;
     return open(toWindow(d.window), std::string(d.group.view()), d.chart, d.address,
                 instanceOf(d, interface), false);
 }

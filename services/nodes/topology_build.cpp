@@ -34,11 +34,6 @@ Mac ownMac(const DeviceReading& d) {
 
 enum class Shape { Repeater, Bridge, Ring, Host };
 
-// A slot or port of a record's byte: 0 (unknown) when the device's number does not fit.
-std::uint8_t locationByte(std::uint32_t number) {
-    return number <= 0xFF ? static_cast<std::uint8_t>(number) : std::uint8_t{0};
-}
-
 Shape shapeOf(const DeviceReading& d) {
     bool ringInterface = std::any_of(d.interfaces.begin(), d.interfaces.end(),
                                      [](const auto& i) { return i.type == kTokenRingType; });
@@ -114,8 +109,9 @@ std::vector<NodeInfo> portStations(const DeviceReading& d, const Mac& hubMac) {
         NodeInfo n;
         n.mac = s.mac;
         n.hubMac = hubMac;
-        n.slot = locationByte(s.group);
-        n.port = locationByte(s.port);
+        // A slot or port above 255 is 0 (unknown) in the record's byte, as an interface is.
+        n.slot = interfaceByteOf(s.group);
+        n.port = interfaceByteOf(s.port);
         n.source = CounterSource::RepeaterPort;
         n.activity = s.operational ? kActive : kInactive;
         out.push_back(n);
@@ -126,7 +122,7 @@ std::vector<NodeInfo> portStations(const DeviceReading& d, const Mac& hubMac) {
         n.mac = l.mac;
         n.hubMac = hubMac;
         n.slot = 1;
-        n.port = locationByte(l.port);
+        n.port = interfaceByteOf(l.port);
         // A port that names no interface leaves the station without counters: the port
         // number is no interface index.
         auto ifIndex = d.basePorts.find(l.port);

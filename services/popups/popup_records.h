@@ -54,10 +54,13 @@ struct stGROUP_POPUP {
     FixedText<52> community;  // +211
     LeUint16 distribution;    // +263 (a chart cell: its group number)
     LeUint16 cellFlag;        // +265 (a chart cell: 1)
-    std::uint8_t zero267[4];
+    // +267: a chart cell of a service agent, whose +155 stays 0: the agent's whole
+    // interface index beside its byte at +201.
+    LeUint32 serviceInterface;
     LeUint16 zero271;
 };
 static_assert(sizeof(stGROUP_POPUP) == 273 && alignof(stGROUP_POPUP) == 1);
+static_assert(offsetof(stGROUP_POPUP, serviceInterface) == 267);
 static_assert(offsetof(stGROUP_POPUP, label) == 48 && offsetof(stGROUP_POPUP, show) == 135 &&
               offsetof(stGROUP_POPUP, segmentType) == 149 && offsetof(stGROUP_POPUP, slot) == 159 &&
               offsetof(stGROUP_POPUP, interfaceLess1) == 190 &&

@@ -2,11 +2,15 @@
 // repeater, of a ring in ring order and of a host; then collections whose counters move,
 // whose missing objects stay apart, and whose device falls silent.
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "agent_server/agent_srv.h"
+#include "platform/core/home.h"
+#include "platform/core/ini.h"
 #include "platform/messaging/loop.h"
 #include "services/devices/device_store.h"
+#include "services/nodes/hesperal.h"
 #include "services/statistics/jaspile.h"
 #include "services/statistics/rundel.h"
 #include "tests/nodeview/node_fixture.h"
@@ -114,18 +118,45 @@ TEST_F(LabNodes, CachedNodesWaitForTheFreshAnswerBeforeTheirStatisticsStart) {
     ASSERT_TRUE(pollUntilDone());
     ASSERT_GT(table().count(), 0);
     EXPECT_TRUE(doc->statisticsPending());  // a fresh table starts its statistics
-    // A validation: the first poll shows the cached nodes, the next stops every timer of
-    // the document while the fresh answer is still out.
+    // A validation: the first poll shows the cached nodes and starts no statistics; the
+    // next stops every timer of the document while the fresh answer is still out (the
+    // device answers late, so that it is).
+    ASSERT_EQ(lab.command("fault 127.0.60.1 delay 400"), "ok");
     doc->bStartTopologyRequest(2);
     EXPECT_FALSE(doc->statisticsPending());
     doc->iOnDocTimer(kPollTimer);
     EXPECT_EQ(host->texts.back(), kTextFromCache);
+    EXPECT_FALSE(doc->statisticsPending());
     doc->iOnDocTimer(kPollTimer);
-    if (doc->requestOpen()) {
-        EXPECT_FALSE(doc->statisticsPending());
-    }
+    ASSERT_TRUE(doc->requestOpen());
+    EXPECT_FALSE(doc->statisticsPending());
+    ASSERT_EQ(lab.command("fault 127.0.60.1 none"), "ok");
     ASSERT_TRUE(pollUntilDone());
     EXPECT_TRUE(doc->statisticsPending());  // the fresh answer starts them
+}
+
+// Host control of an RMON agent whose interface lies above 65,535: the launch line carries
+// the whole index, and no slot or port byte that would name another interface.
+TEST_F(LabNodes, HostControlOfAnInterfaceAbove65535LaunchesWithTheWholeIndex) {
+    auto record = home_.path() / "record";
+    std::ofstream(record) << "#!/bin/sh\necho \"$@\" > \"$0.out\"\n";
+    std::filesystem::permissions(record, std::filesystem::perms::owner_all);
+    ASSERT_FALSE(IniFile::update(homeFile("VELTRX.INI"), [&](IniFile& ini) {
+        ini.set("Command Line", "HOSTCTLON", record.string() + " -n%s -I%u -s%u -p%u");
+    }));
+    ASSERT_FALSE(IniFile::update(
+        homeFile("rmon.ini"), [](IniFile& ini) { ini.set("HostControl", "ActivateAll", "YES"); }));
+    ASSERT_TRUE(doc->OnNewDocument("-n127.0.60.77 -t1"));
+    nodes::vRecordRmonAgent(ipAddress(127, 0, 60, 77), 2, 100024);
+    ASSERT_TRUE(install({hub(1, "hub")}));
+    std::string line;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::ifstream in(home_.path() / "record.out");
+            return std::getline(in, line) && !line.empty();
+        },
+        in(10000)));
+    EXPECT_EQ(line, "-n127.0.60.77 -I100024");
 }
 
 TEST_F(LabNodes, ARingComesInRingOrderAndAHostShowsItself) {

@@ -1,15 +1,23 @@
 // The services on a real snmpd: a host with only MIB-II shows itself, and the counters of
 // its interface move from one poll to the next; a switch with bridge and ARP tables only,
 // whose interfaces lie above 100,000, shows its stations on their ports' own interfaces.
+#include <QApplication>
+#include <QLabel>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 
 #include "agent_server/agent_srv.h"
+#include "nodeview/spanel.h"
+#include "nodeview/statistics.h"
 #include "nodeview/target.h"
+#include "platform/core/home.h"
+#include "platform/core/ini.h"
 #include "platform/core/text.h"
 #include "platform/messaging/loop.h"
+#include "services/nodes/hesperal.h"
 #include "services/popups/group_poller.h"
 #include "services/popups/popup_records.h"
 #include "services/statistics/jaspile.h"
@@ -180,31 +188,25 @@ TEST_F(SnmpdSwitch, APortAbove65535CountsItsOwnOctetsAcrossAWrap) {
         std::int16_t id = -1;
     };
     std::vector<Watched> watched{{onPort24}, {onPort13}};
+    // Each station's families and collections as the statistics start makes them, a stage
+    // starting at the station.
+    nodeview::StatisticsContext c;
+    c.window = sink.window;
+    c.agent = ipAddress(127, 0, 0, 1);
+    c.families = families;
+    c.collections = collections;
+    c.pollingSeconds = 2;
     for (Watched& w : watched) {
-        const nodes::stTOPO_RECORD& t = table().peek(w.node)->topo;
-        auto key = [&](std::size_t at) {
-            std::uint32_t v;
-            std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&t) + at, 4);
-            return v;
-        };
-        w.color =
-            iAddPortFamily(families, sink.window, key(0), key(24), key(28), key(8), "AlvorColor");
-        w.summary =
-            iAddPortFamily(families, sink.window, key(0), key(24), key(28), key(8), "AlvorTraffic");
+        table().startCursor = w.node;
+        nodeview::iRegisterNodeFamilies(c, table(), false);
+        nodeview::iStartNodeCollections(c, table());
+        const nodeview::stSTAT_BLOCK& s = table().peek(w.node)->stat;
+        w.color = s.color.familyId;
+        w.summary = s.summary.familyId;
+        w.id = s.color.collectionId;
         ASSERT_GE(w.color, 0);
         ASSERT_GE(w.summary, 0);
-        // The parameters as the statistics start fills them for a station.
-        stats::stCOLLECTION_PARAMS p{};
-        p.slot = t.slot;
-        p.port = t.port;
-        std::memcpy(p.mac, t.nodeMac, 6);
-        p.interfaceByte = t.interfaceByte;
-        p.interfaceIndex = t.interfaceIndex;
-        NETADDRESS agent = ipAddress(127, 0, 0, 1);
-        ASSERT_EQ(iStartCollection(collections, 0, sink.window, &agent, &p,
-                                   lGetFamilyHandle(families, w.color), 1, 2, "public",
-                                   sink.message, 0, &w.id),
-                  0);
+        ASSERT_GE(w.id, 0);
     }
     vStartCollections({watched[0].id, watched[1].id});
     // Interface 100024 runs at 1,000,000 octets a second and goes round 2^32 2.5 seconds
@@ -241,39 +243,63 @@ TEST_F(SnmpdSwitch, APortAbove65535CountsItsOwnOctetsAcrossAWrap) {
     vCloseFamilySet(families);
 }
 
+// The panel's cells of a station on port 24, opened by the panel as for any target, read
+// interface 100024's own octets, whose counter goes round 2^32 2.5 s after its first
+// reading, and show their rate also across the wrap: a cell of the station itself, and a
+// cell of the device's RMON service, which names that interface too.
 TEST_F(SnmpdSwitch, APanelCellOfAPortAbove65535ShowsThatPortsRateAcrossAWrap) {
     installTopology();
     int onPort24 = stationIndex(23);
     ASSERT_GE(onPort24, 0);
-    // The station's target as the panel takes it, into a cell's descriptor and back out
-    // as the cell library reads it.
-    nodeview::CMvObject target = nodeview::nodeTarget(*doc, table(), onPort24);
-    popups::stGROUP_POPUP d{};
-    popups::putInterface(d, target.interfaceIndex);
-    INSTANCEBLOCK at{};
-    at.integer = popups::interfaceOf(d);
-    EXPECT_EQ(at.integer, SwitchSnmpd::kFirstInterface + 23);
-    auto group = popups::findGroup("2");  // octets and frames in and out
-    ASSERT_TRUE(group);
-    ASSERT_EQ(group->objects.front().object, "ifInOctets");
-    std::vector<popups::Reading> readings;
-    popups::GroupPoller poller(*group, target.agent, "public", 2, at, 1000,
-                               [&](const popups::Reading& r) { readings.push_back(r); });
-    // The octets go round 2^32 2.5 seconds after their first reading.
-    ASSERT_TRUE(waitUntil([&] { return readings.size() >= 5; }, in(30000)));
-    bool wrapped = false;
-    int rates = 0;
-    for (std::size_t k = 0; k < readings.size(); ++k) {
-        const popups::LiveValue& octets = readings[k].values.front();
-        ASSERT_TRUE(octets.number) << octets.text;
-        if (k > 0 && *octets.number < *readings[k - 1].values.front().number) wrapped = true;
-        if (!octets.rate) continue;
-        EXPECT_GT(*octets.rate, 500000) << k;  // 1,000,000 a second, also across the wrap
-        EXPECT_LT(*octets.rate, 1500000) << k;
-        ++rates;
-    }
-    EXPECT_TRUE(wrapped);
-    EXPECT_GE(rates, 4);
+    nodes::vRecordRmonAgent(ipAddress(127, 0, 0, 1), 1, SwitchSnmpd::kFirstInterface + 23);
+    IniFile::update(homeFile("MIRVEL.INI"), [&](IniFile& ini) {
+        ini.set("Statistic Panel", "TotalEnetCells", "2");
+        ini.set("Statistic Panel", "EnetCell1", "Traffic, NULL, NULL, VALUES, 2, 2, 2, 0");
+        ini.set("Statistic Panel", "EnetCell2",
+                "RMON, NULL, NULL, VALUES, 2, 2, 2, 0, NO, RmonStats");
+    });
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "test_nodeview";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    nodeview::CMvSPanel panel(nullptr);
+    panel.vSetPanelTarget(nodeview::nodeTarget(*doc, table(), onPort24), 2);
+    ASSERT_EQ(panel.cellCount(), 2);
+    EXPECT_EQ(panel.target().interfaceIndex, SwitchSnmpd::kFirstInterface + 23);
+    ASSERT_GT(panel.cell(0).handle, 0);
+    ASSERT_GT(panel.cell(1).handle, 0);
+    auto labels = panel.findChildren<QLabel*>("cellValues");
+    ASSERT_EQ(labels.size(), 2);
+    // The first reading shows the count, each later one the rate since the one before; the
+    // second reading comes 3 s after the first, past the wrap.
+    std::vector<std::vector<QString>> rates(2);
+    std::vector<QString> last(2);
+    bool read = waitUntil(
+        [&] {
+            for (std::size_t k = 0; k < 2; ++k) {
+                QString text = labels[static_cast<int>(k)]->text();
+                if (text == last[k]) continue;
+                last[k] = text;
+                for (const QString& line : text.split('\n'))
+                    if (line.startsWith("Octets in: ") && line.endsWith("/s"))
+                        rates[k].push_back(line);
+            }
+            return rates[0].size() >= 2 && rates[1].size() >= 2;
+        },
+        in(30000));
+    ASSERT_TRUE(read) << last[0].toStdString() << " | " << last[1].toStdString();
+    for (const auto& cell : rates)
+        for (const QString& r : cell) {
+            // 1,000,000 a second: a counter cut at the wrap, or another interface, shows
+            // otherwise.
+            QString unit = r.section(' ', -1);
+            double rate = r.section(' ', -2, -2).toDouble() * (unit == "M/s"   ? 1e6
+                                                               : unit == "k/s" ? 1e3
+                                                                               : 1);
+            EXPECT_GT(rate, 500000) << r.toStdString();
+            EXPECT_LT(rate, 1500000) << r.toStdString();
+        }
 }
 
 }  // namespace

@@ -146,6 +146,25 @@ TEST_F(VeltrxTopology, ARepresentativeWhoseTableHoldsNoRowEndsWith217) {
     expectNothingLeft();
 }
 
+// A representative that answers its sysObjectID (given the device's 5 s), but its table
+// only after the 3 s that the table is given, ends with 220 and no map, in about the time
+// that a silent one takes.
+TEST_F(VeltrxTopology, ARepresentativeWhoseTableTimesOutEndsWith220AndNoMap) {
+    ASSERT_TRUE(serve(model::chainNetwork(3)));
+    ASSERT_FALSE(IniFile::update(homeFile("VELTRX.INI"),
+                                 [](IniFile& ini) { ini.set("Devices", "Timeout", "5"); }));
+    EXPECT_EQ(lab_->command("fault 127.1.0.1 delay 3500"), "ok");
+    auto begin = currentClock().nowMs();
+    auto r = topology("127.1.0.1");
+    EXPECT_LT(currentClock().nowMs() - begin, 10'000u);  // a silent one takes 5 to 8 s
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "veltrx topology: no map of 127.1.0.1: Some NMM in the Flatnet do not respond "
+              "(220)\n");
+    expectNothingLeft();
+}
+
 TEST_F(VeltrxTopology, ASilentModuleInAChainIsNamedAndTheMapIsIncomplete) {
     ASSERT_TRUE(serve(model::chainNetwork(5)));
     EXPECT_EQ(lab_->command("fault 127.1.0.3 drop"), "ok");

@@ -215,10 +215,10 @@ std::string bridgeJson(const FNBridge& b) {
     return out + "]}";
 }
 
-void printJson(const Options& o, const Result& r) {
+std::string jsonOf(const std::string& representative, const Result& r) {
     const auto& fn = *r.fn;
     std::string out =
-        "{\"representative\":" + jsonText(o.addressText) + strprintf(",\"status\":%d", r.status);
+        "{\"representative\":" + jsonText(representative) + strprintf(",\"status\":%d", r.status);
     if (r.status != 0) out += ",\"statusText\":" + jsonText(errorText(r.status));
     out += strprintf(",\"modules\":%u,\"unanswered\":[", fn.nmmCount);
     for (std::size_t i = 0; i < fn.unanswered.size(); ++i)
@@ -260,14 +260,20 @@ void printJson(const Options& o, const Result& r) {
             }
         out += "]}";
     }
+    bool first = fn.segments.empty();
     for (const auto& [name, reach] : cloudsOf(fn)) {
-        out += (fn.segments.empty() ? "" : ",") + std::string("{\"name\":") + jsonText(name) +
+        out += (first ? "" : ",") + std::string("{\"name\":") + jsonText(name) +
                ",\"cloud\":true,\"modules\":[],\"tree\":[],\"bridges\":[";
         for (std::size_t k = 0; k < reach.size(); ++k)
             out += (k ? "," : "") + jsonText(reach[k] == "(no bridge found)" ? "" : reach[k]);
         out += "]}";
+        first = false;
     }
-    std::printf("%s]}\n", out.c_str());
+    return out + "]}";
+}
+
+void printJson(const Options& o, const Result& r) {
+    std::printf("%s\n", jsonOf(o.addressText, r).c_str());
 }
 
 std::optional<Result> readReply(HGLOBAL list, std::string& why) {
@@ -344,6 +350,15 @@ void catchStopSignals() {
 }
 
 }  // namespace
+
+std::string topologyJson(const std::string& representative, int status, const topo::FNMap& fn,
+                         const std::vector<std::vector<topo::stSEGMAPENTRY>>& segments) {
+    Result r;
+    r.status = status;
+    r.fn = fn;
+    r.segments = segments;
+    return jsonOf(representative, r);
+}
 
 int runTopologyCommand(const std::vector<std::string>& args) {
     Options o;
