@@ -213,10 +213,10 @@ bool TopologyHandler::bGetAllNMMTable(Handler& th) {
         // The representative answered its sysObjectID, but its table has not come (or came
         // unusable) while another try could still start: it ends as its table's failure.
         if (fn.pollingActive && repTriesAreOver(fn)) {
-            error = fn.repTableError ? int(fn.repTableError) : int(TOPO_ERR_NMM_NO_RESPONSE);
+            c_.error = fn.repTableError ? int(fn.repTableError) : int(TOPO_ERR_NMM_NO_RESPONSE);
             trace().at(1, strprintf("No NMM table from Rep NMM %s, giving up (%d)\r\n",
-                                    formatAddress(th.representative).c_str(), error));
-            resetNMMPollCounters(th);
+                                    formatAddress(th.representative).c_str(), c_.error));
+            vResetNMMPollCounters(th);
             return false;
         }
         if (fn.retries == 0 && fn.repTableFailures == 0) fn.repAskedAtMs = currentClock().nowMs();

@@ -230,7 +230,11 @@ TEST_F(ZedaWindowTest, ACollectionFromSnmpdLivesThroughTheWindow) {
     std::getline(lines, line);
     EXPECT_EQ(line, "Time\tIn Octets\tIn Octets/s\tOut Octets\tOut Octets/s\tNote\r");
     int exported = 0;
+    // The machine's own counter is 32 bits wide and may wrap while the test runs: then each
+    // reading lies above the first or below the last, and the readings rise but once drop.
+    const bool wrapped = after < before;
     std::uint64_t last = 0;
+    int drops = 0;
     while (std::getline(lines, line)) {
         std::stringstream cells(line);
         std::string time, in;
@@ -238,12 +242,18 @@ TEST_F(ZedaWindowTest, ACollectionFromSnmpdLivesThroughTheWindow) {
         std::getline(cells, in, '\t');
         if (in.empty()) continue;  // a poll without an answer
         std::uint64_t v = std::stoull(in);
-        EXPECT_GE(v, before) << "the agent's counter as snmpget read it before";
-        EXPECT_LE(v, after) << "and after";
-        EXPECT_GE(v, last);
+        if (wrapped) {
+            EXPECT_TRUE(v >= before || v <= after)
+                << v << " lies between the readings " << after << " and " << before;
+        } else {
+            EXPECT_GE(v, before) << "the agent's counter as snmpget read it before";
+            EXPECT_LE(v, after) << "and after";
+        }
+        if (v < last) ++drops;
         last = v;
         ++exported;
     }
+    EXPECT_LE(drops, wrapped ? 1 : 0) << "the exported readings go back";
     EXPECT_GE(exported, 4);
 
     answers_ = {IDYES};
