@@ -20,6 +20,7 @@
 #include "platform/ui/grid_view.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
+#include "tests/support/mouse.h"
 #include "tests/support/offscreen_app.h"
 
 namespace veltrx::kestova {
@@ -118,8 +119,9 @@ TEST_F(KestovaWndTest, TwoHubsEachApplyReachesItsOwn) {
     EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{0});
     auto* view = first.findChild<ui::GridView*>("grid");
     ASSERT_TRUE(view);
+    first.show();
     for (int row : {4, 1, 1}) {
-        emit view->clicked(view->model()->index(row, 0));
+        testing::clickCell(view, row, 1);
         EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{row}) << row;
         EXPECT_EQ(first.walk().selectedRow(), row + 1);
     }

@@ -42,6 +42,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
+#include "tests/support/mouse.h"
 #include "tests/support/snmp_peers.h"
 #include "tests/support/xvfb_fixture.h"
 
@@ -106,14 +107,7 @@ class ZedaWindowTest : public ::testing::Test {
     }
     // Clicks a cell of the grid as the mouse would.
     void click(int row, int column = kDescriptionColumn) {
-        ui::GridView* v = frame_->view();
-        QPoint at = v->visualRect(v->model()->index(row, column)).center();
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(t, at, v->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-            QApplication::sendEvent(v->viewport(), &e);
-        }
+        testing::clickCell(frame_->view(), row, column);
     }
     QString cell(int row, int column) {
         return frame_->list().rows() > row ? gridText(row, column) : "";
@@ -377,14 +371,6 @@ TEST_F(ZedaWindowTest, AQuestionsHelpOpensItsTopicWhileTheBoxWaits) {
 TEST_F(ZedaWindowTest, ContextHelpReachesDisabledCommands) {
     CMainFrame& f = open();
     ASSERT_FALSE(f.action(kDeleteAll)->isEnabled()) << "no reports";
-    auto clickAt = [](QWidget* w, QPoint at) {
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(t, at, w->mapToGlobal(at), Qt::LeftButton,
-                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-            QApplication::sendEvent(w, &e);
-        }
-    };
     auto shownPages = [&] {
         QStringList titles;
         for (auto* topics : f.findChildren<QListWidget*>("helpTopics"))
@@ -395,7 +381,7 @@ TEST_F(ZedaWindowTest, ContextHelpReachesDisabledCommands) {
     ASSERT_TRUE(toolbar);
     f.run(kContextHelp);
     QWidget* button = toolbar->widgetForAction(f.action(kDeleteAll));
-    clickAt(button, button->rect().center());
+    testing::clickAt(button, button->rect().center());
     EXPECT_EQ(shownPages(), QStringList{"Delete All"}) << "from the toolbar";
 
     f.run(kContextHelp);
@@ -405,7 +391,7 @@ TEST_F(ZedaWindowTest, ContextHelpReachesDisabledCommands) {
     ASSERT_TRUE(edit);
     edit->popup(f.mapToGlobal(QPoint(20, 20)));
     ASSERT_TRUE(waitUntil([&] { return edit->isVisible(); }, in(kWaitMs), kPollMs));
-    clickAt(edit, edit->actionGeometry(f.action(kDeleteAll)).center());
+    testing::clickAt(edit, edit->actionGeometry(f.action(kDeleteAll)).center());
     EXPECT_EQ(shownPages(), (QStringList{"Delete All", "Delete All"})) << "from the menu";
     EXPECT_FALSE(edit->isVisible());
     EXPECT_EQ(rows(), 0);
@@ -599,16 +585,8 @@ TEST_F(ZedaLabTest, TheRowThatLooksSelectedIsTheSelection) {
     }
     // A click on a row's number selects the row, a second one clears it.
     auto clickNumber = [&](int row) {
-        QHeaderView* numbers = v->verticalHeader();
-        QPoint at(numbers->width() / 2,
-                  numbers->sectionViewportPosition(row) + numbers->sectionSize(row) / 2);
-        ASSERT_EQ(numbers->logicalIndexAt(at), row) << numbers->width() << " " << at.y();
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(t, at, numbers->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-            QApplication::sendEvent(numbers->viewport(), &e);
-        }
+        ASSERT_EQ(v->verticalHeader()->logicalIndexAt(testing::rowNumberCentre(v, row)), row);
+        testing::clickRowNumber(v, row);
     };
     clickNumber(1);
     EXPECT_TRUE(looksSelected(1));
