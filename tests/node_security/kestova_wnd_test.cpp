@@ -125,6 +125,16 @@ TEST_F(KestovaWndTest, TwoHubsEachApplyReachesItsOwn) {
         EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{row}) << row;
         EXPECT_EQ(first.walk().selectedRow(), row + 1);
     }
+    // The row numbers show, and a click on one selects its row; a double click on one
+    // also fits the columns to their texts again.
+    ASSERT_TRUE(view->verticalHeader()->isVisible());
+    testing::clickRowNumber(view, 6);
+    EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{6});
+    int fitted = view->columnWidth(0);
+    view->setColumnWidth(0, fitted / 3);
+    testing::doubleClickRowNumber(view, 2);
+    EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{2});
+    EXPECT_EQ(view->columnWidth(0), fitted);
 
     // Disable sends the one object; Enable sends both.
     first.mode().OnNodeSecurityChange(kDisable);
