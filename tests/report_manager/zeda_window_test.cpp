@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -559,30 +560,59 @@ double contrast(QColor a, QColor b) {
     return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
-// Only the selected row looks chosen, whether picked on its cells or on its number, and
-// the commands that need a selection follow it; the selected row reads well.
+// Only the selected row looks chosen, whether picked on its cells, on its number or by the
+// arrow keys, and the commands that need a selection follow it; the selected row reads well.
 TEST_F(ZedaLabTest, TheRowThatLooksSelectedIsTheSelection) {
     submit("alpha", 1);
     submit("bravo", 2);
     CMainFrame& f = open();
     ASSERT_EQ(rows(), 2);
     ui::GridView* v = f.view();
+    const QColor selectedColour = QColor(0x70, 0x70, 0x70);
+    // What the screen shows: the colour of a row's status cell, right of its text (the
+    // cell that has the focus is tinted, and the keys leave it in the first columns).
     auto looksSelected = [&](int row) {
-        return v->model()
-                   ->index(row, kDescriptionColumn)
-                   .data(Qt::BackgroundRole)
-                   .value<QColor>() != QColor(0xC0, 0xC0, 0xC0);
+        QRect cell = v->visualRect(v->model()->index(row, kStatusColumn));
+        QImage shown = v->viewport()->grab().toImage();
+        return QColor(shown.pixel(cell.right() - 4, cell.center().y())) == selectedColour;
     };
+    // The view's own mark, the current cell, lies in the selected row or nowhere.
+    auto currentIsTheSelection = [&] {
+        QModelIndex current = v->currentIndex();
+        return current.isValid() ? current.row() == f.list().selectedRow()
+                                 : f.list().selectedRow() < 0;
+    };
+    auto press = [&](Qt::Key key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(v, &down);
+    };
+    ASSERT_TRUE(v->focusPolicy() & Qt::TabFocus) << "the list is reached from the keyboard";
     f.activateWindow();
+    v->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
-    // At start and after Update Status: no row looks chosen, none is, and the view marks no
-    // current cell of its own.
+    // At start and after Update Status, with the focus in the list: no row looks chosen,
+    // none is, and the view has no current cell.
     for (bool update : {false, true}) {
         if (update) f.run(kUpdateStatus);
+        QApplication::processEvents();
         EXPECT_FALSE(looksSelected(0) || looksSelected(1)) << update;
-        EXPECT_FALSE(v->hasFocus() && v->currentIndex().isValid()) << update;
+        EXPECT_FALSE(v->currentIndex().isValid()) << update;
         EXPECT_FALSE(f.action(kDisplayReport)->isEnabled()) << update;
     }
+    // The arrow keys move the selection, and the current cell with it.
+    press(Qt::Key_Down);
+    EXPECT_TRUE(looksSelected(0));
+    EXPECT_TRUE(currentIsTheSelection());
+    EXPECT_TRUE(f.action(kDisplayReport)->isEnabled());
+    press(Qt::Key_Down);
+    EXPECT_TRUE(looksSelected(1));
+    EXPECT_FALSE(looksSelected(0));
+    EXPECT_TRUE(currentIsTheSelection());
+    press(Qt::Key_Right);
+    EXPECT_TRUE(looksSelected(1)) << "a move along the row keeps it";
+    click(1);
+    EXPECT_FALSE(looksSelected(1)) << "a second click clears the selection";
+    EXPECT_TRUE(currentIsTheSelection());
     // A click on a row's number selects the row, a second one clears it.
     auto clickNumber = [&](int row) {
         ASSERT_EQ(v->verticalHeader()->logicalIndexAt(testing::rowNumberCentre(v, row)), row);
@@ -591,6 +621,7 @@ TEST_F(ZedaLabTest, TheRowThatLooksSelectedIsTheSelection) {
     clickNumber(1);
     EXPECT_TRUE(looksSelected(1));
     EXPECT_FALSE(looksSelected(0));
+    EXPECT_TRUE(currentIsTheSelection());
     EXPECT_TRUE(f.action(kDisplayReport)->isEnabled());
     EXPECT_TRUE(f.action(kStopCollection)->isEnabled());
     QModelIndex selected = v->model()->index(1, kDescriptionColumn);
@@ -600,9 +631,11 @@ TEST_F(ZedaLabTest, TheRowThatLooksSelectedIsTheSelection) {
     EXPECT_TRUE(selected.data(Qt::FontRole).value<QFont>().bold());
     clickNumber(1);
     EXPECT_FALSE(looksSelected(1));
+    EXPECT_TRUE(currentIsTheSelection());
     EXPECT_FALSE(f.action(kDisplayReport)->isEnabled());
     click(0);
     EXPECT_TRUE(looksSelected(0));
+    EXPECT_TRUE(currentIsTheSelection());
 }
 
 TEST_F(ZedaLabTest, StartAndEndSortByTimeNotByTheirText) {
