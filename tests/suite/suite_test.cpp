@@ -169,10 +169,15 @@ struct Program {
     fs::path log;
 };
 
-bool ownsWindow(pid_t pid, std::string_view className) {
+// pid's window of that class (with that title when given); kNoWindow when none.
+HWND windowOf(pid_t pid, std::string_view className, std::string_view title = {}) {
     for (HWND h : FindWindows(className))
-        if (GetWindowProcess(h) == pid) return true;
-    return false;
+        if (GetWindowProcess(h) == pid && (title.empty() || GetWindowText(h) == title)) return h;
+    return kNoWindow;
+}
+
+bool ownsWindow(pid_t pid, std::string_view className) {
+    return windowOf(pid, className) != kNoWindow;
 }
 
 // The processes of the build's programs that run with this home: pid and command line.
@@ -204,10 +209,8 @@ std::map<pid_t, std::string> suiteProcesses(const fs::path& home) {
 
 // The title of pid's window of that class (with that title when given); empty when none.
 std::string titleOf(pid_t pid, std::string_view className, std::string_view title = {}) {
-    for (HWND h : FindWindows(className))
-        if (GetWindowProcess(h) == pid && (title.empty() || GetWindowText(h) == title))
-            return GetWindowText(h);
-    return {};
+    HWND h = windowOf(pid, className, title);
+    return h == kNoWindow ? std::string() : GetWindowText(h);
 }
 
 bool zombie(pid_t pid) {
@@ -403,12 +406,8 @@ TEST_F(SuiteTest, AllProgramsRunInOneHomeAndTheShutdownEndsThemLeavingNothingBeh
         },
         in(kWaitMs), kPollMs))
         << outputs();
-    HWND trapClient = kNoWindow;
-    for (HWND h : FindWindows(traps::kClientClass))
-        if (GetWindowProcess(h) == bellomar.pid) trapClient = h;
-    HWND alarmWindow = kNoWindow;
-    for (HWND h : FindWindows(alarms::kUnfilteredClass))
-        if (GetWindowProcess(h) == bellomar.pid) alarmWindow = h;
+    HWND trapClient = windowOf(bellomar.pid, traps::kClientClass);
+    HWND alarmWindow = windowOf(bellomar.pid, alarms::kUnfilteredClass);
     ASSERT_TRUE(PostMessage(trapClient, RegisterWindowMessage(traps::kNewTrapsMessage), 0, 0));
     ASSERT_TRUE(PostMessage(alarmWindow, WM_COMMAND, alarms::kSelectAll, 0));
     ASSERT_TRUE(PostMessage(alarmWindow, WM_COMMAND, alarms::kRunTandrevo, 0));
@@ -566,11 +565,7 @@ TEST_F(SuiteTest, EveryWindowAndPopupOpensInsideTheScreen) {
     // An alarm manager for one device shows its frame.
     Program& deviceAlarms = start("bellomar", {"-n127.0.30.2"});
     Program& display = start("reports", {"-D" + std::to_string(reportId)});
-    auto frameOf = [](const Program& p, std::string_view className) {
-        for (HWND h : FindWindows(className))
-            if (GetWindowProcess(h) == p.pid) return h;
-        return kNoWindow;
-    };
+
     const std::pair<Program*, const char*> frames[] = {{&bellomar, alarms::kUnfilteredClass},
                                                        {&zeda, "CorvaneZedaMain"},
                                                        {&mirvel, "MvMainFrame"},
@@ -601,7 +596,7 @@ TEST_F(SuiteTest, EveryWindowAndPopupOpensInsideTheScreen) {
     for (const auto& [program, ids] : commands) {
         HWND frame = kNoWindow;
         for (const auto& [p, className] : frames)
-            if (p == program) frame = frameOf(*p, className);
+            if (p == program) frame = windowOf(p->pid, className);
         for (int id : ids) ASSERT_TRUE(PostMessage(frame, WM_COMMAND, id, 0)) << program->name;
     }
     // How many windows each program then shows: its frame and each pop-up.
