@@ -97,7 +97,10 @@ CTblDlg::CTblDlg(CAgentSrv& agent, HGLOBAL desc)
     grid_.setGridColor(kNavy);
     view_->setStyleSheet("QTableView { background: white; gridline-color: #000080; }");
     view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    // The grid shows one selected row: the one double-clicked on its number, or clicked.
+    // The grid numbers its rows. It shows one selected row: the one clicked, on its cells
+    // or its number; a double click on the number also fits the columns to their texts.
+    view_->verticalHeader()->show();
+    view_->verticalHeader()->setHighlightSections(false);
     view_->setClickToggles(false);
     connect(view_->verticalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int row) {
         view_->setUpdatesEnabled(false);

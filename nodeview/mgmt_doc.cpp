@@ -211,9 +211,12 @@ void CMvMgmtDoc::startStatistics() {
     c.rmonSequence = [](const NETADDRESS& a) {
         return static_cast<int>(rmonIni().getInt("HostControl", formatAddress(a) + ".Index", 1));
     };
-    if (iStartStatistics(c, *table_) != 0 && ini.getInt(kDefaults, "Fml and Poll", 1) == 1) {
+    if (iStartStatistics(c, *table_) == 0) return;
+    if (ini.getInt(kDefaults, "Fml and Poll", 1) == 1) {
         PASKOVENSETTIMER(host_.frameWindow(), kStatisticsTimer, kStatisticsMs);
         statisticsTimer_ = true;
+    } else {
+        table_->statisticsToStart = false;  // what has not started by now never will
     }
 }
 
@@ -310,8 +313,11 @@ bool CMvMgmtDoc::bInstallNodeTable(HGLOBAL reply, bool cached) {
     for (int pane : {kPaneLastValidate, kPaneNmms, kPaneActive, kPaneNodes})
         host_.refreshPane(pane);
     hostControl(true);
-    // A cached answer starts no statistics: the fresh one that is still polled for does.
-    if (!cached && !statisticsTimer_ && ini.getInt(kDefaults, "Fml and Poll", 1) == 1) {
+    // With statistics off no collection starts, and the nodes show their states. A cached
+    // answer starts no statistics: the fresh one that is still polled for does.
+    bool statistics = ini.getInt(kDefaults, "Fml and Poll", 1) == 1;
+    if (!statistics && !statisticsTimer_) table_->statisticsToStart = false;
+    if (!cached && !statisticsTimer_ && statistics) {
         PASKOVENSETTIMER(host_.frameWindow(), kStatisticsTimer, kStatisticsMs);
         statisticsTimer_ = true;
         if (resetTime_ == 0) {

@@ -448,7 +448,7 @@ int CMvNodeTable::iGetColorState(int i) const {
 bool CMvNodeTable::bNotYetRead(int i) const {
     const stNODE_RECORD* r = peek(i);
     if (!r || r->topo.activity == nodes::kInactive || r->stat.color.state != kNoData) return false;
-    return r->stat.color.collectionId != -1 || !statisticsStarted;
+    return r->stat.color.collectionId != -1 || (!statisticsStarted && statisticsToStart);
 }
 
 void CMvNodeTable::vLinkNodesToHubs() {

@@ -127,6 +127,7 @@ class CMvNodeTable {
     int startCursor = -1;
     int nextCursor = 0;
     bool statisticsStarted = false;  // every collection of the table has been started
+    bool statisticsToStart = true;   // collections not yet started will still be
     int activeCount = 0;
     int nmmCount = 0;
     std::int16_t rmonSequence = 0;

@@ -48,28 +48,50 @@ constexpr int kCellPadding = 8;
 constexpr int kDescriptionMinWidth = 180;
 const QColor kGridBackground(0xC0, 0xC0, 0xC0);
 
+// The report list's grid. The arrow keys move the selection, and taking the focus picks
+// no row of its own: the current cell is always in the selected row, or there is none.
+class ReportGrid : public ui::GridView {
+  public:
+    using ui::GridView::GridView;
+    std::function<void(int row)> onKeyedRow;
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override {
+        bool had = currentIndex().isValid();
+        ui::GridView::focusInEvent(event);
+        if (!had) selectionModel()->clearCurrentIndex();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        QModelIndex before = currentIndex();
+        ui::GridView::keyPressEvent(event);
+        QModelIndex after = currentIndex();
+        if (after.isValid() && after != before && onKeyedRow) onKeyedRow(after.row());
+    }
+};
+
 }  // namespace
 
 CMainFrame::CMainFrame() : ui::MessageFrame(kFrameClass, kTitle), list_(grid_) {
     setObjectName("reportManager");
-    view_ = new ui::GridView(&grid_, this);
+    auto* grid = new ReportGrid(&grid_, this);
+    view_ = grid;
     view_->setClickToggles(false);
     view_->verticalHeader()->show();
     view_->setSelectionMode(QAbstractItemView::NoSelection);
-    // The selected row is the only row that looks chosen: the view takes no focus, so that
-    // it marks no current cell of its own, and the row numbers light up for no row.
-    view_->setFocusPolicy(Qt::NoFocus);
+    // The selected row is the only row that looks chosen: the view's current cell follows
+    // the selection (showCurrent), and the row numbers light up for no row.
     view_->verticalHeader()->setHighlightSections(false);
+    grid->onKeyedRow = [this](int row) {
+        if (row != list_.selectedRow()) list_.OnGridClick(row);
+        updateCommands();
+    };
     QFont header = view_->horizontalHeader()->font();
     header.setPointSize(kHeaderPoints);
     view_->horizontalHeader()->setFont(header);
     setCentralWidget(view_);
 
     list_.onStatus = [this](int pane, const QString& text) { setPane(pane, text); };
-    list_.onCurrentRow = [this](int row) {
-        if (row >= 0 && row < grid_.rows())
-            view_->setCurrentIndex(grid_.index(row, kDescriptionColumn));
-    };
+    list_.onCurrentRow = [this](int) { showCurrent(); };
     ReportCommands::Hooks hooks;
     hooks.serviceRequest = [](collections::stCOLLECT_PARAMS* p, int mode, int first) {
         return iServiceRequest(p, mode, first);
@@ -283,8 +305,19 @@ void CMainFrame::setPane(int pane, const QString& text) {
 }
 
 void CMainFrame::updateCommands() {
+    showCurrent();
     bool waiting = collections::Service::callInProgress();
     for (auto& [id, a] : actions_) a->setEnabled(!waiting && list_.isEnabled(id));
+}
+
+void CMainFrame::showCurrent() {
+    int row = list_.selectedRow();
+    QItemSelectionModel* cursor = view_->selectionModel();
+    if (row < 0 || row >= grid_.rows())
+        cursor->clearCurrentIndex();
+    else if (view_->currentIndex().row() != row)
+        cursor->setCurrentIndex(grid_.index(row, kDescriptionColumn),
+                                QItemSelectionModel::NoUpdate);
 }
 
 bool CMainFrame::busy() const {

@@ -58,6 +58,7 @@ class CMainFrame : public ui::MessageFrame {
     void buildToolbar();
     void layOutColumns();
     void updateCommands();
+    void showCurrent();  // the view's current cell into the selected row, or none
     void showHelp(int context, unsigned command);
     // The command of a mouse event on the toolbar or a menu, -1 for none.
     int commandAtClick(QObject* watched, QEvent* event) const;

@@ -20,6 +20,7 @@
 #include "platform/ui/grid_view.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
+#include "tests/support/mouse.h"
 #include "tests/support/offscreen_app.h"
 
 namespace veltrx::kestova {
@@ -118,11 +119,22 @@ TEST_F(KestovaWndTest, TwoHubsEachApplyReachesItsOwn) {
     EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{0});
     auto* view = first.findChild<ui::GridView*>("grid");
     ASSERT_TRUE(view);
+    first.show();
     for (int row : {4, 1, 1}) {
-        emit view->clicked(view->model()->index(row, 0));
+        testing::clickCell(view, row, 1);
         EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{row}) << row;
         EXPECT_EQ(first.walk().selectedRow(), row + 1);
     }
+    // The row numbers show, and a click on one selects its row; a double click on one
+    // also fits the columns to their texts again.
+    ASSERT_TRUE(view->verticalHeader()->isVisible());
+    testing::clickRowNumber(view, 6);
+    EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{6});
+    int fitted = view->columnWidth(0);
+    view->setColumnWidth(0, fitted / 3);
+    testing::doubleClickRowNumber(view, 2);
+    EXPECT_EQ(first.grid().selectedRows(), std::vector<int>{2});
+    EXPECT_EQ(view->columnWidth(0), fitted);
 
     // Disable sends the one object; Enable sends both.
     first.mode().OnNodeSecurityChange(kDisable);

@@ -330,6 +330,24 @@ TEST_F(NodeWindow, ThePanelForgetsAnEmptyTargetAndScrollsByCellsAndTheStatisticI
     bar->setSliderDown(false);
 }
 
+// With statistics switched off, no collection will start: an active node shows its
+// state, not "not yet read", before and after the node lists are validated again.
+TEST_F(NodeWindow, WithoutStatisticsAnActiveNodeShowsItsState) {
+    IniFile::update(homeFile("MIRVEL.INI"),
+                    [&](IniFile& ini) { ini.set("Defaults", "Fml and Poll", "0"); });
+    BoxRecorder boxes;  // the request to a silent address fails; the table stays
+    ASSERT_TRUE(frame_->openDocument("-n127.0.61.9 -t1"));
+    nodes::Topology lan;
+    lan.nodes = {hub(1, "hub"), station(0, 1, 1, 1)};
+    for (int install = 0; install < 2; ++install) {
+        ASSERT_TRUE(frame_->document()->bInstallNodeTable(nodes::hBuildTopoReply(lan, 0)));
+        ASSERT_EQ(table()->count(), 2);
+        EXPECT_FALSE(frame_->document()->statisticsPending());
+        EXPECT_FALSE(table()->bNotYetRead(1)) << install;
+        EXPECT_EQ(table()->iGetColorState(1), 5) << install;
+    }
+}
+
 TEST_F(NodeWindow, TheLastOfThreeThousandFortyRowsCanBeReachedAndClicked) {
     constexpr int kNodes = 3040;
     IniFile::update(homeFile("MIRVEL.INI"),

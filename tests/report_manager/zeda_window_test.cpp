@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
+#include "tests/support/mouse.h"
 #include "tests/support/snmp_peers.h"
 #include "tests/support/xvfb_fixture.h"
 
@@ -106,14 +108,7 @@ class ZedaWindowTest : public ::testing::Test {
     }
     // Clicks a cell of the grid as the mouse would.
     void click(int row, int column = kDescriptionColumn) {
-        ui::GridView* v = frame_->view();
-        QPoint at = v->visualRect(v->model()->index(row, column)).center();
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(t, at, v->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-            QApplication::sendEvent(v->viewport(), &e);
-        }
+        testing::clickCell(frame_->view(), row, column);
     }
     QString cell(int row, int column) {
         return frame_->list().rows() > row ? gridText(row, column) : "";
@@ -387,14 +382,6 @@ TEST_F(ZedaWindowTest, AQuestionsHelpOpensItsTopicWhileTheBoxWaits) {
 TEST_F(ZedaWindowTest, ContextHelpReachesDisabledCommands) {
     CMainFrame& f = open();
     ASSERT_FALSE(f.action(kDeleteAll)->isEnabled()) << "no reports";
-    auto clickAt = [](QWidget* w, QPoint at) {
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(t, at, w->mapToGlobal(at), Qt::LeftButton,
-                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-            QApplication::sendEvent(w, &e);
-        }
-    };
     auto shownPages = [&] {
         QStringList titles;
         for (auto* topics : f.findChildren<QListWidget*>("helpTopics"))
@@ -405,7 +392,7 @@ TEST_F(ZedaWindowTest, ContextHelpReachesDisabledCommands) {
     ASSERT_TRUE(toolbar);
     f.run(kContextHelp);
     QWidget* button = toolbar->widgetForAction(f.action(kDeleteAll));
-    clickAt(button, button->rect().center());
+    testing::clickAt(button, button->rect().center());
     EXPECT_EQ(shownPages(), QStringList{"Delete All"}) << "from the toolbar";
 
     f.run(kContextHelp);
@@ -415,7 +402,7 @@ TEST_F(ZedaWindowTest, ContextHelpReachesDisabledCommands) {
     ASSERT_TRUE(edit);
     edit->popup(f.mapToGlobal(QPoint(20, 20)));
     ASSERT_TRUE(waitUntil([&] { return edit->isVisible(); }, in(kWaitMs), kPollMs));
-    clickAt(edit, edit->actionGeometry(f.action(kDeleteAll)).center());
+    testing::clickAt(edit, edit->actionGeometry(f.action(kDeleteAll)).center());
     EXPECT_EQ(shownPages(), (QStringList{"Delete All", "Delete All"})) << "from the menu";
     EXPECT_FALSE(edit->isVisible());
     EXPECT_EQ(rows(), 0);
@@ -583,46 +570,68 @@ double contrast(QColor a, QColor b) {
     return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
-// Only the selected row looks chosen, whether picked on its cells or on its number, and
-// the commands that need a selection follow it; the selected row reads well.
+// Only the selected row looks chosen, whether picked on its cells, on its number or by the
+// arrow keys, and the commands that need a selection follow it; the selected row reads well.
 TEST_F(ZedaLabTest, TheRowThatLooksSelectedIsTheSelection) {
     submit("alpha", 1);
     submit("bravo", 2);
     CMainFrame& f = open();
     ASSERT_EQ(rows(), 2);
     ui::GridView* v = f.view();
+    const QColor selectedColour = QColor(0x70, 0x70, 0x70);
+    // What the screen shows: the colour of a row's status cell, right of its text (the
+    // cell that has the focus is tinted, and the keys leave it in the first columns).
     auto looksSelected = [&](int row) {
-        return v->model()
-                   ->index(row, kDescriptionColumn)
-                   .data(Qt::BackgroundRole)
-                   .value<QColor>() != QColor(0xC0, 0xC0, 0xC0);
+        QRect cell = v->visualRect(v->model()->index(row, kStatusColumn));
+        QImage shown = v->viewport()->grab().toImage();
+        return QColor(shown.pixel(cell.right() - 4, cell.center().y())) == selectedColour;
     };
+    // The view's own mark, the current cell, lies in the selected row or nowhere.
+    auto currentIsTheSelection = [&] {
+        QModelIndex current = v->currentIndex();
+        return current.isValid() ? current.row() == f.list().selectedRow()
+                                 : f.list().selectedRow() < 0;
+    };
+    auto press = [&](Qt::Key key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(v, &down);
+    };
+    ASSERT_TRUE(v->focusPolicy() & Qt::TabFocus) << "the list is reached from the keyboard";
     f.activateWindow();
+    v->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
-    // At start and after Update Status: no row looks chosen, none is, and the view marks no
-    // current cell of its own.
+    // At start and after Update Status, with the focus in the list: no row looks chosen,
+    // none is, and the view has no current cell.
     for (bool update : {false, true}) {
         if (update) f.run(kUpdateStatus);
+        QApplication::processEvents();
         EXPECT_FALSE(looksSelected(0) || looksSelected(1)) << update;
-        EXPECT_FALSE(v->hasFocus() && v->currentIndex().isValid()) << update;
+        EXPECT_FALSE(v->currentIndex().isValid()) << update;
         EXPECT_FALSE(f.action(kDisplayReport)->isEnabled()) << update;
     }
+    // The arrow keys move the selection, and the current cell with it.
+    press(Qt::Key_Down);
+    EXPECT_TRUE(looksSelected(0));
+    EXPECT_TRUE(currentIsTheSelection());
+    EXPECT_TRUE(f.action(kDisplayReport)->isEnabled());
+    press(Qt::Key_Down);
+    EXPECT_TRUE(looksSelected(1));
+    EXPECT_FALSE(looksSelected(0));
+    EXPECT_TRUE(currentIsTheSelection());
+    press(Qt::Key_Right);
+    EXPECT_TRUE(looksSelected(1)) << "a move along the row keeps it";
+    click(1);
+    EXPECT_FALSE(looksSelected(1)) << "a second click clears the selection";
+    EXPECT_TRUE(currentIsTheSelection());
     // A click on a row's number selects the row, a second one clears it.
     auto clickNumber = [&](int row) {
-        QHeaderView* numbers = v->verticalHeader();
-        QPoint at(numbers->width() / 2,
-                  numbers->sectionViewportPosition(row) + numbers->sectionSize(row) / 2);
-        ASSERT_EQ(numbers->logicalIndexAt(at), row) << numbers->width() << " " << at.y();
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(t, at, numbers->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-            QApplication::sendEvent(numbers->viewport(), &e);
-        }
+        ASSERT_EQ(v->verticalHeader()->logicalIndexAt(testing::rowNumberCentre(v, row)), row);
+        testing::clickRowNumber(v, row);
     };
     clickNumber(1);
     EXPECT_TRUE(looksSelected(1));
     EXPECT_FALSE(looksSelected(0));
+    EXPECT_TRUE(currentIsTheSelection());
     EXPECT_TRUE(f.action(kDisplayReport)->isEnabled());
     EXPECT_TRUE(f.action(kStopCollection)->isEnabled());
     QModelIndex selected = v->model()->index(1, kDescriptionColumn);
@@ -632,9 +641,11 @@ TEST_F(ZedaLabTest, TheRowThatLooksSelectedIsTheSelection) {
     EXPECT_TRUE(selected.data(Qt::FontRole).value<QFont>().bold());
     clickNumber(1);
     EXPECT_FALSE(looksSelected(1));
+    EXPECT_TRUE(currentIsTheSelection());
     EXPECT_FALSE(f.action(kDisplayReport)->isEnabled());
     click(0);
     EXPECT_TRUE(looksSelected(0));
+    EXPECT_TRUE(currentIsTheSelection());
 }
 
 TEST_F(ZedaLabTest, StartAndEndSortByTimeNotByTheirText) {

@@ -29,6 +29,7 @@
 #include "platform/messaging/loop.h"
 #include "platform/messaging/shared_file.h"
 #include "platform/messaging/windows.h"
+#include "services/collections/report_store.h"
 #include "services/traps/bildorn.h"
 #include "services/traps/receiver_names.h"
 #include "services/traps/trap_store.h"
@@ -168,10 +169,15 @@ struct Program {
     fs::path log;
 };
 
-bool ownsWindow(pid_t pid, std::string_view className) {
+// pid's window of that class (with that title when given); kNoWindow when none.
+HWND windowOf(pid_t pid, std::string_view className, std::string_view title = {}) {
     for (HWND h : FindWindows(className))
-        if (GetWindowProcess(h) == pid) return true;
-    return false;
+        if (GetWindowProcess(h) == pid && (title.empty() || GetWindowText(h) == title)) return h;
+    return kNoWindow;
+}
+
+bool ownsWindow(pid_t pid, std::string_view className) {
+    return windowOf(pid, className) != kNoWindow;
 }
 
 // The processes of the build's programs that run with this home: pid and command line.
@@ -203,10 +209,8 @@ std::map<pid_t, std::string> suiteProcesses(const fs::path& home) {
 
 // The title of pid's window of that class (with that title when given); empty when none.
 std::string titleOf(pid_t pid, std::string_view className, std::string_view title = {}) {
-    for (HWND h : FindWindows(className))
-        if (GetWindowProcess(h) == pid && (title.empty() || GetWindowText(h) == title))
-            return GetWindowText(h);
-    return {};
+    HWND h = windowOf(pid, className, title);
+    return h == kNoWindow ? std::string() : GetWindowText(h);
 }
 
 bool zombie(pid_t pid) {
@@ -402,12 +406,8 @@ TEST_F(SuiteTest, AllProgramsRunInOneHomeAndTheShutdownEndsThemLeavingNothingBeh
         },
         in(kWaitMs), kPollMs))
         << outputs();
-    HWND trapClient = kNoWindow;
-    for (HWND h : FindWindows(traps::kClientClass))
-        if (GetWindowProcess(h) == bellomar.pid) trapClient = h;
-    HWND alarmWindow = kNoWindow;
-    for (HWND h : FindWindows(alarms::kUnfilteredClass))
-        if (GetWindowProcess(h) == bellomar.pid) alarmWindow = h;
+    HWND trapClient = windowOf(bellomar.pid, traps::kClientClass);
+    HWND alarmWindow = windowOf(bellomar.pid, alarms::kUnfilteredClass);
     ASSERT_TRUE(PostMessage(trapClient, RegisterWindowMessage(traps::kNewTrapsMessage), 0, 0));
     ASSERT_TRUE(PostMessage(alarmWindow, WM_COMMAND, alarms::kSelectAll, 0));
     ASSERT_TRUE(PostMessage(alarmWindow, WM_COMMAND, alarms::kRunTandrevo, 0));
@@ -542,14 +542,30 @@ TEST_F(SuiteTest, EveryWindowAndPopupOpensInsideTheScreen) {
     const int screenWidth = fieldAfter(root, "Width:");
     const int screenHeight = fieldAfter(root, "Height:");
     ASSERT_GT(screenWidth, 0);
+    // A stopped report in the list, for the report display.
+    std::uint32_t reportId = 0;
+    {
+        collections::ReportStore store(collections::ReportStore::homeStorePath());
+        collections::Report r;
+        r.description = "edge traffic";
+        r.device = ipAddress(127, 0, 30, 1);
+        r.deviceText = "127.0.30.1";
+        r.ifIndex = 1;
+        r.counters = 1;
+        r.interval = 10;
+        r.start = 1'798'502'400;
+        r.duration = 60;
+        r.ended = r.start + 3600;
+        r.status = collections::kStopped;
+        std::optional<std::uint32_t> id = store.create(r);
+        ASSERT_TRUE(id) << store.error();
+        reportId = *id;
+    }
     auto [bellomar, zeda, mirvel, kestova, dravole, tolv] = startTools();
     // An alarm manager for one device shows its frame.
     Program& deviceAlarms = start("bellomar", {"-n127.0.30.2"});
-    auto frameOf = [](const Program& p, std::string_view className) {
-        for (HWND h : FindWindows(className))
-            if (GetWindowProcess(h) == p.pid) return h;
-        return kNoWindow;
-    };
+    Program& display = start("reports", {"-D" + std::to_string(reportId)});
+
     const std::pair<Program*, const char*> frames[] = {{&bellomar, alarms::kUnfilteredClass},
                                                        {&zeda, "CorvaneZedaMain"},
                                                        {&mirvel, "MvMainFrame"},
@@ -563,6 +579,11 @@ TEST_F(SuiteTest, EveryWindowAndPopupOpensInsideTheScreen) {
                           in(kWaitMs), kPollMs))
         << outputs();
 
+    // The unfiltered alarm manager's frame shows once restored from its icon: a second
+    // start restores the first's window and ends.
+    Program& again = start("bellomar", {});
+    EXPECT_TRUE(waitUntil([&] { return again.ended(); }, in(kWaitMs), kPollMs)) << outputs();
+
     // The pop-ups, each opened by its command; a modal one runs the next command in its own
     // loop, so that they all stand at once. The node view's pop-ups are the segment's.
     const std::pair<Program*, std::vector<int>> commands[] = {
@@ -575,14 +596,13 @@ TEST_F(SuiteTest, EveryWindowAndPopupOpensInsideTheScreen) {
     for (const auto& [program, ids] : commands) {
         HWND frame = kNoWindow;
         for (const auto& [p, className] : frames)
-            if (p == program) frame = frameOf(*p, className);
+            if (p == program) frame = windowOf(p->pid, className);
         for (int id : ids) ASSERT_TRUE(PostMessage(frame, WM_COMMAND, id, 0)) << program->name;
     }
-    // How many windows each program then shows: its frame and each pop-up (the alarm
-    // manager started without a filter keeps its frame minimised).
+    // How many windows each program then shows: its frame and each pop-up.
     const std::pair<Program*, std::size_t> expected[] = {
-        {&mirvel, 9}, {&bellomar, 2}, {&deviceAlarms, 1}, {&zeda, 3},
-        {&tolv, 2},   {&kestova, 1},  {&dravole, 1}};
+        {&mirvel, 9}, {&bellomar, 3}, {&deviceAlarms, 1}, {&zeda, 3},
+        {&tolv, 2},   {&kestova, 1},  {&dravole, 1},      {&display, 1}};
     auto describe = [](const std::vector<ScreenWindow>& ws) {
         std::string out;
         for (const ScreenWindow& w : ws)
@@ -590,12 +610,12 @@ TEST_F(SuiteTest, EveryWindowAndPopupOpensInsideTheScreen) {
                              w.height, w.x, w.y);
         return out;
     };
-    for (const auto& [program, count] : expected) {
+    auto expectInside = [&](Program& program, std::size_t count) {
         std::vector<ScreenWindow> shown;
         // Inside once the window manager has framed and placed them.
         bool inside = waitUntil(
             [&] {
-                shown = visibleWindows(program->pid);
+                shown = visibleWindows(program.pid);
                 if (shown.size() < count) return false;
                 for (const ScreenWindow& w : shown)
                     if (w.x < 0 || w.y < 0 || w.x + w.width > screenWidth ||
@@ -604,10 +624,11 @@ TEST_F(SuiteTest, EveryWindowAndPopupOpensInsideTheScreen) {
                 return true;
             },
             in(kWaitMs), 200);
-        EXPECT_TRUE(inside) << program->name << " on " << screenWidth << "x" << screenHeight << ", "
+        EXPECT_TRUE(inside) << program.name << " on " << screenWidth << "x" << screenHeight << ", "
                             << count << " windows expected:\n"
                             << describe(shown) << outputs();
-    }
+    };
+    for (const auto& [program, count] : expected) expectInside(*program, count);
     if (const char* folder = std::getenv("TRELLANOR_SCREENSHOTS"))
         testing::commandOutput(strprintf("import -window root %s/screen-%dx%d-%s.png", folder,
                                          screenWidth, screenHeight,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QInputDevice>
 
 namespace veltrx::testing {
 
@@ -10,6 +11,10 @@ inline QApplication& offscreenApp() {
     static char name[] = "test";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The list of input devices is made first, so that it outlives the application: a
+    // mouse event sent in a test gives the application a pointing device, which leaves
+    // that list when the application ends at exit.
+    QInputDevice::devices();
     static QApplication a(argc, argv);
     return a;
 }
