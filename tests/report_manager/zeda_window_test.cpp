@@ -106,6 +106,15 @@ class ZedaWindowTest : public ::testing::Test {
         frame_->show();
         return *frame_;
     }
+    // The selected report as Save As writes it to a file of that name in the home, with no
+    // box shown.
+    std::stringstream savedAs(const char* name) {
+        auto path = home_.path() / name;
+        frame_->setSavePathForTests(path.string());
+        frame_->run(kSaveAs);
+        EXPECT_TRUE(shown_.empty()) << shown_.front();
+        return std::stringstream(fileText(path));
+    }
     // Clicks a cell of the grid as the mouse would.
     void click(int row, int column = kDescriptionColumn) {
         testing::clickCell(frame_->view(), row, column);
@@ -216,11 +225,7 @@ TEST_F(ZedaWindowTest, ACollectionFromSnmpdLivesThroughTheWindow) {
         waitUntil([] { return !FindWindows("ReportDisplay").empty(); }, in(kWaitMs), kPollMs))
         << "the report display opened";
 
-    auto path = home_.path() / "loopback.tab";
-    f.setSavePathForTests(path.string());
-    f.run(kSaveAs);
-    EXPECT_TRUE(shown_.empty());
-    std::stringstream lines(fileText(path));
+    std::stringstream lines = savedAs("loopback.tab");
     std::string line;
     std::getline(lines, line);
     EXPECT_EQ(line, "Time\tIn Octets\tIn Octets/s\tOut Octets\tOut Octets/s\tNote\r");
@@ -276,11 +281,7 @@ TEST_F(ZedaWindowTest, ACollectionOnInterface100024ReadsThatInterfaceAcrossAWrap
     ASSERT_TRUE(waitUntil([&] { return samplesOf(id) >= 6; }, in(kWaitMs), kPollMs));
     click(0);
     f.run(kStopCollection);
-    auto path = home_.path() / "uplink.tab";
-    f.setSavePathForTests(path.string());
-    f.run(kSaveAs);
-    EXPECT_TRUE(shown_.empty());
-    std::stringstream lines(fileText(path));
+    std::stringstream lines = savedAs("uplink.tab");
     std::string line;
     std::getline(lines, line);
     int rates = 0;
