@@ -19,6 +19,7 @@
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/clock.h"
 #include "platform/messaging/loop.h"
+#include "tests/support/scratch_folder.h"
 
 extern char** environ;
 
@@ -36,20 +37,11 @@ inline void expectNoTrackedLeaks() {
 // A fresh folder used as VELTRX_HOME while the object lives.
 class TempHome {
   public:
-    TempHome() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "trellanor-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-        ::setenv("VELTRX_HOME", path_.c_str(), 1);
-    }
-    ~TempHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
+    TempHome() { ::setenv("VELTRX_HOME", folder_.path().c_str(), 1); }
+    const std::filesystem::path& path() const { return folder_.path(); }
 
   private:
-    std::filesystem::path path_;
+    ScratchFolder folder_;
 };
 
 // Messaging open in a private home; tracked leaks fail the test.

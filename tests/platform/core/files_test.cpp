@@ -5,13 +5,15 @@
 
 #include <filesystem>
 
+#include "tests/support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(Files, ReadsWhatWasWrittenAndSaysWhyAReadFailed) {
-    fs::path dir = fs::temp_directory_path() / ("files-test-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    veltrx::testing::ScratchFolder scratch("files-test");
+    const fs::path& dir = scratch.path();
     const std::vector<std::uint8_t> bytes = {'a', 0, 0xFF, '\n'};
     ASSERT_FALSE(veltrx::writeFileAtomically(dir / "f", bytes, 0600));
     EXPECT_EQ(fs::status(dir / "f").permissions() & fs::perms::all,
@@ -24,7 +26,6 @@ TEST(Files, ReadsWhatWasWrittenAndSaysWhyAReadFailed) {
     EXPECT_EQ(why, veltrx::FileReadError::Open);
     EXPECT_FALSE(veltrx::readFileText(dir, &why));  // a folder opens but cannot be read
     EXPECT_EQ(why, veltrx::FileReadError::Read);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -7,22 +7,18 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class HomeTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("home-test-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        ::setenv("VELTRX_HOME", (dir_ / "home").c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("VELTRX_HOME");
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
+    void SetUp() override { ::setenv("VELTRX_HOME", (dir_ / "home").c_str(), 1); }
+    void TearDown() override { ::unsetenv("VELTRX_HOME"); }
+    veltrx::testing::ScratchFolder scratch_{"home-test"};
+    const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(HomeTest, IsCreatedPrivateAndNamedWithAFinalSeparator) {

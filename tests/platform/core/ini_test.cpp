@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -15,18 +17,8 @@ namespace fs = std::filesystem;
 // A scratch folder of this test process, removed when it ends (forked writers leave by
 // _exit and so leave it alone).
 fs::path scratch(const char* name) {
-    static struct Folder {
-        Folder() {
-            std::string pattern = (fs::temp_directory_path() / "ini-test-XXXXXX").string();
-            if (::mkdtemp(pattern.data())) path = pattern;
-        }
-        ~Folder() {
-            std::error_code ec;
-            if (!path.empty()) fs::remove_all(path, ec);
-        }
-        fs::path path;
-    } folder;
-    return folder.path / name;
+    static const veltrx::testing::ScratchFolder folder("ini-test");
+    return folder / name;
 }
 
 const char* kSample =

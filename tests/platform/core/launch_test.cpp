@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,8 +25,8 @@ TEST(Launch, FindsProgramsByTheirOldNames) {
 }
 
 TEST(Launch, EachValueIsOneArgumentAndNeverReachesAShell) {
-    fs::path out = fs::temp_directory_path() / ("launch-" + std::to_string(::getpid()));
-    fs::remove(out);
+    veltrx::testing::ScratchFolder scratch("launch-test");
+    fs::path out = scratch / "out";
     // A value with blanks, quotes and a semicolon arrives as one argument.
     auto result = veltrx::startProgram(
         "sh", {"-c", "printf '%s|' \"$@\" > \"$0\"", out.string(), "a b", "'; rm -rf x", "$(id)"});
@@ -38,17 +40,16 @@ TEST(Launch, EachValueIsOneArgumentAndNeverReachesAShell) {
         text.assign(std::istreambuf_iterator<char>(in), {});
     }
     EXPECT_EQ(text, expected);
-    fs::remove(out);
 }
 
 TEST(Launch, ReportsAProgramThatCannotRun) {
-    fs::path file = fs::temp_directory_path() / ("not-exec-" + std::to_string(::getpid()));
+    veltrx::testing::ScratchFolder scratch("launch-test");
+    fs::path file = scratch / "not-exec";
     { std::ofstream(file) << "#!/nonexistent/interpreter\n"; }
     fs::permissions(file, fs::perms::owner_all);
     auto result = veltrx::startProgram(file.string(), {});
     EXPECT_FALSE(result);
     EXPECT_FALSE(result.error.empty());
-    fs::remove(file);
 }
 
 }  // namespace
