@@ -19,6 +19,7 @@
 #include "services/traps/bildorn.h"
 #include "services/traps/trap_store.h"
 #include "tests/support/messaging_fixture.h"
+#include "tests/support/snmp_peers.h"
 
 extern char** environ;
 
@@ -30,13 +31,9 @@ class ReceiverProcessTest : public testing::MessagingTest {
     // Starts bildorn on a free loopback port of the test's home.
     void start() {
         ASSERT_FALSE(prepareHome());
-        int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         to_.sin_family = AF_INET;
         to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof to_;
-        ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&to_), sizeof to_), 0);
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&to_), &len);
-        ::close(socket);  // a free port for the receiver
+        to_.sin_port = htons(testing::freeUdpPort());  // a free port for the receiver
         IniFile::update(homeFile("VELTRX.INI"), [&](IniFile& ini) {
             ini.set("Network", "TrapPort", std::to_string(ntohs(to_.sin_port)));
             ini.set("Network", "TrapAddress", "127.0.0.1");

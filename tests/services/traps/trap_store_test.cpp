@@ -11,6 +11,7 @@
 #include "services/traps/receiver/trap_receiver.h"
 #include "services/traps/trap_store.h"
 #include "tests/support/messaging_fixture.h"
+#include "tests/support/snmp_peers.h"
 
 namespace veltrx::traps {
 namespace {
@@ -223,14 +224,10 @@ using TrapReceiverTest = testing::MessagingTest;
 // Datagrams queued before a loss carry the loss counter as it was then, lower than what the
 // socket reports once the loss happened; they count nothing more.
 TEST_F(TrapReceiverTest, DatagramsQueuedBeforeALossDoNotCountItAgain) {
-    int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof to;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&to), &len);
-    ::close(probe);  // a free port for the receiver
+    to.sin_port = htons(testing::freeUdpPort());  // a free port for the receiver
 
     TrapStore store(home_.path() / "traps.db");
     ReceiverSettings settings;
