@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/bytes.h"
 #include "platform/messaging/handles.h"
 
 namespace veltrx {
@@ -43,10 +44,47 @@ std::uint32_t GlobalSize(HGLOBAL h);
 unsigned GlobalFlags(HGLOBAL h);
 bool IsBlock(HGLOBAL h);
 
-// A locked block for the length of a scope: span() covers exactly GlobalSize bytes.
+// The one owner of a block: frees it when it goes, on every path, unless the block was
+// released to a new owner first (posted to a window, or kept in a record that owns it).
+// Blocks allocated through tracked() are freed through the tracked call.
+class OwnedBlock {
+  public:
+    OwnedBlock() = default;
+    // Takes over a block that nobody else frees.
+    explicit OwnedBlock(HGLOBAL h) : handle_(h) {}
+    static OwnedBlock alloc(unsigned flags, std::uint32_t size);
+    static OwnedBlock tracked(unsigned flags, std::uint32_t size, const char* file, int line);
+    OwnedBlock(OwnedBlock&& other) noexcept;
+    OwnedBlock& operator=(OwnedBlock&& other) noexcept;
+    OwnedBlock(const OwnedBlock&) = delete;
+    OwnedBlock& operator=(const OwnedBlock&) = delete;
+    ~OwnedBlock() { reset(); }
+
+    explicit operator bool() const { return handle_ != kNoBlock; }
+    HGLOBAL get() const { return handle_; }
+    std::uint32_t size() const { return GlobalSize(handle_); }
+    // The block is someone else's from now on; this owner holds none.
+    [[nodiscard]] HGLOBAL release();
+    // Frees what this owner holds and takes over h.
+    void reset(HGLOBAL h = kNoBlock);
+    // GlobalReAlloc: false leaves the block as it was.
+    bool resize(std::uint32_t size, unsigned flags = 0);
+
+  private:
+    HGLOBAL handle_ = kNoBlock;
+    const char* file_ = nullptr;  // set for a tracked block
+    int line_ = 0;
+};
+
+// Posts a message whose long parameter is the block; the block goes with a post that was
+// queued, and stays with its owner when the post failed.
+bool PostBlock(HWND h, UINT message, WPARAM wParam, OwnedBlock& block);
+
+// A locked block for the length of a scope: its views cover exactly GlobalSize bytes.
 class BlockLock {
   public:
     explicit BlockLock(HGLOBAL h);
+    explicit BlockLock(const OwnedBlock& block) : BlockLock(block.get()) {}
     BlockLock(const BlockLock&) = delete;
     BlockLock& operator=(const BlockLock&) = delete;
     ~BlockLock();
@@ -54,6 +92,13 @@ class BlockLock {
     std::span<std::uint8_t> span() const { return {data_, size_}; }
     std::uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }
+    ByteView view() const { return {data_, size_}; }
+    MutableByteView bytes() const { return {data_, size_}; }
+    // A record of the block's layout at offset, or null when the block cannot hold it.
+    template <typename T>
+    T* record(std::size_t offset = 0) const {
+        return bytes().record<T>(offset);
+    }
 
   private:
     HGLOBAL handle_;

@@ -6,6 +6,7 @@
 
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/shared_layout.h"
+#include "platform/messaging/windows.h"
 #include "tests/support/messaging_fixture.h"
 
 namespace veltrx {
@@ -128,6 +129,54 @@ TEST_F(BlockTest, TrackedBlocksReportLeaksBySourceLine) {
     EXPECT_NONFATAL_FAILURE(testing::expectNoTrackedLeaks(), "was never freed");
     vTrackedGlobalFree(kept, __FILE__, __LINE__);
     EXPECT_TRUE(trackedLeaks().empty());
+}
+
+TEST_F(BlockTest, AnOwnedBlockIsFreedOnEveryPathUnlessPostedOrReleased) {
+    HGLOBAL h = kNoBlock;
+    {
+        OwnedBlock block = OwnedBlock::tracked(GHND, 24, __FILE__, __LINE__);
+        ASSERT_TRUE(block);
+        h = block.get();
+        BlockLock lock(block);
+        ASSERT_NE(lock.record<LeUint32>(20), nullptr);
+        EXPECT_EQ(lock.record<LeUint32>(21), nullptr) << "a record past the block's end";
+        EXPECT_EQ(lock.view().size(), 24u);
+        EXPECT_TRUE(lock.bytes().putLe16(0, 0x1234));
+        EXPECT_EQ(lock.view().le16(0), 0x1234);
+    }
+    EXPECT_FALSE(IsBlock(h)) << "freed when its owner went";
+
+    OwnedBlock first = OwnedBlock::alloc(GHND, 8);
+    h = first.get();
+    OwnedBlock second = std::move(first);
+    EXPECT_FALSE(first);  // NOLINT(bugprone-use-after-move): a moved-from owner holds none
+    second = OwnedBlock::alloc(GHND, 8);
+    EXPECT_FALSE(IsBlock(h)) << "an owner that takes another block frees its old one";
+    EXPECT_TRUE(second.resize(4000));
+    EXPECT_EQ(second.size(), 4000u);
+
+    HGLOBAL kept = second.release();
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(IsBlock(kept)) << "a released block is its new owner's";
+    OwnedBlock adopted(kept);
+    adopted.reset();
+    EXPECT_FALSE(IsBlock(kept));
+
+    RegisterClass({"Sink", [](HWND, UINT, WPARAM, LPARAM) { return LRESULT{0}; }, 0});
+    HWND sink = CreateWindow("Sink", "");
+    OwnedBlock posted = OwnedBlock::alloc(kShareableFlags, 16);
+    h = posted.get();
+    ASSERT_TRUE(PostBlock(sink, WM_USER, 0, posted));
+    EXPECT_FALSE(posted) << "the block went with the post";
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(msg));
+    EXPECT_EQ(toBlock(static_cast<std::uint32_t>(msg.lParam)), h);
+    OwnedBlock(h).reset();
+
+    OwnedBlock unsent = OwnedBlock::alloc(kShareableFlags, 16);
+    DestroyWindow(sink);
+    EXPECT_FALSE(PostBlock(sink, WM_USER, 0, unsent));
+    EXPECT_TRUE(unsent) << "a failed post leaves the block with its owner";
 }
 
 }  // namespace
