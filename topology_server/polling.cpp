@@ -56,10 +56,8 @@ struct Reply {
     NETADDRESS agent{};
 };
 
-std::optional<Reply> replyOf(HGLOBAL block) {
-    BlockLock lock(block);
-    if (!lock) return std::nullopt;
-    auto r = ByteView(lock.data(), lock.size()).read<xltr::stXLTR_REQUEST>(0);
+std::optional<Reply> replyOf(const BlockLock& lock) {
+    auto r = lock.view().read<xltr::stXLTR_REQUEST>(0);
     if (!r) return std::nullopt;
     return Reply{r->xr_status, r->xr_agent};
 }
@@ -145,12 +143,11 @@ int TopologyHandler::iPostXltrMessage(Handler& th, std::uint16_t service, int re
                                       std::uint16_t second) {
     std::uint32_t result =
         resultSize < 0 ? kBridgeResultSize : static_cast<std::uint32_t>(resultSize);
-    HGLOBAL h = GlobalAlloc(kShareableFlags, result + kRequestBlockExtra);
-    if (h == kNoBlock) return 0;
+    auto h = OwnedBlock::alloc(kShareableFlags, result + kRequestBlockExtra);
     bool filled = false;
     {
         BlockLock lock(h);
-        auto v = MutableByteView(lock.span());
+        auto v = lock.bytes();
         if (auto* r = v.record<xltr::stXLTR_REQUEST>(0);
             r && fillServiceParams(v, service, agent, first, second)) {
             r->xr_format = 0;
@@ -168,19 +165,16 @@ int TopologyHandler::iPostXltrMessage(Handler& th, std::uint16_t service, int re
             filled = true;
         }
     }
-    if (!filled) {
-        GlobalFree(h);
-        return 0;
-    }
+    if (!filled) return 0;
     if (c_.line.mode == ServerMode::Playback) {
-        if (!PostMessage(c_.playbackSender, xltr::WM_XLTR_REQUEST, 0, raw(h))) GlobalFree(h);
+        PostBlock(c_.playbackSender, xltr::WM_XLTR_REQUEST, 0, h);
         return 0;
     }
-    if (iSendXltrRequest(h) != 0) {
+    if (iSendXltrRequest(h.get()) != 0) {
         messageBox(raw(th.window), "iPostXltrMessage() failed", "Pluverin", MB_ICONSTOP);
-        GlobalFree(h);
         return 0;
     }
+    (void)h.release();  // the translator's from now on
     return 1;
 }
 
@@ -359,12 +353,13 @@ void TopologyHandler::countTimeout(Handler& th, const NETADDRESS& agent, IdFlag 
     th.net.setFlag(agent, mark, true);
 }
 
-bool TopologyHandler::bProcSysObjectId(Handler& th, HGLOBAL reply) {
-    auto r = replyOf(reply);
+bool TopologyHandler::bProcSysObjectId(Handler& th, OwnedBlock reply) {
+    std::optional<Reply> r;
     std::vector<std::uint32_t> oid;
     {
         BlockLock lock(reply);
-        ByteView v(lock.data(), lock.size());
+        r = replyOf(lock);
+        ByteView v = lock.view();
         auto head = v.read<stSYS_OBJECT_ID_RESULT>(kSysObjectIdOffset);
         std::size_t count = head ? head->count.get() : 0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -373,7 +368,7 @@ bool TopologyHandler::bProcSysObjectId(Handler& th, HGLOBAL reply) {
             oid.push_back(*id);
         }
     }
-    GlobalFree(reply);
+    reply.reset();
     if (!r) return true;
     if (r->status != 0) {
         if (trace().level > 0)
@@ -433,16 +428,17 @@ TopologyHandler::NMMTableForm TopologyHandler::iProcBexilMsNMMTable(ByteView v,
     return form;
 }
 
-bool TopologyHandler::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
+bool TopologyHandler::bProcNMMTable(Handler& th, OwnedBlock reply, std::uint16_t service) {
     auto& fn = th.net.fn;
-    auto r = replyOf(reply);
-    if (!r) {
-        GlobalFree(reply);
-        return service == SVC_NMM_TABLE;  // a chassis form that cannot be locked fails the request
+    std::optional<Reply> r;
+    {
+        BlockLock lock(reply);
+        r = replyOf(lock);
     }
+    // A chassis form that cannot be locked fails the request.
+    if (!r) return service == SVC_NMM_TABLE;
     if (fn.pollingActive == 0) {
         trace().at(2, ", discarded !!!\r\n");
-        GlobalFree(reply);
         return true;
     }
     // A representative whose own table comes back bad, empty or not at all will not give
@@ -462,7 +458,7 @@ bool TopologyHandler::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t se
     };
     if (r->status != 0) {
         trace().at(2, strprintf(", bad XLTR status %#.2x !!!\r\n", r->status));
-        GlobalFree(reply);
+        reply.reset();
         // No answer is a module that does not respond; an answer that gives no table (an
         // error, a value without whole rows) is a bad table.
         bool silent = r->status == xltr::XS_TIMEOUT || r->status == xltr::XS_SEND;
@@ -476,7 +472,7 @@ bool TopologyHandler::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t se
     NMMTableForm form;
     {
         BlockLock lock(reply);
-        ByteView v(lock.data(), lock.size());
+        ByteView v = lock.view();
         if (service == SVC_BEXIL_NMM_TABLE)
             form = iProcBexilNMMTable(v, r->agent);
         else if (service == SVC_BEXIL_MS_NMM_TABLE)
@@ -484,7 +480,7 @@ bool TopologyHandler::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t se
         else
             form.table = readNMMTable(v);
     }
-    GlobalFree(reply);
+    reply.reset();
     if (form.taken) return true;
     bool chassisForm = service != SVC_NMM_TABLE;
     auto& table = form.table;
@@ -572,23 +568,23 @@ bool TopologyHandler::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t se
     return true;
 }
 
-bool TopologyHandler::bProcBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
+bool TopologyHandler::bProcBridgeTable(Handler& th, OwnedBlock reply, std::uint16_t service) {
     auto& fn = th.net.fn;
-    auto r = replyOf(reply);
-    if (!r) {
-        GlobalFree(reply);
-        return service == SVC_BRIDGE_TABLE;
+    std::optional<Reply> r;
+    {
+        BlockLock lock(reply);
+        r = replyOf(lock);
     }
+    if (!r) return service == SVC_BRIDGE_TABLE;
     if (fn.bridgePhase == 0) {
         trace().at(2, ", discarded !!!\r\n");
-        GlobalFree(reply);
         return true;
     }
     if (r->status != 0) {
         trace().at(2, strprintf(", bad status%#.2x !!!\r\n", r->status));
+        reply.reset();
         countTimeout(th, r->agent, IdFlag::BridgeTimedOut);
         vScheduleBridgeTablePoll(th);
-        GlobalFree(reply);
         return true;
     }
     std::optional<BridgeTable> table;
@@ -596,7 +592,7 @@ bool TopologyHandler::bProcBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t
     std::string dump;
     {
         BlockLock lock(reply);
-        ByteView v(lock.data(), lock.size());
+        ByteView v = lock.view();
         if (service == SVC_BRIDGE_TABLE) {
             count = v.le16(kBridgeCountOffset).value_or(0);
             table = readBridgeTable(v);
@@ -611,7 +607,7 @@ bool TopologyHandler::bProcBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t
         if (service != SVC_BRIDGE_TABLE && table && trace().level > 3)
             dump = dumpLocBridgeTable(*table, r->agent.value[3]);
     }
-    GlobalFree(reply);
+    reply.reset();
     // A second table from one module is not counted again; nor is one from a stranger.
     if (!th.net.find(r->agent) || th.net.flag(r->agent, IdFlag::BridgeTableReceived)) return true;
     if (!table) {
@@ -683,13 +679,13 @@ bool TopologyHandler::redirectToChassis(Handler& th,
     return false;
 }
 
-void TopologyHandler::procChassisReply(HGLOBAL reply, std::uint16_t service) {
+void TopologyHandler::procChassisReply(OwnedBlock reply, std::uint16_t service) {
     bool resent = false;
     std::optional<Bytes> bytes;
     {
         BlockLock lock(reply);
         if (lock) {
-            auto* r = MutableByteView(lock.span()).record<xltr::stXLTR_REQUEST>(0);
+            auto* r = lock.record<xltr::stXLTR_REQUEST>(0);
             if (r && r->xr_status == xltr::XS_TIMEOUT && ChassisState::resends(service) &&
                 r->xr_userData < 3 && c_.chassis.hasLists()) {
                 r->xr_userData = static_cast<std::uint16_t>(r->xr_userData + 1);
@@ -702,12 +698,15 @@ void TopologyHandler::procChassisReply(HGLOBAL reply, std::uint16_t service) {
     }
     if (resent) {
         bool sent = c_.line.mode == ServerMode::Playback
-                        ? PostMessage(c_.playbackSender, xltr::WM_XLTR_REQUEST, 0, raw(reply))
-                        : iSendXltrRequest(reply) == 0;
-        if (sent) return;
+                        ? PostBlock(c_.playbackSender, xltr::WM_XLTR_REQUEST, 0, reply)
+                        : iSendXltrRequest(reply.get()) == 0;
+        if (sent) {
+            (void)reply.release();  // the same block, asked again
+            return;
+        }
         bytes = Bytes{};
     }
-    GlobalFree(reply);
+    reply.reset();
     if (!bytes) {
         trace().at(1, "==> Failed to lock response HPD !!!\r\n");
         if (c_.chassis.hasLists()) c_.chassis.vCompleteExtraneousDCEList();
