@@ -5,7 +5,7 @@
 
 #include "platform/core/diagnostics.h"
 #include "platform/core/text.h"
-#include "topology_server/records.h"
+#include "services/topology_maps/records.h"
 #include "topology_server/service_areas.h"
 #include "topology_server/trace.h"
 

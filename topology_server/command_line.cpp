@@ -3,7 +3,7 @@
 #include "platform/core/switches.h"
 #include "platform/core/text.h"
 #include "platform/messaging/windows.h"
-#include "topology_server/records.h"
+#include "services/topology_maps/records.h"
 
 namespace veltrx::topo {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "topology_server/records.h"
+#include "services/topology_maps/records.h"
 
 namespace veltrx::topo {
 
@@ -120,15 +120,5 @@ class FlatNetwork {
 
 std::uint8_t& idFlagByte(stTH_NMM_IDTABLE& e, IdFlag f);
 std::uint8_t idFlagByte(const stTH_NMM_IDTABLE& e, IdFlag f);
-
-inline bool sameAddress(const NETADDRESS& a, const NETADDRESS& b) {
-    return bIsSameNetAddress(&a, &b) != 0;
-}
-inline bool isNull(const NETADDRESS& a) {
-    return bIsNetAddressNull(&a) != 0;
-}
-inline bool isValid(const NETADDRESS& a) {
-    return bIsNetAddressValid(&a) != 0;
-}
 
 }  // namespace veltrx::topo

@@ -201,20 +201,6 @@ std::optional<std::vector<stSEGMAPENTRY>> buildSegmentMap(FlatNetwork& net, std:
     return entries;
 }
 
-std::string boxAddressText(const NETADDRESS& box) {
-    return strprintf("%u.%u.%u", box.value[0], box.value[1], box.value[2]);
-}
-
-std::optional<std::vector<stSEGMAPENTRY>> readSegmentMap(ByteView response) {
-    auto head = response.read<stMAPHEAD>(kMapHeadOffset);
-    if (!head || !response.fits(kMapBodyOffset, std::size_t(head->count) * sizeof(stSEGMAPENTRY)))
-        return std::nullopt;
-    std::vector<stSEGMAPENTRY> entries(head->count);
-    for (std::size_t i = 0; i < head->count; ++i)
-        entries[i] = *response.read<stSEGMAPENTRY>(kMapBodyOffset + i * sizeof(stSEGMAPENTRY));
-    return entries;
-}
-
 void fillSegmentMapOids(MutableByteView response,
                         const std::function<bool(const NETADDRESS&, std::uint8_t*)>& chassisOid) {
     auto* head = response.record<stMAPHEAD>(kMapHeadOffset);
@@ -231,21 +217,6 @@ void fillSegmentMapOids(MutableByteView response,
         }
         std::memcpy(e->oid, oid, sizeof oid);
     }
-}
-
-const std::vector<stSEGMAPENTRY>* segmentMapOf(
-    const FNSegment& segment, const std::vector<std::vector<stSEGMAPENTRY>>& maps) {
-    auto ofSegment = [&](const NETADDRESS& a) {
-        return std::any_of(segment.nmms.begin(), segment.nmms.end(),
-                           [&](const NETADDRESS& n) { return sameAddress(n, a); });
-    };
-    for (const auto& map : maps)
-        for (const auto& e : map)
-            if (e.DeviceType != 1 && !isNull(e.NetAddr)) {
-                if (ofSegment(e.NetAddr)) return &map;
-                break;  // the map's first NMM tells its segment
-            }
-    return nullptr;
 }
 
 }  // namespace veltrx::topo

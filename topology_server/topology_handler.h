@@ -13,12 +13,12 @@
 
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/handles.h"
+#include "services/topology_maps/record_file.h"
 #include "topology_server/agent_oids.h"
 #include "topology_server/chassis.h"
 #include "topology_server/command_line.h"
 #include "topology_server/flat_network.h"
 #include "topology_server/nmm_tables.h"
-#include "topology_server/record_file.h"
 #include "topology_server/request_table.h"
 
 namespace veltrx::topo {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "topology_server/records.h"
+#include "services/topology_maps/records.h"
 
 namespace veltrx::topo {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "services/topology_maps/records.h"
 #include "topology_server/chassis.h"
-#include "topology_server/records.h"
 #include "translator/request_block.h"
 
 namespace veltrx::topo {

@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "platform/core/text.h"
+#include "services/topology_maps/record_file.h"
 #include "tests/support/messaging_fixture.h"
 #include "topology_server/command_line.h"
 #include "topology_server/far_collections.h"
-#include "topology_server/record_file.h"
 #include "topology_server/request_table.h"
 #include "topology_server/work_file.h"
 #include "translator/request_block.h"

@@ -14,7 +14,7 @@
 #include "platform/messaging/loop.h"
 #include "platform/messaging/shutdown.h"
 #include "platform/messaging/windows.h"
-#include "topology_server/record_file.h"
+#include "services/topology_maps/record_file.h"
 #include "translator/request_block.h"
 
 using namespace veltrx;
