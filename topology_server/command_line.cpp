@@ -21,7 +21,7 @@ bool isServerMessage(long m) {
 
 }  // namespace
 
-bool parseServerCommandLine(const std::vector<std::string>& arguments, ServerCommandLine& out) {
+bool bParseCommandLine(const std::vector<std::string>& arguments, ServerCommandLine& out) {
     int counted = 0;
     auto refuse = [&](std::string why) {
         out.error = std::move(why);

@@ -19,18 +19,22 @@ struct FNMapBody {
     Bytes bytes;
     std::uint8_t bridgeCount = 0;
 };
-std::optional<FNMapBody> buildFNMapBody(FlatNetwork& net,
-                                        const std::vector<NETADDRESS>& knownSegments = {},
-                                        const StepTrace& trace = {});
+std::optional<FNMapBody> bBuildFNMapResponse(FlatNetwork& net,
+                                             const std::vector<NETADDRESS>& knownSegments = {},
+                                             const StepTrace& trace = {});
 // The work records before merging (exposed for tests and the trace dump).
 std::vector<stFNWORKRECORD> buildWorkRecords(FlatNetwork& net,
                                              const std::vector<NETADDRESS>& knownSegments);
 // MergeMultiportLinks and vMergeClouds on work records: the bridge records.
-std::optional<Bytes> mergeMultiportLinks(const std::vector<stFNWORKRECORD>& work,
+std::optional<Bytes> MergeMultiportLinks(const std::vector<stFNWORKRECORD>& work,
                                          std::uint8_t* bridgeCount, const StepTrace& trace = {});
-void mergeClouds(Bytes& bridges, std::uint8_t bridgeCount);
-NETADDRESS segmentName(const FlatNetwork& net, std::uint8_t segment,
-                       const std::vector<NETADDRESS>& knownSegments);
+void vMergeClouds(Bytes& bridges, std::uint8_t bridgeCount);
+// The segment list behind the last bridge: the NMM and segment counts, each segment's
+// name and NMMs, then the modules that never answered.
+void vFillFNSegmentList(const FlatNetwork& net, Bytes& out,
+                        const std::vector<NETADDRESS>& knownSegments);
+NETADDRESS vGetSegmentName(const FlatNetwork& net, std::uint8_t segment,
+                           const std::vector<NETADDRESS>& knownSegments);
 // The modules whose NMM table or bridge table never came, in topology order.
 std::vector<NETADDRESS> unansweredModules(const FlatNetwork& net);
 // The size request completion allocates for a FN map response.

@@ -35,10 +35,10 @@ StepTrace stepTrace() {
     return [](int level, const std::string& text) { trace().at(level, text); };
 }
 
-// Builds a response: the request's 288-byte header stamped as a response, the map head
-// and the body.
-OwnedBlock makeResponse(const OwnedBlock& request, std::uint32_t minimum,
-                        std::uint32_t creationTime, std::uint8_t count, const Bytes& body) {
+// A response: the request's 288-byte header stamped as a response, the map head and the
+// body.
+OwnedBlock bAllocTHResponse(const OwnedBlock& request, std::uint32_t minimum,
+                            std::uint32_t creationTime, std::uint8_t count, const Bytes& body) {
     std::uint32_t size =
         std::max<std::uint32_t>(minimum, static_cast<std::uint32_t>(kMapBodyOffset + body.size()));
     auto response = OwnedBlock::alloc(kShareableFlags, size);
@@ -68,18 +68,18 @@ Handler* TopologyHandler::handler(HWND h) {
 }
 
 bool TopologyHandler::bSaveAPPRequestInAPITable(HGLOBAL request, const NETADDRESS& rep) {
-    return requests_.saveRequest(request, keyOf(rep));
+    return requests_.bSaveAPPRequestInAPITable(request, keyOf(rep));
 }
 
-void TopologyHandler::removeRequest(const NETADDRESS& rep) {
-    requests_.removeEntry(keyOf(rep));
+void TopologyHandler::bRemoveAPITableEntry(const NETADDRESS& rep) {
+    requests_.bRemoveAPITableEntry(keyOf(rep));
 }
 
-void TopologyHandler::releaseRequest(const NETADDRESS& rep) {
-    requests_.releaseWindow(keyOf(rep));
+void TopologyHandler::bReleaseTHWindowInAPITable(const NETADDRESS& rep) {
+    requests_.bReleaseTHWindowInAPITable(keyOf(rep));
 }
 
-void TopologyHandler::closeAll() {
+void TopologyHandler::bDestroyAPITable() {
     requests_.forEachWindow([&](HWND h) {
         if (IsWindow(h)) PostMessage(h, WM_CLOSE, raw(c_.window), 0);
     });
@@ -115,14 +115,14 @@ HWND TopologyHandler::hCreateETHWindow(const NETADDRESS& rep) {
         return kNoWindow;
     }
     handlers_[w] = std::make_unique<Handler>(w, rep, c_.chassis);
-    requests_.setWindow(keyOf(rep), w);
+    requests_.bSetTHWindowInAPITable(keyOf(rep), w);
     lastHandler_ = w;
     return w;
 }
 
 void TopologyHandler::vCloseApplication(Handler& th) {
     trace().at(4, "vCloseApplication()/e_thsub\r\n");
-    requests_.releaseWindow(keyOf(th.representative));
+    requests_.bReleaseTHWindowInAPITable(keyOf(th.representative));
     DestroyWindow(th.window);
 }
 
@@ -131,7 +131,7 @@ bool TopologyHandler::bFailTHRequest(Handler& th, int errorId) {
         c_.error = 0;
         return true;
     }
-    requests_.releaseWindow(keyOf(th.representative));
+    requests_.bReleaseTHWindowInAPITable(keyOf(th.representative));
     {
         BlockLock lock(th.request);
         if (auto* r = lock.record<stAPPREQUEST>(0))
@@ -148,7 +148,7 @@ bool TopologyHandler::bProcFNMapRequest(Handler& th) {
         c_.error = TOPO_ERR_BAD_REP_NMM;
         return false;
     }
-    th.net.initTables();
+    th.net.vInitTHTables();
     th.net.fn.reference = th.representative;
     return bGetAllNMMTable(th);
 }
@@ -163,15 +163,11 @@ bool TopologyHandler::bLoadSegmentDataFromDisk(Handler& th) {
     net.fn.creationTime = work->creationTime;
     for (std::size_t i = 0; i < work->records.size(); ++i) {
         net.topology[i] = work->records[i];
-        net.idTable[i] = {};
-        net.idTable[i].lpIPAddress = work->records[i].lpIPAddress;
-        net.idTable[i].byNMMIndex = static_cast<std::uint8_t>(i);
         if (work->records[i].byLevel == 0 && isNull(net.fn.root))
             net.fn.root = work->records[i].lpIPAddress;
     }
-    net.fn.nmmCount = static_cast<std::uint8_t>(work->records.size());
-    net.sortIdTable();
-    if (!createNMMLinkList(net)) {
+    net.bBuildNMMIDTable(work->records.size());
+    if (!bCreateNMMLinkList(net)) {
         c_.error = net.error;
         return false;
     }
@@ -185,19 +181,19 @@ bool TopologyHandler::bProcSegmentRequest(Handler& th) {
 OwnedBlock TopologyHandler::bFillFNMapResponse(Handler& th, const stAPPREQUEST& r) {
     std::vector<NETADDRESS> known;
     if (!isNull(r.knownSegment)) known.push_back(r.knownSegment);
-    auto body = buildFNMapBody(th.net, known, stepTrace());
+    auto body = bBuildFNMapResponse(th.net, known, stepTrace());
     if (!body) {
         c_.error = th.net.error;
         return {};
     }
-    return makeResponse(th.request, fnMapResponseSize(th.net), th.net.fn.creationTime,
-                        body->bridgeCount, body->bytes);
+    return bAllocTHResponse(th.request, fnMapResponseSize(th.net), th.net.fn.creationTime,
+                            body->bridgeCount, body->bytes);
 }
 
 OwnedBlock TopologyHandler::hFillSegmentMapResponse(Handler& th, const stAPPREQUEST& r) {
-    std::uint8_t segment = th.net.autoSegmentNumber(r.target);
+    std::uint8_t segment = th.net.byGetAutoSegmentNumber(r.target);
     if (segment == 0) return {};
-    auto built = buildSegmentMap(th.net, segment, boxCounter_, stepTrace());
+    auto built = bCreateOrvikMap(th.net, segment, boxCounter_, stepTrace());
     if (!built) {
         c_.error = th.net.error;
         return {};
@@ -205,8 +201,9 @@ OwnedBlock TopologyHandler::hFillSegmentMapResponse(Handler& th, const stAPPREQU
     const auto& entries = *built;
     Bytes body(entries.size() * sizeof(stSEGMAPENTRY));
     if (!entries.empty()) std::memcpy(body.data(), entries.data(), body.size());
-    return makeResponse(th.request, static_cast<std::uint32_t>(kSegMapStartSize + body.size()),
-                        th.net.fn.creationTime, static_cast<std::uint8_t>(entries.size()), body);
+    return bAllocTHResponse(th.request, static_cast<std::uint32_t>(kSegMapStartSize + body.size()),
+                            th.net.fn.creationTime, static_cast<std::uint8_t>(entries.size()),
+                            body);
 }
 
 bool TopologyHandler::bCompleteTHRequest(Handler& th) {
@@ -335,25 +332,26 @@ void TopologyHandler::onXltrReply(Handler& th, OwnedBlock block) {
 
 bool TopologyHandler::bBuildFNMapTask(Handler& th) {
     trace().at(2, "----- bBuildFNMapTask()/e_compto ----- entry ---\r\n");
-    if (trace().level > 1) trace().write(dumpIdTable(th.net));
-    if (trace().level > 3) trace().write(dumpTopology(th.net) + dumpAncestors(th.net));
+    if (trace().level > 1) trace().write(gdhDumpNMMIDTableData(th.net));
+    if (trace().level > 3)
+        trace().write(gdhDumpNMMTopologyData(th.net) + gdhDumpNMMAncestData(th.net));
     if (!buildHierarchy(th.net, stepTrace())) {
         c_.error = th.net.error ? th.net.error : TOPO_ERR_INTERNAL;
         return false;
     }
     c_.error = 0;
-    th.slots.add(1, TH_STEP_GET_ALL_BRIDGE_TABLE);
+    th.slots.iAddTHTimerEvent(1, TH_STEP_GET_ALL_BRIDGE_TABLE);
     return true;
 }
 
 bool TopologyHandler::bCompleteTopologyTask(Handler& th) {
     if (trace().level > 3)
         trace().write("----- bCompleteTopologyTask()/e_compto - entry -\r\n" +
-                      dumpSegmentLinks(th.net));
+                      gdhDumpSegmentLink(th.net));
     th.net.fn.creationTime = static_cast<std::uint32_t>(std::time(nullptr));
     std::vector<stTH_NMM_TOPDATA> records(th.net.topology.begin(),
                                           th.net.topology.begin() + th.net.fn.nmmCount);
-    if (!writeWorkFile(workFilePath(th.net.fn.reference), th.net.fn.creationTime, records)) {
+    if (!bWriteSegWorkFile(workFilePath(th.net.fn.reference), th.net.fn.creationTime, records)) {
         c_.error = TOPO_ERR_CREATE_WORK_FILE;
         return false;
     }

@@ -40,8 +40,8 @@ constexpr std::uint16_t kTableTimeoutMs = 3000;
 constexpr std::size_t kMinSysObjectIdLength = 9;
 
 void reschedule(Handler& th, std::uint16_t step, std::int16_t ticks) {
-    th.slots.remove(step);
-    th.slots.add(ticks, step);
+    th.slots.bRemoveTHTimerEvent(step);
+    th.slots.iAddTHTimerEvent(ticks, step);
 }
 
 // A second try of the representative's table starts only within a round and a half of
@@ -227,14 +227,14 @@ bool TopologyHandler::bGetAllNMMTable(Handler& th) {
         trace().at(4, strprintf("+++ bGetAllNMMTable(): byNumNMM=%04x, byRetryCount=%04x\n",
                                 fn.nmmCount, fn.retries));
         ++fn.retries;
-        th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+        th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_NMM_TABLE);
         vSendNMMTableRequests(th);
         return true;
     }
     c_.error = TOPO_ERR_NMM_NO_RESPONSE;
     vResetNMMPollCounters(th);
-    if (th.net.flag(fn.root, IdFlag::NMMTableReceived)) {
-        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
+    if (th.net.bGetNMMIDFlag(fn.root, IdFlag::NMMTableReceived)) {
+        th.net.vClearTimedOutFlags();
         return bBuildFNMapTask(th);
     }
     return false;
@@ -279,24 +279,25 @@ void TopologyHandler::vSendNMMTableRequests(Handler& th) {
         vScheduleNMMTablePoll(th);
     } else {
         fn.pollCursor = static_cast<std::uint8_t>(i);
-        th.slots.add(1, TH_STEP_SEND_NMM_TABLES);
+        th.slots.iAddTHTimerEvent(1, TH_STEP_SEND_NMM_TABLES);
     }
 }
 
 void TopologyHandler::vScheduleNMMTablePoll(Handler& th) {
     auto& fn = th.net.fn;
     if (fn.nmmCount == 0) {
-        th.slots.add(1, TH_STEP_GET_ALL_NMM_TABLE);  // a slot already holding it stays
+        th.slots.iAddTHTimerEvent(1, TH_STEP_GET_ALL_NMM_TABLE);  // a slot already holding it stays
         return;
     }
     int unanswered = int(fn.nmmCount) - (fn.responses + fn.timeouts);
-    th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+    th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_NMM_TABLE);
     if (unanswered > 0) {
-        th.slots.add(static_cast<std::int16_t>(std::max(int(kRoundTicks), 2 * unanswered)),
-                     TH_STEP_GET_ALL_NMM_TABLE);
+        th.slots.iAddTHTimerEvent(
+            static_cast<std::int16_t>(std::max(int(kRoundTicks), 2 * unanswered)),
+            TH_STEP_GET_ALL_NMM_TABLE);
     } else {
-        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
-        th.slots.add(1, TH_STEP_GET_ALL_NMM_TABLE);
+        th.net.vClearTimedOutFlags();
+        th.slots.iAddTHTimerEvent(1, TH_STEP_GET_ALL_NMM_TABLE);
     }
 }
 
@@ -308,7 +309,7 @@ bool TopologyHandler::bGetAllBridgeTable(Handler& th) {
         return bCompleteTopologyTask(th);
     }
     fn.bridgePhase = 1;
-    th.slots.remove(TH_STEP_GET_ALL_BRIDGE_TABLE);
+    th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_BRIDGE_TABLE);
     ++fn.retries;
     vSendBridgeTableRequests(th);
     return true;
@@ -331,26 +332,26 @@ void TopologyHandler::vSendBridgeTableRequests(Handler& th) {
         vScheduleBridgeTablePoll(th);
     } else {
         fn.pollCursor = static_cast<std::uint8_t>(i);
-        th.slots.add(1, TH_STEP_SEND_BRIDGE_TABLES);
+        th.slots.iAddTHTimerEvent(1, TH_STEP_SEND_BRIDGE_TABLES);
     }
 }
 
 void TopologyHandler::vScheduleBridgeTablePoll(Handler& th) {
     auto& fn = th.net.fn;
     int unanswered = int(fn.nmmCount) - (fn.responses + fn.timeouts);
-    th.slots.remove(TH_STEP_GET_ALL_BRIDGE_TABLE);
+    th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_BRIDGE_TABLE);
     if (unanswered > 0) {
-        th.slots.add(static_cast<std::int16_t>(std::max(int(kRoundTicks), unanswered)),
-                     TH_STEP_GET_ALL_BRIDGE_TABLE);
+        th.slots.iAddTHTimerEvent(static_cast<std::int16_t>(std::max(int(kRoundTicks), unanswered)),
+                                  TH_STEP_GET_ALL_BRIDGE_TABLE);
     } else {
-        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
-        th.slots.add(1, TH_STEP_GET_ALL_BRIDGE_TABLE);
+        th.net.vClearTimedOutFlags();
+        th.slots.iAddTHTimerEvent(1, TH_STEP_GET_ALL_BRIDGE_TABLE);
     }
 }
 
 void TopologyHandler::countTimeout(Handler& th, const NETADDRESS& agent, IdFlag mark) {
-    if (!th.net.flag(agent, mark)) ++th.net.fn.timeouts;
-    th.net.setFlag(agent, mark, true);
+    if (!th.net.bGetNMMIDFlag(agent, mark)) ++th.net.fn.timeouts;
+    th.net.bSetNMMIDFlag(agent, mark, true);
 }
 
 bool TopologyHandler::bProcSysObjectId(Handler& th, OwnedBlock reply) {
@@ -399,7 +400,7 @@ TopologyHandler::NMMTableForm TopologyHandler::iProcBexilNMMTable(ByteView v,
                                                                   const NETADDRESS& agent) {
     NMMTableForm form;
     form.table = readBexilNMMTable(v, agent, nullptr, &form.all, &form.keptLines);
-    if (trace().level >= 4) form.dump = dumpBexilNMMTable(v);
+    if (trace().level >= 4) form.dump = gdhDumpBexilNMMTable(v);
     return form;
 }
 
@@ -409,21 +410,21 @@ TopologyHandler::NMMTableForm TopologyHandler::iProcBexilMsNMMTable(ByteView v,
     NMMTableForm form;
     auto ms = readBexilMsNMMTable(v);
     if (!ms) return form;
-    if (trace().level >= 4) form.dump = dumpBexilMsNMMTable(v);
+    if (trace().level >= 4) form.dump = gdhDumpBexilMsNMMTable(v);
     for (const auto& e : *ms) form.all.push_back({e.address, {}, e.chassisType, e.slot, e.port});
     std::uint8_t first = ms->empty() ? 0 : (*ms)[0].chassisType;
-    if (!redirect && ms->size() > 1 && !c_.chassis.hasAttachmentMap(agent) &&
-        (isChassisAgentType(first) || isMsChassisType(first) ||
-         isSwitchChassisType(c_.agents, first))) {
+    if (!redirect && ms->size() > 1 && !c_.chassis.bHasAttachmentMap(agent) &&
+        (bIsChassisAgentType(first) || bIsMsChassisType(first) ||
+         bIsSwitchChassisType(c_.agents, first))) {
         trace().at(2, ", Sorix 2nd NMM Table, redirect for c_.chassis processing\r\n");
         trace().write(form.dump);
-        c_.chassis.procMsAttInfo(form.all, agent);
+        c_.chassis.iProcMsAttInfo(form.all, agent);
         form.taken = true;
         return form;
     }
     std::vector<bool> keep;
     for (const auto& e : *ms)
-        keep.push_back(c_.chassis.isDefaultSegmentAttachment(agent, e.slot, e.port));
+        keep.push_back(c_.chassis.bIsDefaultSegmentAttachment(agent, e.slot, e.port));
     form.table = convertBexilMsTable(*ms, keep, &form.keptLines);
     return form;
 }
@@ -453,7 +454,7 @@ bool TopologyHandler::bProcNMMTable(Handler& th, OwnedBlock reply, std::uint16_t
                                 formatAddress(r->agent).c_str(), id));
         c_.error = id;
         vResetNMMPollCounters(th);
-        th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+        th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_NMM_TABLE);
         return true;
     };
     if (r->status != 0) {
@@ -500,16 +501,16 @@ bool TopologyHandler::bProcNMMTable(Handler& th, OwnedBlock reply, std::uint16_t
                           service == SVC_BEXIL_MS_NMM_TABLE);
         return true;
     }
-    if (chassisForm && c_.chassis.isExtraneousDCE(r->agent)) {
+    if (chassisForm && c_.chassis.bIsExtraneousDCE(r->agent)) {
         trace().at(2, "\r\nAlready identified as extra DCE, drop it !\r\n");
         return true;
     }
     for (const char* text : form.keptLines) trace().at(2, text);
     if (table->empty()) {
         if (repTableFailed(TOPO_ERR_BAD_NMM_TABLE)) return false;
-        th.net.setFlag(r->agent, IdFlag::IsBexil, true);
-        bool ms = th.net.chassis->isMsDCE(r->agent);
-        if (ms) th.net.setFlag(r->agent, IdFlag::MultiSegment, true);
+        th.net.bSetNMMIDFlag(r->agent, IdFlag::IsBexil, true);
+        bool ms = th.net.chassis->bIsMsDCE(r->agent);
+        if (ms) th.net.bSetNMMIDFlag(r->agent, IdFlag::MultiSegment, true);
         trace().at(2, ms ? ", null NMM Table, marked as Bexil Ms !!!\r\n"
                          : ", null NMM Table, marked as Bexil !!!\r\n");
         vScheduleNMMTablePoll(th);
@@ -523,44 +524,46 @@ bool TopologyHandler::bProcNMMTable(Handler& th, OwnedBlock reply, std::uint16_t
     }
     trace().at(2, ", NMM Table ---\r\n");
     std::vector<const char*> filtered;
-    filterNMMTable(*table, *th.net.chassis, trace().level >= 2 ? &filtered : nullptr);
+    vFilterNMMTableEntries(*table, *th.net.chassis, trace().level >= 2 ? &filtered : nullptr);
     for (const char* text : filtered) trace().at(2, text);
-    if (trace().level >= 4) trace().write(dumpNMMTable(*table));
+    if (trace().level >= 4) trace().write(gdhDumpNMMTable(*table));
     if (fn.nmmCount > 0) {
-        if (!th.net.find(r->agent) || th.net.flag(r->agent, IdFlag::NMMTableReceived)) return true;
-        mergeNMMTable(th.net, r->agent, *table);
-        if (!addNMMTableLinks(th.net, r->agent, *table) ||
+        if (!th.net.byFindNMMIndex(r->agent) ||
+            th.net.bGetNMMIDFlag(r->agent, IdFlag::NMMTableReceived))
+            return true;
+        vMergeNMMTable(th.net, r->agent, *table);
+        if (!vAddNMMTableLinks(th.net, r->agent, *table) ||
             th.net.error == TOPO_ERR_TABLE_OVERFLOW) {
             c_.error = TOPO_ERR_TABLE_OVERFLOW;
             return false;
         }
         ++fn.responses;
-        th.net.setFlag(r->agent, IdFlag::NMMTableReceived, true);
+        th.net.bSetNMMIDFlag(r->agent, IdFlag::NMMTableReceived, true);
         if (fn.responses == fn.nmmCount) {
             vResetNMMPollCounters(th);
-            th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+            th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_NMM_TABLE);
             return bBuildFNMapTask(th);
         }
         vScheduleNMMTablePoll(th);
         return true;
     }
-    if (!createNMMIDTable(th.net, *table)) {
+    if (!bCreateNMMIDTable(th.net, *table)) {
         c_.error = th.net.error;
         vResetNMMPollCounters(th);
-        th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+        th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_NMM_TABLE);
         return false;
     }
     ++fn.responses;
-    th.net.setFlag(th.representative, IdFlag::NMMTableReceived, true);
-    if (fn.kind == 1) th.net.setFlag(th.representative, IdFlag::IsBexil, true);
+    th.net.bSetNMMIDFlag(th.representative, IdFlag::NMMTableReceived, true);
+    if (fn.kind == 1) th.net.bSetNMMIDFlag(th.representative, IdFlag::IsBexil, true);
     if (fn.nmmCount < 2) {
         vResetNMMPollCounters(th);
-        th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
-        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
+        th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_NMM_TABLE);
+        th.net.vClearTimedOutFlags();
         return bBuildFNMapTask(th);
     }
-    th.net.createAncestorTable();
-    if (!addNMMTableLinks(th.net, th.representative, *table)) {
+    th.net.bCreateAncestorTable();
+    if (!vAddNMMTableLinks(th.net, th.representative, *table)) {
         c_.error = TOPO_ERR_TABLE_OVERFLOW;
         return false;
     }
@@ -596,32 +599,34 @@ bool TopologyHandler::bProcBridgeTable(Handler& th, OwnedBlock reply, std::uint1
         if (service == SVC_BRIDGE_TABLE) {
             count = v.le16(kBridgeCountOffset).value_or(0);
             table = readBridgeTable(v);
-            if (trace().level > 3) dump = dumpLocBridgeTable(v, r->agent.value[3]);
+            if (trace().level > 3) dump = gdhDumpLocBridgeTable(v, r->agent.value[3]);
         } else if (service == SVC_BEXIL_BRIDGE_TABLE) {
-            table = readBexilBridgeTable(v, r->agent);
+            table = iConvertBexilBridgeTable(v, r->agent);
             count = table ? static_cast<std::uint16_t>(table->size()) : 0;
         } else {
-            table = readBexilMsBridgeTable(v);
+            table = iConvertBexilMsBridgeTable(v);
             count = table ? static_cast<std::uint16_t>(table->size()) : 0;
         }
         if (service != SVC_BRIDGE_TABLE && table && trace().level > 3)
-            dump = dumpLocBridgeTable(*table, r->agent.value[3]);
+            dump = gdhDumpLocBridgeTable(*table, r->agent.value[3]);
     }
     reply.reset();
     // A second table from one module is not counted again; nor is one from a stranger.
-    if (!th.net.find(r->agent) || th.net.flag(r->agent, IdFlag::BridgeTableReceived)) return true;
+    if (!th.net.byFindNMMIndex(r->agent) ||
+        th.net.bGetNMMIDFlag(r->agent, IdFlag::BridgeTableReceived))
+        return true;
     if (!table) {
         countTimeout(th, r->agent, IdFlag::BridgeTimedOut);
         vScheduleBridgeTablePoll(th);
         return true;
     }
     if (count == 0) {
-        th.net.setFlag(r->agent, IdFlag::IsBexil, true);
-        if (th.net.chassis->isMsDCE(r->agent)) {
-            th.net.setFlag(r->agent, IdFlag::MultiSegment, true);
+        th.net.bSetNMMIDFlag(r->agent, IdFlag::IsBexil, true);
+        if (th.net.chassis->bIsMsDCE(r->agent)) {
+            th.net.bSetNMMIDFlag(r->agent, IdFlag::MultiSegment, true);
             trace().at(2, ", null Br Table, marked as Bexil Ms !!!\r\n");
         } else {
-            th.net.setFlag(r->agent, IdFlag::BridgeTimedOut, true);
+            th.net.bSetNMMIDFlag(r->agent, IdFlag::BridgeTimedOut, true);
             trace().at(2, ", null Br Table, marked as Bexil !!!\r\n");
         }
         vScheduleBridgeTablePoll(th);
@@ -629,21 +634,21 @@ bool TopologyHandler::bProcBridgeTable(Handler& th, OwnedBlock reply, std::uint1
     }
     trace().at(2, ", Bridge Table ---\r\n");
     trace().write(dump);
-    std::uint8_t segment = th.net.autoSegmentNumber(r->agent);
-    th.net.setFlag(r->agent, IdFlag::BridgeTableReceived, true);
+    std::uint8_t segment = th.net.byGetAutoSegmentNumber(r->agent);
+    th.net.bSetNMMIDFlag(r->agent, IdFlag::BridgeTableReceived, true);
     ++fn.responses;
-    updateBridgeData(th.net, *table, segment, r->agent);
+    vUpdateBridgeData(th.net, *table, segment, r->agent);
     if (trace().level > 3)
         trace().write("vUpdateBridgeData() - processed bridge tables -\r\n" +
-                      dumpSegmentLinks(th.net));
+                      gdhDumpSegmentLink(th.net));
     if (fn.responses >= fn.nmmCount) {
         vResetBridgePollCounters(th);
-        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
-        th.slots.remove(TH_STEP_GET_ALL_BRIDGE_TABLE);
-        th.slots.add(1, TH_STEP_COMPLETE_TOPOLOGY);
+        th.net.vClearTimedOutFlags();
+        th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_BRIDGE_TABLE);
+        th.slots.iAddTHTimerEvent(1, TH_STEP_COMPLETE_TOPOLOGY);
         if (trace().level > 1)
             trace().write("----- bProcBridgeTable()/e_brproc - all done -\r\n" +
-                          dumpSegmentLinks(th.net));
+                          gdhDumpSegmentLink(th.net));
     } else {
         vScheduleBridgeTablePoll(th);
     }

@@ -22,18 +22,19 @@ inline constexpr std::size_t kMaxSegMapEntries = 255;
 // bCreateOrvikMap for segment (0: all): the entries, boxes included, in their final
 // order. boxCounter is the program's box counter (starts at 2). Nothing, with error 219,
 // when the NMMs and their boxes do not fit the count.
-std::optional<std::vector<stSEGMAPENTRY>> buildSegmentMap(FlatNetwork& net, std::uint8_t segment,
+std::optional<std::vector<stSEGMAPENTRY>> bCreateOrvikMap(FlatNetwork& net, std::uint8_t segment,
                                                           std::uint8_t& boxCounter,
                                                           const StepTrace& trace = {});
 // The steps, exposed for tests.
-void modifyLevels(std::vector<stSEGMAPENTRY>& entries);
-void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, std::size_t nmms,
-                  std::size_t boxes, std::uint8_t& boxCounter, const StepTrace& trace = {});
-void sortByChildCount(std::vector<stSEGMAPENTRY>& entries);
+void vModifyLevel(std::vector<stSEGMAPENTRY>& entries);
+void vAddSortBoxResponse(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries,
+                         std::size_t nmms, std::size_t boxes, std::uint8_t& boxCounter,
+                         const StepTrace& trace = {});
+void vSortByNumOfChildNMM(std::vector<stSEGMAPENTRY>& entries);
 
 // vFillSegmentMapOidTypes: the object identifier of each entry's device type. chassisOid
 // gives a chassis agent's chassis identifier (null: not known).
-void fillSegmentMapOids(
+void vFillSegmentMapOidTypes(
     MutableByteView response,
     const std::function<bool(const NETADDRESS&, std::uint8_t* oid80)>& chassisOid);
 

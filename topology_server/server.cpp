@@ -55,6 +55,20 @@ void Server::postReply(HGLOBAL list) {
                            MAKELPARAM(raw(list), raw(window)));
 }
 
+bool Server::bInitTimerAndAPITable() {
+    // A fresh request table and step timer for every representative.
+    handlers_.bDestroyAPITable();
+    iTimerControl(window, 0, {}, 16, 3);
+    while (iTimerControl(
+               window, kStepTimerMs, [this](HWND, UINT, UINT, std::uint32_t) { onTimer(); }, 0,
+               1) == 0) {
+        if (messageBox(raw(window), "No Timer", "Error", MB_ICONEXCLAMATION | MB_RETRYCANCEL) !=
+            IDRETRY)
+            return false;
+    }
+    return true;
+}
+
 void Server::onClientMessage(WPARAM sender) {
     if (line.mode == ServerMode::Playback) {
         if (sender != 0) playbackSender = toWindow(sender);
@@ -63,18 +77,10 @@ void Server::onClientMessage(WPARAM sender) {
             return;
         }
     }
-    // A fresh request table and step timer for every representative.
-    handlers_.closeAll();
-    iTimerControl(window, 0, {}, 16, 3);
-    while (iTimerControl(
-               window, kStepTimerMs, [this](HWND, UINT, UINT, std::uint32_t) { onTimer(); }, 0,
-               1) == 0) {
-        if (messageBox(raw(window), "No Timer", "Error", MB_ICONEXCLAMATION | MB_RETRYCANCEL) !=
-            IDRETRY) {
-            if (xltrWindow != kNoWindow) iDeInitTranslator();
-            DestroyWindow(window);
-            return;
-        }
+    if (!bInitTimerAndAPITable()) {
+        if (xltrWindow != kNoWindow) iDeInitTranslator();
+        DestroyWindow(window);
+        return;
     }
     if (line.mode == ServerMode::Playback && !candroseStarted_) {
         // The player answers the translator requests; it announces its window with a
@@ -117,11 +123,11 @@ void Server::onRepList(HWND sender, HGLOBAL list) {
             for (std::size_t i = 0; i < kHandleListSize; ++i) {
                 auto a = v.read<NETADDRESS>(i * sizeof(NETADDRESS));
                 if (!a || isNull(*a)) break;
-                reps_[i] = *a;
+                lpRepNMMList[i] = *a;
                 trace().at(4, "Rep Ip " + formatAddress(*a) + " \r\n");
-                reps_[i + 1] = {};
+                lpRepNMMList[i + 1] = {};
                 auto next = v.read<NETADDRESS>((i + 1) * sizeof(NETADDRESS));
-                if (i < kHandleListSize - 1 && next && sameAddress(*next, reps_[i])) break;
+                if (i < kHandleListSize - 1 && next && sameAddress(*next, lpRepNMMList[i])) break;
             }
         }
     }
@@ -163,12 +169,12 @@ bool Server::bGetFNMapData() {
     HWND h = handlers_.hCreateETHWindow(representative());
     if (h == kNoWindow) {
         box(window, "hCreateETHWindow() failed");
-        handlers_.removeRequest(representative());
+        handlers_.bRemoveAPITableEntry(representative());
         return false;
     }
     if (!PostBlock(h, WM_TH_REQUEST, 0, request)) {
         box(window, "PostMessage() failed");
-        handlers_.releaseRequest(representative());
+        handlers_.bReleaseTHWindowInAPITable(representative());
         return false;
     }
     return true;
@@ -193,7 +199,7 @@ int Server::iGetSegmentData(const NETADDRESS& segment) {
         failure = "PostMessage() failed";
     if (!failure) return 1;
     box(window, failure);
-    handlers_.releaseRequest(representative());
+    handlers_.bReleaseTHWindowInAPITable(representative());
     return -1;
 }
 
@@ -224,7 +230,7 @@ void Server::vProcessFNMapReply(OwnedBlock h, std::uint8_t status) {
     {
         BlockLock lock(h);
         map = readFNMap(lock.view());
-        if (trace().level >= 1) trace().write(dumpFNMapResponse(lock.view()));
+        if (trace().level >= 1) trace().write(gdhDumpFNMapResponse(lock.view()));
     }
     if (trace().level > 0) {
         trace().close();
@@ -277,8 +283,8 @@ void Server::vProcessSegmentMapReply(OwnedBlock h, std::uint8_t status) {
                 oids = [this](const NETADDRESS& a, std::uint8_t* oid) {
                     return chassis.chassisOid(a, oid);
                 };
-            fillSegmentMapOids(lock.bytes(), oids);
-            if (trace().level >= 2) trace().write(dumpSegMapResponse(lock.view()));
+            vFillSegmentMapOidTypes(lock.bytes(), oids);
+            if (trace().level >= 2) trace().write(gdhDumpSegMapResponse(lock.view()));
         }
     }
     {
@@ -358,14 +364,14 @@ void Server::removeSegmentWorkFile() {
 
 void Server::vNextRepNMM() {
     int count = 0;
-    for (const auto& r : reps_) count += !isNull(r);
+    for (const auto& r : lpRepNMMList) count += !isNull(r);
     ++current_;
     if (current_ < int(kHandleListSize) && !isNull(representative())) {
         replyList_.reset();  // its handles stay in the lists
         fnResponse_ = kNoBlock;
         segmentsLeft_ = 0;
         segmentCursor_ = 0;
-        chassis.freeLists();
+        chassis.vFreeChassisLists();
         SetWindowText(window, formatAddress(representative()));
         PostMessage(window, line.clientMessage, 0, 0);
         return;
@@ -428,15 +434,15 @@ bool Server::bMergeFNMapResponses() {
     fnHandles_[0] = std::move(accumulated);
     if (trace().level > 0) {
         std::size_t last = 0;
-        while (last < kRepListSize && !isNull(reps_[last])) ++last;
-        auto name = traceFileName(reps_[std::min(last, kRepListSize - 1)], ".EFN", traceByInstance,
-                                  instance);
+        while (last < kRepListSize && !isNull(lpRepNMMList[last])) ++last;
+        auto name = traceFileName(lpRepNMMList[std::min(last, kRepListSize - 1)], ".EFN",
+                                  traceByInstance, instance);
         if (!trace().open(name)) {
             box(kNoWindow, "Failed to create log file");
             return false;
         }
         BlockLock a(merged);
-        trace().write(dumpFNMapResponse(a.view()));
+        trace().write(gdhDumpFNMapResponse(a.view()));
         trace().close();
     }
     replyList_ = OwnedBlock::alloc(kShareableFlags,

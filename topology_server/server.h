@@ -30,6 +30,8 @@ class Server : public ServerContext {
 
   private:
     void onClientMessage(WPARAM sender);
+    // A new request table and the 100 ms step timer: false when the user gives up.
+    bool bInitTimerAndAPITable();
     void onRepList(HWND sender, HGLOBAL list);
     void onTimer();
     bool bGetFNMapData();
@@ -50,12 +52,14 @@ class Server : public ServerContext {
     // The reply when no map was made: a list with the failure's error id and no handles,
     // or list handle 0 when the failure has none.
     HGLOBAL failureList();
-    const NETADDRESS& representative() const { return reps_[static_cast<std::size_t>(current_)]; }
+    const NETADDRESS& representative() const {
+        return lpRepNMMList[static_cast<std::size_t>(current_)];
+    }
     OwnedBlock buildRequest(std::uint16_t code, const NETADDRESS& target) const;
 
     TopologyHandler handlers_{*this};
     bool candroseStarted_ = false;
-    std::array<NETADDRESS, kRepListSize> reps_{};
+    std::array<NETADDRESS, kRepListSize> lpRepNMMList{};
     int current_ = 0;
     bool discoveryStarted_ = false, waitingForList_ = true;
     // The server owns every response it lists until it ends: the client only reads them.

@@ -74,11 +74,11 @@ class TopologyHandler {
 
     // The request table, keyed by representative.
     bool bSaveAPPRequestInAPITable(HGLOBAL request, const NETADDRESS& rep);
-    void removeRequest(const NETADDRESS& rep);
-    void releaseRequest(const NETADDRESS& rep);
+    void bRemoveAPITableEntry(const NETADDRESS& rep);
+    void bReleaseTHWindowInAPITable(const NETADDRESS& rep);
     HWND hCreateETHWindow(const NETADDRESS& rep);
     // A new representative: every handler window is closed and the table starts afresh.
-    void closeAll();
+    void bDestroyAPITable();
     // The server ends: every handler window goes at once.
     void destroyAll();
 
