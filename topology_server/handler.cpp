@@ -94,15 +94,19 @@ void TopologyHandler::destroyAll() {
     handlers_.clear();
 }
 
+bool TopologyHandler::bPostTHMessage(HWND w, UINT message, WPARAM wParam) {
+    bool posted = PostMessage(w, message, wParam, 0);
+    if (!posted) c_.error = TOPO_ERR_POST_MESSAGE;
+    return posted;
+}
+
 void TopologyHandler::E_TIMERPROCESSPROC() {
     std::vector<HWND> windows;
     requests_.forEachWindow([&](HWND w) { windows.push_back(w); });
     for (HWND w : windows) {
         Handler* th = handler(w);
         if (!th) return;
-        th->slots.tick([&](std::uint16_t step) {
-            if (!PostMessage(w, WM_TH_STEP, step, 0)) c_.error = TOPO_ERR_POST_MESSAGE;
-        });
+        th->slots.tick([&](std::uint16_t step) { bPostTHMessage(w, WM_TH_STEP, step); });
     }
 }
 

@@ -84,6 +84,8 @@ class TopologyHandler {
 
   private:
     Handler* handler(HWND h);
+    // A step to a handler window; a post that fails is the request's error 214.
+    bool bPostTHMessage(HWND w, UINT message, WPARAM wParam);
     bool bProcFNMapRequest(Handler& th);
     bool bProcSegmentRequest(Handler& th);
     // The flat network of the representative's work file, with its links: false fails.
