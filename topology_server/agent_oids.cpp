@@ -56,7 +56,7 @@ bool readOidList(const std::filesystem::path& path, const char* key, OidList& ou
     return true;
 }
 
-bool readChassisTypes(const std::filesystem::path& path, std::vector<std::uint8_t>& out) {
+bool bReadChassisTypes(const std::filesystem::path& path, std::vector<std::uint8_t>& out) {
     out.clear();
     auto text = IniFile::load(path).get("Chassis Types", "Switches");
     if (!text) return true;
@@ -72,17 +72,17 @@ bool readChassisTypes(const std::filesystem::path& path, std::vector<std::uint8_
     return true;
 }
 
-bool isChassisAgentType(std::uint8_t t) {
+bool bIsChassisAgentType(std::uint8_t t) {
     return t == 12 || t == 17 || t == 24 || t == 25;
 }
-bool isMsChassisType(std::uint8_t t) {
+bool bIsMsChassisType(std::uint8_t t) {
     return t == 24 || t == 25;
 }
-bool isSwitchChassisType(const AgentClasses& c, std::uint8_t t) {
+bool bIsSwitchChassisType(const AgentClasses& c, std::uint8_t t) {
     return std::find(c.switchTypes.begin(), c.switchTypes.end(), t) != c.switchTypes.end() ||
            t == 22 || t == 29 || t == 31;
 }
-bool isChassisType32To35(std::uint8_t t) {
+bool bIsChassisType32To35(std::uint8_t t) {
     return t >= 32 && t <= 35;
 }
 

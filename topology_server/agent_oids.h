@@ -24,11 +24,11 @@ struct AgentClasses {
 
 // False (with the debugger line given) when a list is missing or does not parse.
 bool readOidList(const std::filesystem::path& ini, const char* key, OidList& out, std::string& why);
-bool readChassisTypes(const std::filesystem::path& ini, std::vector<std::uint8_t>& out);
+bool bReadChassisTypes(const std::filesystem::path& ini, std::vector<std::uint8_t>& out);
 
-bool isChassisAgentType(std::uint8_t t);
-bool isMsChassisType(std::uint8_t t);
-bool isSwitchChassisType(const AgentClasses& c, std::uint8_t t);
-bool isChassisType32To35(std::uint8_t t);
+bool bIsChassisAgentType(std::uint8_t t);
+bool bIsMsChassisType(std::uint8_t t);
+bool bIsSwitchChassisType(const AgentClasses& c, std::uint8_t t);
+bool bIsChassisType32To35(std::uint8_t t);
 
 }  // namespace veltrx::topo

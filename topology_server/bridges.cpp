@@ -82,7 +82,7 @@ std::optional<BridgeTable> readBridgeTable(ByteView reply) {
     return table;
 }
 
-std::optional<BridgeTable> readBexilBridgeTable(ByteView reply, const NETADDRESS& agent) {
+std::optional<BridgeTable> iConvertBexilBridgeTable(ByteView reply, const NETADDRESS& agent) {
     auto count = reply.le16(kBexilBridgeCountOffset);
     if (!count ||
         !reply.fits(kBexilBridgeEntriesOffset, std::size_t(*count) * kBexilBridgeEntrySize))
@@ -96,7 +96,7 @@ std::optional<BridgeTable> readBexilBridgeTable(ByteView reply, const NETADDRESS
     return table;
 }
 
-std::optional<BridgeTable> readBexilMsBridgeTable(ByteView reply) {
+std::optional<BridgeTable> iConvertBexilMsBridgeTable(ByteView reply) {
     auto count = reply.le16(kMsBridgeCountOffset);
     if (!count || !reply.fits(kMsBridgeEntriesOffset, std::size_t(*count) * kMsBridgeEntrySize))
         return std::nullopt;
@@ -120,20 +120,20 @@ bool writeBridgeTable(MutableByteView reply, const BridgeTable& table) {
     return true;
 }
 
-void updateBridgeData(FlatNetwork& net, const BridgeTable& table, std::uint8_t segment,
-                      const NETADDRESS& agent) {
+void vUpdateBridgeData(FlatNetwork& net, const BridgeTable& table, std::uint8_t segment,
+                       const NETADDRESS& agent) {
     for (const auto& e : table) {
         if (!isValid(e.lpBridgeIPAddress)) break;
         if (e.byHeardSlotNumber == 0) continue;
         if (e.byBridgeStatus == kBridgeStandby)
-            addExtendedLink(net, e, segment, agent);
+            vAddExtendedLink(net, e, segment, agent);
         else
-            matchBridgeToLink(net, e, segment, agent);
+            vMatchBridgeToLink(net, e, segment, agent);
     }
 }
 
-void matchBridgeToLink(FlatNetwork& net, const stTH_LOCBRIDGETABLE& e, std::uint8_t segment,
-                       const NETADDRESS& agent) {
+void vMatchBridgeToLink(FlatNetwork& net, const stTH_LOCBRIDGETABLE& e, std::uint8_t segment,
+                        const NETADDRESS& agent) {
     bool matched = false;
     auto matches = [&](const stTH_LINKSIDE& s) {
         return s.SegmentNumber == segment && sameAddress(s.lpConnectNMM, agent) &&
@@ -151,15 +151,15 @@ void matchBridgeToLink(FlatNetwork& net, const stTH_LOCBRIDGETABLE& e, std::uint
         }
     }
     if (matched) return;
-    if (findPortInLinkList(net, agent, e.byHeardSlotNumber, e.byHeardPortNumber) &&
+    if (bFindPortInLinkList(net, agent, e.byHeardSlotNumber, e.byHeardPortNumber) &&
         !isBridgingModuleType(e.byHeardSlotModTyp))
         return;
-    addExtendedLink(net, e, segment, agent);
+    vAddExtendedLink(net, e, segment, agent);
 }
 
-void addExtendedLink(FlatNetwork& net, const stTH_LOCBRIDGETABLE& e, std::uint8_t segment,
-                     const NETADDRESS& agent) {
-    bool linkPortOnly = findPortInLinkList(net, agent, e.byHeardSlotNumber, e.byHeardPortNumber) &&
+void vAddExtendedLink(FlatNetwork& net, const stTH_LOCBRIDGETABLE& e, std::uint8_t segment,
+                      const NETADDRESS& agent) {
+    bool linkPortOnly = bFindPortInLinkList(net, agent, e.byHeardSlotNumber, e.byHeardPortNumber) &&
                         !isBridgingModuleType(e.byHeardSlotModTyp);
     auto connect = [&](stTH_LINKSIDE& s) {
         s.lpConnectNMM = agent;

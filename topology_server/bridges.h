@@ -16,18 +16,18 @@ using BridgeTable = std::vector<stTH_LOCBRIDGETABLE>;
 // address). nullopt when the count does not fit the block.
 std::optional<BridgeTable> readBridgeTable(ByteView reply);
 // iConvertBexilBridgeTable: the entries of interface agent only.
-std::optional<BridgeTable> readBexilBridgeTable(ByteView reply, const NETADDRESS& agent);
+std::optional<BridgeTable> iConvertBexilBridgeTable(ByteView reply, const NETADDRESS& agent);
 // iConvertBexilMsBridgeTable.
-std::optional<BridgeTable> readBexilMsBridgeTable(ByteView reply);
+std::optional<BridgeTable> iConvertBexilMsBridgeTable(ByteView reply);
 // Writes a table back in the plain form (what the converters leave in the block).
 bool writeBridgeTable(MutableByteView reply, const BridgeTable& table);
 
 // vUpdateBridgeData for the table of NMM agent, whose segment is segment.
-void updateBridgeData(FlatNetwork& net, const BridgeTable& table, std::uint8_t segment,
-                      const NETADDRESS& agent);
-void matchBridgeToLink(FlatNetwork& net, const stTH_LOCBRIDGETABLE& e, std::uint8_t segment,
+void vUpdateBridgeData(FlatNetwork& net, const BridgeTable& table, std::uint8_t segment,
                        const NETADDRESS& agent);
-void addExtendedLink(FlatNetwork& net, const stTH_LOCBRIDGETABLE& e, std::uint8_t segment,
-                     const NETADDRESS& agent);
+void vMatchBridgeToLink(FlatNetwork& net, const stTH_LOCBRIDGETABLE& e, std::uint8_t segment,
+                        const NETADDRESS& agent);
+void vAddExtendedLink(FlatNetwork& net, const stTH_LOCBRIDGETABLE& e, std::uint8_t segment,
+                      const NETADDRESS& agent);
 
 }  // namespace veltrx::topo

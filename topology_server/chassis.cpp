@@ -5,7 +5,7 @@
 
 #include "platform/core/diagnostics.h"
 #include "platform/core/text.h"
-#include "topology_server/records.h"
+#include "services/topology_maps/records.h"
 #include "topology_server/service_areas.h"
 #include "topology_server/trace.h"
 
@@ -37,7 +37,7 @@ std::array<std::uint8_t, 6> phantomOf(const CNmmIf& a) {
 
 }  // namespace
 
-bool ChassisState::in(const std::vector<std::unique_ptr<CNmmIf>>& list, const NETADDRESS& a) {
+bool ChassisState::in(const CNmmIfArray& list, const NETADDRESS& a) {
     return std::any_of(list.begin(), list.end(),
                        [&](const auto& x) { return sameAddress(x->address, a); });
 }
@@ -48,13 +48,13 @@ CNmmIf* ChassisState::dce(const NETADDRESS& a) const {
     return nullptr;
 }
 
-void ChassisState::createLists() {
-    freeLists();
+void ChassisState::vCreateChassisLists() {
+    vFreeChassisLists();
     redirect = false;
     listsMade_ = true;
 }
 
-void ChassisState::freeLists() {
+void ChassisState::vFreeChassisLists() {
     processing = false;
     redirect = true;
     listsMade_ = false;
@@ -62,8 +62,7 @@ void ChassisState::freeLists() {
     switches_.clear();
     type16_.clear();
     type32_.clear();
-    timedOut_.clear();
-    extraneous_.clear();
+    extraneous_ = {};
     chassis_.clear();
     extraneousTable_.clear();
     dceTable_.clear();
@@ -81,9 +80,19 @@ bool ChassisState::sendRequest(std::uint16_t service, int size, const CNmmIf& ag
     return false;
 }
 
+bool ChassisState::bAddSpecialAgent(std::uint8_t type, const NETADDRESS& a) {
+    CNmmIfArray* list = classes && bIsSwitchChassisType(*classes, type) ? &switches_
+                        : type == 16                                    ? &type16_
+                        : bIsChassisType32To35(type)                    ? &type32_
+                                                                        : nullptr;
+    if (!list) return false;
+    if (!in(*list, a)) list->push_back(std::make_unique<CNmmIf>(a, false));
+    return true;
+}
+
 int ChassisState::processRepTable(const std::vector<RepEntry>& entries, const NETADDRESS& rep,
                                   bool chassisHubForm, bool multiSegmentForm, bool recreate) {
-    if (recreate) createLists();
+    if (recreate) vCreateChassisLists();
     processing = true;
     representative_ = rep;
     trace().at(4, chassisHubForm     ? "\r\n--- vProcBexilRepNmmTable(), "
@@ -94,25 +103,11 @@ int ChassisState::processRepTable(const std::vector<RepEntry>& entries, const NE
     for (const auto& e : entries) {
         if (multiSegmentForm) askAttachment(representativeAgent_, e);
         std::uint8_t t = e.chassisType;
-        auto special = [&](std::vector<std::unique_ptr<CNmmIf>>& list) {
-            if (!in(list, e.address)) list.push_back(std::make_unique<CNmmIf>(e.address, false));
-        };
-        if (classes && isSwitchChassisType(*classes, t)) {
-            special(switches_);
-            continue;
-        }
-        if (t == 16) {
-            special(type16_);
-            continue;
-        }
-        if (isChassisType32To35(t)) {
-            special(type32_);
-            continue;
-        }
-        if (!isChassisAgentType(t) || dce(e.address)) continue;
+        if (bAddSpecialAgent(t, e.address)) continue;
+        if (!bIsChassisAgentType(t) || dce(e.address)) continue;
         if (chassisHubForm && !sameAddress(e.ifAddress, rep)) continue;
         ++found;
-        dces_.push_back(std::make_unique<CNmmIf>(e.address, isMsChassisType(t)));
+        dces_.push_back(std::make_unique<CNmmIf>(e.address, bIsMsChassisType(t)));
         const CNmmIf& agent = *dces_.back();
         sendRequest(SVC_BEXIL_CHASSIS_SERIAL_TYPE, int(kChassisResult), agent);
         sendRequest(agent.multiSegment ? SVC_MS_BEXIL_MACADDR : SVC_BEXIL_MACADDR, -1, agent);
@@ -137,12 +132,12 @@ void ChassisState::askAttachment(CNmmIf* r, const RepEntry& e) {
     sendRequest(SVC_BEXIL_ATTACHMENT_INFO, -1, *r, e.slot, e.port);
 }
 
-int ChassisState::procMsAttInfo(const std::vector<RepEntry>& entries, const NETADDRESS& agent) {
+int ChassisState::iProcMsAttInfo(const std::vector<RepEntry>& entries, const NETADDRESS& agent) {
     int found = 0;
     CNmmIf* r = nullptr;
     for (const auto& e : entries) {
         askAttachment(r, e);
-        if (!isChassisAgentType(e.chassisType)) continue;
+        if (!bIsChassisAgentType(e.chassisType)) continue;
         ++found;
         if (sameAddress(e.address, agent)) r = dce(e.address);
     }
@@ -156,11 +151,11 @@ bool ChassisState::resends(std::uint16_t service) {
 }
 
 void ChassisState::noAnswer(const NETADDRESS& a) {
-    bool known = std::any_of(extraneous_.begin(), extraneous_.end(),
+    bool known = std::any_of(extraneous_.agents.begin(), extraneous_.agents.end(),
                              [&](const CNmmIf* x) { return sameAddress(x->address, a); });
     if (!known) {
-        timedOut_.push_back(std::make_unique<CNmmIf>(a, false));
-        extraneous_.push_back(timedOut_.back().get());
+        extraneous_.ownAgents.push_back(std::make_unique<CNmmIf>(a, false));
+        extraneous_.agents.push_back(extraneous_.ownAgents.back().get());
     }
 }
 
@@ -317,11 +312,11 @@ void ChassisState::finish() {
             for (std::size_t j = i + 1; j < c->agents.size(); ++j) {
                 CNmmIf* a = c->agents[i];
                 CNmmIf* b = c->agents[j];
-                if (a->ifSegment != b->ifSegment || isExtraneousDCE(b->address)) continue;
-                extraneous_.push_back(sameAddress(b->address, representative_) ? a : b);
+                if (a->ifSegment != b->ifSegment || bIsExtraneousDCE(b->address)) continue;
+                extraneous_.agents.push_back(sameAddress(b->address, representative_) ? a : b);
             }
     extraneousTable_.clear();
-    for (const auto* x : extraneous_) extraneousTable_.push_back(x->address);
+    for (const auto* x : extraneous_.agents) extraneousTable_.push_back(x->address);
     dceTable_.clear();
     phantomTable_.clear();
     primaryTable_.clear();
@@ -335,26 +330,26 @@ void ChassisState::finish() {
     processing = false;
 }
 
-bool ChassisState::isExtraneousDCE(const NETADDRESS& a) const {
+bool ChassisState::bIsExtraneousDCE(const NETADDRESS& a) const {
     if (listsMade_)
-        return std::any_of(extraneous_.begin(), extraneous_.end(),
+        return std::any_of(extraneous_.agents.begin(), extraneous_.agents.end(),
                            [&](const CNmmIf* x) { return sameAddress(x->address, a); });
     return std::any_of(extraneousTable_.begin(), extraneousTable_.end(),
                        [&](const NETADDRESS& x) { return sameAddress(x, a); });
 }
 
-bool ChassisState::isMsDCE(const NETADDRESS& a) const {
+bool ChassisState::bIsMsDCE(const NETADDRESS& a) const {
     const CNmmIf* d = dce(a);
     return d && d->multiSegment;
 }
 
-bool ChassisState::hasAttachmentMap(const NETADDRESS& a) const {
+bool ChassisState::bHasAttachmentMap(const NETADDRESS& a) const {
     const CNmmIf* d = dce(a);
     return d && !d->attachments.empty();
 }
 
-bool ChassisState::isDefaultSegmentAttachment(const NETADDRESS& a, std::uint8_t slot,
-                                              std::uint8_t port) const {
+bool ChassisState::bIsDefaultSegmentAttachment(const NETADDRESS& a, std::uint8_t slot,
+                                               std::uint8_t port) const {
     if (filter == 0) return true;
     const CNmmIf* d = dce(a);
     if (!d) return false;
@@ -365,7 +360,7 @@ bool ChassisState::isDefaultSegmentAttachment(const NETADDRESS& a, std::uint8_t 
     return true;
 }
 
-bool ChassisState::isPhantomMacEntry(const NETADDRESS& a, std::uint8_t* mac) const {
+bool ChassisState::bIsPhantomMacEntry(const NETADDRESS& a, std::uint8_t* mac) const {
     if (const CNmmIf* d = dce(a); d && d->multiSegment) {
         bool phantomSet =
             std::any_of(d->phantomMac.begin(), d->phantomMac.end(), [](auto b) { return b != 0; });

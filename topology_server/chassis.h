@@ -36,6 +36,16 @@ class CChassis {
     std::vector<CNmmIf*> agents;  // not owned
 };
 
+// The agent lists: CNmmIfArray owns its agents; CNmmIfRefArray names agents of the DCE
+// list and owns only those it made itself, for agents that did not answer; CChassisList
+// owns its chassis.
+using CNmmIfArray = std::vector<std::unique_ptr<CNmmIf>>;
+struct CNmmIfRefArray {
+    std::vector<const CNmmIf*> agents;
+    CNmmIfArray ownAgents;
+};
+using CChassisList = std::vector<std::unique_ptr<CChassis>>;
+
 // The phantom MAC prefix: the organisation identifier the chassis agents put in front of
 // the 24-bit value in their phantom MACs.
 constexpr std::array<std::uint8_t, 3> kPhantomMacPrefix = {0x00, 0x00, 0x81};
@@ -52,8 +62,8 @@ class ChassisState : public ChassisLookups {
     bool redirect = true;         // the next representative table goes to chassis processing
     bool clearCommunity = false;  // set by a multi-segment table: take communities from the store
 
-    void createLists();
-    void freeLists();
+    void vCreateChassisLists();
+    void vFreeChassisLists();
     bool hasLists() const { return listsMade_; }
 
     // The representative's table in its three forms: the number of DCEs found.
@@ -64,22 +74,22 @@ class ChassisState : public ChassisLookups {
     // iProcMsAttInfo: a later multi-segment table of agent, whose attachments are not
     // known yet: the segment of each attachment it lists is asked of it. The number of
     // chassis agents in the table.
-    int procMsAttInfo(const std::vector<RepEntry>& entries, const NETADDRESS& agent);
+    int iProcMsAttInfo(const std::vector<RepEntry>& entries, const NETADDRESS& agent);
     // A chassis reply (block bytes); false when it was not used. Completion follows.
     bool onReply(std::uint16_t service, ByteView reply);
     // Status 3 on these services is resent up to three times (the caller resends).
     static bool resends(std::uint16_t service);
 
     // ChassisLookups.
-    bool isExtraneousDCE(const NETADDRESS& a) const override;
-    bool isSwitchAgent(const NETADDRESS& a) const override { return in(switches_, a); }
-    bool isType16Agent(const NETADDRESS& a) const override { return in(type16_, a); }
-    bool isType32To35Agent(const NETADDRESS& a) const override { return in(type32_, a); }
-    bool isMsDCE(const NETADDRESS& a) const override;
-    bool isPhantomMacEntry(const NETADDRESS& a, std::uint8_t* mac) const override;
-    bool hasAttachmentMap(const NETADDRESS& a) const;
-    bool isDefaultSegmentAttachment(const NETADDRESS& a, std::uint8_t slot,
-                                    std::uint8_t port) const;
+    bool bIsExtraneousDCE(const NETADDRESS& a) const override;
+    bool bIsSwitchAgent(const NETADDRESS& a) const override { return in(switches_, a); }
+    bool bIsType16Agent(const NETADDRESS& a) const override { return in(type16_, a); }
+    bool bIsType32To35Agent(const NETADDRESS& a) const override { return in(type32_, a); }
+    bool bIsMsDCE(const NETADDRESS& a) const override;
+    bool bIsPhantomMacEntry(const NETADDRESS& a, std::uint8_t* mac) const override;
+    bool bHasAttachmentMap(const NETADDRESS& a) const;
+    bool bIsDefaultSegmentAttachment(const NETADDRESS& a, std::uint8_t slot,
+                                     std::uint8_t port) const;
     // The chassis identifier of a chassis agent, for the segment map.
     bool chassisOid(const NETADDRESS& a, std::uint8_t* oid80) const;
     // A reply that did not come (status 3 after the resends): the agent is extraneous.
@@ -91,7 +101,9 @@ class ChassisState : public ChassisLookups {
     CNmmIf* dce(const NETADDRESS& a) const;
 
   private:
-    static bool in(const std::vector<std::unique_ptr<CNmmIf>>& list, const NETADDRESS& a);
+    static bool in(const CNmmIfArray& list, const NETADDRESS& a);
+    // A switch, type-16 or type 32-35 agent joins its list once: false for any other type.
+    bool bAddSpecialAgent(std::uint8_t type, const NETADDRESS& a);
     // The good reply of each service from the DCE asked; true when it was used.
     bool bProcBexilChassisSerialType(CNmmIf& agent, ByteView reply);
     bool bProcBexilAgentTable(ByteView reply);
@@ -104,9 +116,9 @@ class ChassisState : public ChassisLookups {
     bool sendRequest(std::uint16_t service, int size, const CNmmIf& agent, std::uint16_t slot = 0,
                      std::uint16_t port = 0);
     bool listsMade_ = false;
-    std::vector<std::unique_ptr<CNmmIf>> dces_, switches_, type16_, type32_, timedOut_;
-    std::vector<const CNmmIf*> extraneous_;
-    std::vector<std::unique_ptr<CChassis>> chassis_;
+    CNmmIfArray dces_, switches_, type16_, type32_;
+    CNmmIfRefArray extraneous_;
+    CChassisList chassis_;
     std::vector<NETADDRESS> extraneousTable_, dceTable_;
     std::vector<std::array<std::uint8_t, 6>> phantomTable_, primaryTable_;
     int outstanding_ = 0, answered_ = 0;

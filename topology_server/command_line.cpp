@@ -3,7 +3,7 @@
 #include "platform/core/switches.h"
 #include "platform/core/text.h"
 #include "platform/messaging/windows.h"
-#include "topology_server/records.h"
+#include "services/topology_maps/records.h"
 
 namespace veltrx::topo {
 
@@ -21,7 +21,7 @@ bool isServerMessage(long m) {
 
 }  // namespace
 
-bool parseServerCommandLine(const std::vector<std::string>& arguments, ServerCommandLine& out) {
+bool bParseCommandLine(const std::vector<std::string>& arguments, ServerCommandLine& out) {
     int counted = 0;
     auto refuse = [&](std::string why) {
         out.error = std::move(why);

@@ -28,6 +28,6 @@ struct ServerCommandLine {
 
 // bParseCommandLine on the program's arguments, each a switch glued to its value: false
 // (with the reason) unless exactly six counted switches came.
-bool parseServerCommandLine(const std::vector<std::string>& arguments, ServerCommandLine& out);
+bool bParseCommandLine(const std::vector<std::string>& arguments, ServerCommandLine& out);
 
 }  // namespace veltrx::topo

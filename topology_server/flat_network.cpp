@@ -28,33 +28,6 @@ bool isBridgingModuleType(std::uint8_t type) {
     }
 }
 
-const char* topoErrorText(int id) {
-    switch (id) {
-        case TOPO_ERR_BAD_REP_NMM:
-            return "Bad rep NMM address";
-        case TOPO_ERR_NO_TOPOLOGY:
-            return "Can not get topology information from rep NMM";
-        case TOPO_ERR_READ_WORK_FILE:
-            return "Failed to read work file";
-        case TOPO_ERR_CREATE_WORK_FILE:
-            return "Unable to create work file, disk is full";
-        case TOPO_ERR_POST_MESSAGE:
-            return "PostMessage() failed";
-        case TOPO_ERR_INIT:
-            return "Failed to initialize";
-        case TOPO_ERR_BAD_NMM_TABLE:
-            return "Bad NMM table";
-        case TOPO_ERR_TABLE_OVERFLOW:
-            return "Internal table overflow";
-        case TOPO_ERR_NMM_NO_RESPONSE:
-            return "Some NMM in the Flatnet do not respond";
-        case TOPO_ERR_INTERNAL:
-            return "Internal error, unable to build topology map";
-        default:
-            return "";
-    }
-}
-
 FlatNetwork::FlatNetwork(std::uint8_t capacity, const NETADDRESS& reference,
                          const ChassisLookups& chassisLookups)
     : idTable(capacity),
@@ -65,7 +38,7 @@ FlatNetwork::FlatNetwork(std::uint8_t capacity, const NETADDRESS& reference,
     fn.reference = reference;
 }
 
-void FlatNetwork::initTables() {
+void FlatNetwork::vInitTHTables() {
     clearFlags({IdFlag::NMMTableReceived, IdFlag::NMMTimedOut, IdFlag::BridgeTableReceived,
                 IdFlag::BridgeTimedOut});
     std::fill(topology.begin(), topology.end(), stTH_NMM_TOPDATA{});
@@ -80,7 +53,7 @@ void FlatNetwork::initTables() {
     fn.bridges = 0;
 }
 
-std::optional<FoundNMM> FlatNetwork::find(const NETADDRESS& address) const {
+std::optional<FoundNMM> FlatNetwork::byFindNMMIndex(const NETADDRESS& address) const {
     if (isNull(address) || fn.nmmCount == 0) return std::nullopt;
     // Unsigned bounds: hi is one past the last candidate, so nothing underflows.
     std::size_t lo = 0, hi = std::min<std::size_t>(fn.nmmCount, idTable.size());
@@ -100,7 +73,7 @@ std::optional<FoundNMM> FlatNetwork::find(const NETADDRESS& address) const {
 }
 
 stTH_NMM_TOPDATA* FlatNetwork::record(const NETADDRESS& address) {
-    auto f = find(address);
+    auto f = byFindNMMIndex(address);
     if (!f || f->index >= topology.size()) return nullptr;
     return &topology[f->index];
 }
@@ -108,7 +81,17 @@ const stTH_NMM_TOPDATA* FlatNetwork::record(const NETADDRESS& address) const {
     return const_cast<FlatNetwork*>(this)->record(address);
 }
 
-void FlatNetwork::sortIdTable() {
+void FlatNetwork::bBuildNMMIDTable(std::size_t count) {
+    for (std::size_t i = 0; i < count && i < idTable.size(); ++i) {
+        idTable[i] = {};
+        idTable[i].lpIPAddress = topology[i].lpIPAddress;
+        idTable[i].byNMMIndex = static_cast<std::uint8_t>(i);
+    }
+    fn.nmmCount = static_cast<std::uint8_t>(count);
+    vSortNMMIDTable();
+}
+
+void FlatNetwork::vSortNMMIDTable() {
     // Shell sort with halving gaps, as the table always was sorted.
     std::size_t n = std::min<std::size_t>(fn.nmmCount, idTable.size());
     for (std::size_t gap = n / 2; gap > 0; gap /= 2)
@@ -144,13 +127,13 @@ std::uint8_t idFlagByte(const stTH_NMM_IDTABLE& e, IdFlag f) {
     return idFlagByte(const_cast<stTH_NMM_IDTABLE&>(e), f);
 }
 
-bool FlatNetwork::flag(const NETADDRESS& address, IdFlag f) const {
-    auto found = find(address);
+bool FlatNetwork::bGetNMMIDFlag(const NETADDRESS& address, IdFlag f) const {
+    auto found = byFindNMMIndex(address);
     return found && idFlagByte(idTable[found->entry], f) != 0;
 }
 
-bool FlatNetwork::setFlag(const NETADDRESS& address, IdFlag f, bool value) {
-    auto found = find(address);
+bool FlatNetwork::bSetNMMIDFlag(const NETADDRESS& address, IdFlag f, bool value) {
+    auto found = byFindNMMIndex(address);
     if (!found) return false;
     idFlagByte(idTable[found->entry], f) = value ? 1 : 0;
     return true;
@@ -161,12 +144,12 @@ void FlatNetwork::clearFlags(std::initializer_list<IdFlag> flags) {
         for (IdFlag f : flags) idFlagByte(e, f) = 0;
 }
 
-std::uint8_t FlatNetwork::autoSegmentNumber(const NETADDRESS& address) const {
+std::uint8_t FlatNetwork::byGetAutoSegmentNumber(const NETADDRESS& address) const {
     const auto* r = record(address);
     return r ? r->AutoSegmentNumber : 0;
 }
 
-bool FlatNetwork::createAncestorTable() {
+bool FlatNetwork::bCreateAncestorTable() {
     ancestors.assign(kAncestorsPerNMM * std::max<std::size_t>(fn.nmmCount, 1), {});
     for (std::size_t i = 0; i < ancestors.size(); ++i)
         ancestors[i].wNextAncestor = static_cast<std::uint16_t>(i);
@@ -174,13 +157,13 @@ bool FlatNetwork::createAncestorTable() {
     return true;
 }
 
-void FlatNetwork::destroyAncestorTable() {
+void FlatNetwork::bDestroyAncestorTable() {
     ancestors.clear();
     ancestorsUsed = 0;
 }
 
-std::optional<std::uint16_t> FlatNetwork::addAncestor(const stTHNMMANCESTOR& a,
-                                                      std::optional<std::uint16_t> previous) {
+std::optional<std::uint16_t> FlatNetwork::bAddAncestor(const stTHNMMANCESTOR& a,
+                                                       std::optional<std::uint16_t> previous) {
     if (ancestors.empty() || ancestorsUsed + 1 >= ancestors.size()) {
         error = TOPO_ERR_TABLE_OVERFLOW;
         return std::nullopt;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "topology_server/records.h"
+#include "services/topology_maps/records.h"
 
 namespace veltrx::topo {
 
@@ -22,13 +22,13 @@ struct ChassisRepEntry {
 class ChassisLookups {
   public:
     virtual ~ChassisLookups() = default;
-    virtual bool isExtraneousDCE(const NETADDRESS&) const { return false; }
-    virtual bool isSwitchAgent(const NETADDRESS&) const { return false; }
-    virtual bool isType16Agent(const NETADDRESS&) const { return false; }
-    virtual bool isType32To35Agent(const NETADDRESS&) const { return false; }
-    virtual bool isMsDCE(const NETADDRESS&) const { return false; }
+    virtual bool bIsExtraneousDCE(const NETADDRESS&) const { return false; }
+    virtual bool bIsSwitchAgent(const NETADDRESS&) const { return false; }
+    virtual bool bIsType16Agent(const NETADDRESS&) const { return false; }
+    virtual bool bIsType32To35Agent(const NETADDRESS&) const { return false; }
+    virtual bool bIsMsDCE(const NETADDRESS&) const { return false; }
     // True: drop the entry; may replace mac by the primary one.
-    virtual bool isPhantomMacEntry(const NETADDRESS&, std::uint8_t* /*mac6*/) const {
+    virtual bool bIsPhantomMacEntry(const NETADDRESS&, std::uint8_t* /*mac6*/) const {
         return false;
     }
 };
@@ -97,38 +97,32 @@ class FlatNetwork {
     const ChassisLookups* chassis;
 
     // vInitTHTables: the tables cleared for a new request.
-    void initTables();
+    void vInitTHTables();
 
     // The ID table's binary search over the entries in use.
-    std::optional<FoundNMM> find(const NETADDRESS& address) const;
+    std::optional<FoundNMM> byFindNMMIndex(const NETADDRESS& address) const;
     stTH_NMM_TOPDATA* record(const NETADDRESS& address);
     const stTH_NMM_TOPDATA* record(const NETADDRESS& address) const;
-    void sortIdTable();
-    bool flag(const NETADDRESS& address, IdFlag f) const;
-    bool setFlag(const NETADDRESS& address, IdFlag f, bool value);
+    // The ID table of the first count topology records, sorted; the NMM count is count.
+    void bBuildNMMIDTable(std::size_t count);
+    void vSortNMMIDTable();
+    bool bGetNMMIDFlag(const NETADDRESS& address, IdFlag f) const;
+    bool bSetNMMIDFlag(const NETADDRESS& address, IdFlag f, bool value);
     void clearFlags(std::initializer_list<IdFlag> flags);
-    std::uint8_t autoSegmentNumber(const NETADDRESS& address) const;
+    // The time-out marks of both tables, once a round has every answer it will get.
+    void vClearTimedOutFlags() { clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut}); }
+    std::uint8_t byGetAutoSegmentNumber(const NETADDRESS& address) const;
 
     // The ancestor table.
-    bool createAncestorTable();
-    void destroyAncestorTable();
+    bool bCreateAncestorTable();
+    void bDestroyAncestorTable();
     // Appends an ancestor after entry previous (none: a new chain); its index, or nullopt
     // (error 219) when the table is full.
-    std::optional<std::uint16_t> addAncestor(const stTHNMMANCESTOR& a,
-                                             std::optional<std::uint16_t> previous);
+    std::optional<std::uint16_t> bAddAncestor(const stTHNMMANCESTOR& a,
+                                              std::optional<std::uint16_t> previous);
 };
 
 std::uint8_t& idFlagByte(stTH_NMM_IDTABLE& e, IdFlag f);
 std::uint8_t idFlagByte(const stTH_NMM_IDTABLE& e, IdFlag f);
-
-inline bool sameAddress(const NETADDRESS& a, const NETADDRESS& b) {
-    return bIsSameNetAddress(&a, &b) != 0;
-}
-inline bool isNull(const NETADDRESS& a) {
-    return bIsNetAddressNull(&a) != 0;
-}
-inline bool isValid(const NETADDRESS& a) {
-    return bIsNetAddressValid(&a) != 0;
-}
 
 }  // namespace veltrx::topo

@@ -78,8 +78,8 @@ bool samePortConnection(const stFNBRIDGEPORT& a, const stFNBRIDGEPORT& b) {
 
 }  // namespace
 
-NETADDRESS segmentName(const FlatNetwork& net, std::uint8_t segment,
-                       const std::vector<NETADDRESS>& knownSegments) {
+NETADDRESS vGetSegmentName(const FlatNetwork& net, std::uint8_t segment,
+                           const std::vector<NETADDRESS>& knownSegments) {
     for (const auto& k : knownSegments) {
         if (isNull(k)) break;
         if (const auto* r = net.record(k); r && r->AutoSegmentNumber == segment) return k;
@@ -94,7 +94,7 @@ std::vector<stFNWORKRECORD> buildWorkRecords(FlatNetwork& net,
                                              const std::vector<NETADDRESS>& known) {
     std::vector<stFNWORKRECORD> work;
     const std::size_t ends = net.fn.segmentLinkEnds;
-    auto name = [&](std::uint8_t s) { return segmentName(net, s, known); };
+    auto name = [&](std::uint8_t s) { return vGetSegmentName(net, s, known); };
     auto fromSide = [&](const stTH_LINKSIDE& s, std::uint8_t cloud) {
         stFNWORKRECORD w{};
         if (!isNull(s.BridgeIP)) {
@@ -163,7 +163,7 @@ std::vector<stFNWORKRECORD> buildWorkRecords(FlatNetwork& net,
     return work;
 }
 
-std::optional<Bytes> mergeMultiportLinks(const std::vector<stFNWORKRECORD>& work,
+std::optional<Bytes> MergeMultiportLinks(const std::vector<stFNWORKRECORD>& work,
                                          std::uint8_t* bridgeCount, const StepTrace& trace) {
     std::vector<bool> taken(work.size(), false);
     Bytes out;
@@ -192,12 +192,8 @@ std::optional<Bytes> mergeMultiportLinks(const std::vector<stFNWORKRECORD>& work
         if (b.ports.size() > 255 || ++count > 255) return std::nullopt;
         b.head.byBridgePortCount = static_cast<std::uint8_t>(b.ports.size());
         for (auto& p : b.ports) std::memset(p.reserved, 0, sizeof p.reserved);
-        auto* h = reinterpret_cast<const std::uint8_t*>(&b.head);
-        out.insert(out.end(), h, h + sizeof b.head);
-        for (const auto& p : b.ports) {
-            auto* q = reinterpret_cast<const std::uint8_t*>(&p);
-            out.insert(out.end(), q, q + sizeof p);
-        }
+        appendRecord(out, b.head);
+        for (const auto& p : b.ports) appendRecord(out, p);
     }
     *bridgeCount = static_cast<std::uint8_t>(count);
     return out;
@@ -205,37 +201,12 @@ std::optional<Bytes> mergeMultiportLinks(const std::vector<stFNWORKRECORD>& work
 
 namespace {
 
-// The bridges of a bridge area, parsed in place.
-std::vector<FNBridge> parseBridges(ByteView area, std::size_t count, std::size_t* end) {
-    std::vector<FNBridge> bridges;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        auto head = area.read<stFNBRIDGEHEAD>(at);
-        if (!head) break;
-        FNBridge b{*head, {}};
-        at += sizeof(stFNBRIDGEHEAD);
-        for (std::size_t k = 0; k < head->byBridgePortCount; ++k) {
-            auto p = area.read<stFNBRIDGEPORT>(at);
-            if (!p) return bridges;
-            b.ports.push_back(*p);
-            at += sizeof(stFNBRIDGEPORT);
-        }
-        bridges.push_back(std::move(b));
-    }
-    if (end) *end = at;
-    return bridges;
-}
-
 Bytes serialise(const std::vector<FNBridge>& bridges) {
     Bytes out;
     for (auto b : bridges) {
         b.head.byBridgePortCount = static_cast<std::uint8_t>(b.ports.size());
-        auto* h = reinterpret_cast<const std::uint8_t*>(&b.head);
-        out.insert(out.end(), h, h + sizeof b.head);
-        for (const auto& p : b.ports) {
-            auto* q = reinterpret_cast<const std::uint8_t*>(&p);
-            out.insert(out.end(), q, q + sizeof p);
-        }
+        appendRecord(out, b.head);
+        for (const auto& p : b.ports) appendRecord(out, p);
     }
     return out;
 }
@@ -246,7 +217,7 @@ bool isCloud(const stFNBRIDGEPORT& p) {
 
 }  // namespace
 
-void mergeClouds(Bytes& area, std::uint8_t bridgeCount) {
+void vMergeClouds(Bytes& area, std::uint8_t bridgeCount) {
     auto bridges = parseBridges(ByteView(area.data(), area.size()), bridgeCount, nullptr);
     std::vector<std::vector<bool>> marked(bridges.size());
     for (std::size_t i = 0; i < bridges.size(); ++i)
@@ -284,15 +255,15 @@ void mergeClouds(Bytes& area, std::uint8_t bridgeCount) {
     area = serialise(bridges);
 }
 
-std::optional<FNMapBody> buildFNMapBody(FlatNetwork& net, const std::vector<NETADDRESS>& known,
-                                        const StepTrace& trace) {
+std::optional<FNMapBody> bBuildFNMapResponse(FlatNetwork& net, const std::vector<NETADDRESS>& known,
+                                             const StepTrace& trace) {
     auto work = buildWorkRecords(net, known);
     if (net.error == TOPO_ERR_TABLE_OVERFLOW) return std::nullopt;
     if (trace)
         trace(2, strprintf("----- MergeMultiportLinks() entry, Br Count = %zu\r\n", work.size()) +
-                     dumpOldFNResponse(work));
+                     vDumpOldFNResponse(work));
     FNMapBody body;
-    auto bridges = mergeMultiportLinks(work, &body.bridgeCount, trace);
+    auto bridges = MergeMultiportLinks(work, &body.bridgeCount, trace);
     if (!bridges) {
         net.error = TOPO_ERR_TABLE_OVERFLOW;
         return std::nullopt;
@@ -302,45 +273,45 @@ std::optional<FNMapBody> buildFNMapBody(FlatNetwork& net, const std::vector<NETA
               strprintf("\r\nMergeMultiportLinks() done, new Br Count = %u\r\n", body.bridgeCount));
     if (body.bridgeCount > 1) {
         if (trace) trace(2, "----- vMergeClouds() entry -----\r\n");
-        mergeClouds(*bridges, body.bridgeCount);
+        vMergeClouds(*bridges, body.bridgeCount);
         if (trace) trace(4, "----- vMergeClouds() exit -----\r\n");
     }
     net.fn.bridges = body.bridgeCount;
     body.bytes = std::move(*bridges);
-    body.bytes.push_back(net.fn.nmmCount);
-    body.bytes.push_back(net.fn.segmentCount);
+    vFillFNSegmentList(net, body.bytes, known);
+    return body;
+}
+
+void vFillFNSegmentList(const FlatNetwork& net, Bytes& out,
+                        const std::vector<NETADDRESS>& knownSegments) {
+    out.push_back(net.fn.nmmCount);
+    out.push_back(net.fn.segmentCount);
     for (unsigned s = 1; s <= net.fn.segmentCount; ++s) {
-        auto name = segmentName(net, static_cast<std::uint8_t>(s), known);
-        auto* n = reinterpret_cast<const std::uint8_t*>(&name);
-        body.bytes.insert(body.bytes.end(), n, n + sizeof name);
-        std::size_t countAt = body.bytes.size();
-        body.bytes.push_back(0);
+        appendRecord(out, vGetSegmentName(net, static_cast<std::uint8_t>(s), knownSegments));
+        std::size_t countAt = out.size();
+        out.push_back(0);
         unsigned k = 0;
         for (std::size_t i = 0; i < net.fn.nmmCount; ++i) {
             const auto& r = net.topology[i];
             if (r.AutoSegmentNumber != s) continue;
-            auto* a = reinterpret_cast<const std::uint8_t*>(&r.lpIPAddress);
-            body.bytes.insert(body.bytes.end(), a, a + sizeof r.lpIPAddress);
+            appendRecord(out, r.lpIPAddress);
             ++k;
         }
-        body.bytes[countAt] = static_cast<std::uint8_t>(k);
+        out[countAt] = static_cast<std::uint8_t>(k);
     }
     // After the segments, the modules whose own tables never came: the map shows them
     // where the others list them, and the client can say so.
     auto silent = unansweredModules(net);
-    body.bytes.push_back(static_cast<std::uint8_t>(silent.size()));
-    for (const auto& a : silent) {
-        auto* q = reinterpret_cast<const std::uint8_t*>(&a);
-        body.bytes.insert(body.bytes.end(), q, q + sizeof a);
-    }
-    return body;
+    out.push_back(static_cast<std::uint8_t>(silent.size()));
+    for (const auto& a : silent) appendRecord(out, a);
 }
 
 std::vector<NETADDRESS> unansweredModules(const FlatNetwork& net) {
     std::vector<NETADDRESS> out;
     for (std::size_t i = 0; i < net.fn.nmmCount; ++i) {
         const auto& a = net.topology[i].lpIPAddress;
-        if (!net.flag(a, IdFlag::NMMTableReceived) || !net.flag(a, IdFlag::BridgeTableReceived))
+        if (!net.bGetNMMIDFlag(a, IdFlag::NMMTableReceived) ||
+            !net.bGetNMMIDFlag(a, IdFlag::BridgeTableReceived))
             out.push_back(a);
     }
     return out;
@@ -349,48 +320,6 @@ std::vector<NETADDRESS> unansweredModules(const FlatNetwork& net) {
 std::uint32_t fnMapResponseSize(const FlatNetwork& net) {
     return 299u + 83u * (net.fn.segmentLinkEnds + 2u) + 12u * net.fn.segmentCount +
            22u * net.fn.nmmCount;
-}
-
-std::optional<FNMap> readFNMap(ByteView response) {
-    auto head = response.read<stMAPHEAD>(kMapHeadOffset);
-    auto area = response.from(kMapBodyOffset);
-    if (!head || !area) return std::nullopt;
-    FNMap map;
-    map.creationTime = head->creationTime;
-    std::size_t end = 0;
-    map.bridges = parseBridges(*area, head->count, &end);
-    if (map.bridges.size() != head->count) return std::nullopt;
-    std::size_t at = kMapBodyOffset + end;
-    map.bridgesEnd = at;
-    auto nmms = response.u8(at), segments = response.u8(at + 1);
-    if (!nmms || !segments) return std::nullopt;
-    map.nmmCount = *nmms;
-    at += 2;
-    for (std::size_t s = 0; s < *segments; ++s) {
-        auto name = response.read<NETADDRESS>(at);
-        auto k = response.u8(at + sizeof(NETADDRESS));
-        if (!name || !k) return std::nullopt;
-        FNSegment seg{*name, {}, at};
-        at += sizeof(NETADDRESS) + 1;
-        for (std::size_t i = 0; i < *k; ++i) {
-            auto a = response.read<NETADDRESS>(at);
-            if (!a) return std::nullopt;
-            seg.nmms.push_back(*a);
-            at += sizeof(NETADDRESS);
-        }
-        map.segments.push_back(std::move(seg));
-    }
-    map.end = at;
-    // The unanswered modules; a map without the list (a zero byte, or nothing) has none.
-    if (auto k = response.u8(at)) {
-        for (std::size_t i = 0; i < *k; ++i) {
-            auto a = response.read<NETADDRESS>(at + 1 + i * sizeof(NETADDRESS));
-            if (!a) return std::nullopt;
-            map.unanswered.push_back(*a);
-        }
-        map.end = at + 1 + *k * sizeof(NETADDRESS);
-    }
-    return map;
 }
 
 std::optional<Bytes> mergeFNMaps(ByteView accumulated, ByteView next) {
@@ -414,20 +343,17 @@ std::optional<Bytes> mergeFNMaps(ByteView accumulated, ByteView next) {
     out.push_back(static_cast<std::uint8_t>(a->segments.size() + b->segments.size()));
     for (const auto* m : {&*a, &*b})
         for (const auto& s : m->segments) {
-            auto* n = reinterpret_cast<const std::uint8_t*>(&s.name);
-            out.insert(out.end(), n, n + sizeof s.name);
+            appendRecord(out, s.name);
             out.push_back(static_cast<std::uint8_t>(s.nmms.size()));
             for (std::size_t i = 0; i < s.nmms.size(); ++i) {
                 const NETADDRESS& x = i == 0 && !isNull(s.name) ? s.name : s.nmms[i];
-                auto* q = reinterpret_cast<const std::uint8_t*>(&x);
-                out.insert(out.end(), q, q + sizeof x);
+                appendRecord(out, x);
             }
         }
     out.push_back(static_cast<std::uint8_t>(a->unanswered.size() + b->unanswered.size()));
     for (const auto* m : {&*a, &*b})
         for (const auto& x : m->unanswered) {
-            auto* q = reinterpret_cast<const std::uint8_t*>(&x);
-            out.insert(out.end(), q, q + sizeof x);
+            appendRecord(out, x);
         }
     out[kMapHeadOffset + offsetof(stMAPHEAD, count)] = static_cast<std::uint8_t>(all.size());
     return out;

@@ -25,10 +25,9 @@ RequestKey keyOf(const NETADDRESS& rep) {
     return k;
 }
 
-std::optional<stAPPREQUEST> readRequest(HGLOBAL h) {
+std::optional<stAPPREQUEST> readRequest(const OwnedBlock& h) {
     BlockLock lock(h);
-    if (!lock) return std::nullopt;
-    return ByteView(lock.data(), lock.size()).read<stAPPREQUEST>(0);
+    return lock.view().read<stAPPREQUEST>(0);
 }
 
 StepTrace stepTrace() {
@@ -36,40 +35,29 @@ StepTrace stepTrace() {
     return [](int level, const std::string& text) { trace().at(level, text); };
 }
 
-// Builds a response: the request's 288-byte header stamped as a response, the map head
-// and the body.
-HGLOBAL makeResponse(HGLOBAL request, std::uint32_t minimum, std::uint32_t creationTime,
-                     std::uint8_t count, const Bytes& body) {
+// A response: the request's 288-byte header stamped as a response, the map head and the
+// body.
+OwnedBlock bAllocTHResponse(const OwnedBlock& request, std::uint32_t minimum,
+                            std::uint32_t creationTime, std::uint8_t count, const Bytes& body) {
     std::uint32_t size =
         std::max<std::uint32_t>(minimum, static_cast<std::uint32_t>(kMapBodyOffset + body.size()));
-    HGLOBAL h = GlobalAlloc(kShareableFlags, size);
-    bool made = false;
-    {
-        BlockLock out(h);
-        BlockLock in(request);
-        if (out && in && in.size() >= kHeaderSize) {
-            std::memcpy(out.data(), in.data(), kHeaderSize);
-            auto v = MutableByteView(out.span());
-            auto code = ByteView(in.data(), in.size())
-                            .le16(offsetof(stAPPREQUEST, responseCode))
-                            .value_or(0);
-            *v.record<LeUint16>(offsetof(stAPPREQUEST, requestCode)) = code;
-            v.putU8(offsetof(stAPPREQUEST, status), 0);
-            *v.record<LeUint16>(offsetof(stAPPREQUEST, responseSize)) =
-                static_cast<std::uint16_t>(size & 0xFFFF);
-            auto* map = v.record<stMAPHEAD>(kMapHeadOffset);
-            map->creationTime = creationTime;
-            map->format = 2;
-            map->reserved = 0;
-            map->count = count;
-            made = v.put(kMapBodyOffset, ByteView(body.data(), body.size()));
-        }
-    }
-    if (!made && h != kNoBlock) {
-        GlobalFree(h);
-        return kNoBlock;
-    }
-    return h;
+    auto response = OwnedBlock::alloc(kShareableFlags, size);
+    BlockLock out(response);
+    BlockLock in(request);
+    auto r = in.view().read<stAPPREQUEST>(0);
+    auto* head = out.record<stAPPREQUEST>(0);
+    auto* map = out.record<stMAPHEAD>(kMapHeadOffset);
+    if (!r || !head || !map) return {};
+    std::memcpy(out.data(), in.data(), kHeaderSize);
+    head->requestCode = r->responseCode;
+    head->status = 0;
+    head->responseSize = static_cast<std::uint16_t>(size & 0xFFFF);
+    map->creationTime = creationTime;
+    map->format = 2;
+    map->reserved = 0;
+    map->count = count;
+    if (!out.bytes().put(kMapBodyOffset, ByteView(body.data(), body.size()))) return {};
+    return response;
 }
 
 }  // namespace
@@ -80,18 +68,18 @@ Handler* TopologyHandler::handler(HWND h) {
 }
 
 bool TopologyHandler::bSaveAPPRequestInAPITable(HGLOBAL request, const NETADDRESS& rep) {
-    return requests_.saveRequest(request, keyOf(rep));
+    return requests_.bSaveAPPRequestInAPITable(request, keyOf(rep));
 }
 
-void TopologyHandler::removeRequest(const NETADDRESS& rep) {
-    requests_.removeEntry(keyOf(rep));
+void TopologyHandler::bRemoveAPITableEntry(const NETADDRESS& rep) {
+    requests_.bRemoveAPITableEntry(keyOf(rep));
 }
 
-void TopologyHandler::releaseRequest(const NETADDRESS& rep) {
-    requests_.releaseWindow(keyOf(rep));
+void TopologyHandler::bReleaseTHWindowInAPITable(const NETADDRESS& rep) {
+    requests_.bReleaseTHWindowInAPITable(keyOf(rep));
 }
 
-void TopologyHandler::closeAll() {
+void TopologyHandler::bDestroyAPITable() {
     requests_.forEachWindow([&](HWND h) {
         if (IsWindow(h)) PostMessage(h, WM_CLOSE, raw(c_.window), 0);
     });
@@ -99,9 +87,17 @@ void TopologyHandler::closeAll() {
 }
 
 void TopologyHandler::destroyAll() {
-    for (auto& [w, th] : handlers_)
+    std::vector<HWND> windows;  // each one's WM_DESTROY takes it out of the map
+    for (const auto& [w, th] : handlers_) windows.push_back(w);
+    for (HWND w : windows)
         if (IsWindow(w)) DestroyWindow(w);
     handlers_.clear();
+}
+
+bool TopologyHandler::bPostTHMessage(HWND w, UINT message, WPARAM wParam) {
+    bool posted = PostMessage(w, message, wParam, 0);
+    if (!posted) c_.error = TOPO_ERR_POST_MESSAGE;
+    return posted;
 }
 
 void TopologyHandler::E_TIMERPROCESSPROC() {
@@ -110,9 +106,7 @@ void TopologyHandler::E_TIMERPROCESSPROC() {
     for (HWND w : windows) {
         Handler* th = handler(w);
         if (!th) return;
-        th->slots.tick([&](std::uint16_t step) {
-            if (!PostMessage(w, WM_TH_STEP, step, 0)) c_.error = TOPO_ERR_POST_MESSAGE;
-        });
+        th->slots.tick([&](std::uint16_t step) { bPostTHMessage(w, WM_TH_STEP, step); });
     }
 }
 
@@ -125,46 +119,40 @@ HWND TopologyHandler::hCreateETHWindow(const NETADDRESS& rep) {
         return kNoWindow;
     }
     handlers_[w] = std::make_unique<Handler>(w, rep, c_.chassis);
-    requests_.setWindow(keyOf(rep), w);
+    requests_.bSetTHWindowInAPITable(keyOf(rep), w);
     lastHandler_ = w;
     return w;
 }
 
-HGLOBAL TopologyHandler::requestOf(const Handler& th) {
-    auto* e = requests_.byWindow(th.window);
-    return e ? e->request : kNoBlock;
-}
-
 void TopologyHandler::vCloseApplication(Handler& th) {
     trace().at(4, "vCloseApplication()/e_thsub\r\n");
-    requests_.releaseWindow(keyOf(th.representative));
+    requests_.bReleaseTHWindowInAPITable(keyOf(th.representative));
     DestroyWindow(th.window);
 }
 
-bool TopologyHandler::bFailTHRequest(Handler& th, HGLOBAL request, int errorId) {
-    if (request == kNoBlock) {
+bool TopologyHandler::bFailTHRequest(Handler& th, int errorId) {
+    if (!th.request) {
         c_.error = 0;
         return true;
     }
-    requests_.releaseWindow(keyOf(th.representative));
+    requests_.bReleaseTHWindowInAPITable(keyOf(th.representative));
     {
-        BlockLock lock(request);
-        if (lock && lock.size() > offsetof(stAPPREQUEST, status))
-            lock.data()[offsetof(stAPPREQUEST, status)] =
-                static_cast<std::uint8_t>(errorId ? errorId : TOPO_ERR_NO_TOPOLOGY);
+        BlockLock lock(th.request);
+        if (auto* r = lock.record<stAPPREQUEST>(0))
+            r->status = static_cast<std::uint8_t>(errorId ? errorId : TOPO_ERR_NO_TOPOLOGY);
     }
     c_.error = 0;
-    if (!PostMessage(c_.window, WM_TH_REPLY, 0, raw(request))) GlobalFree(request);
+    if (!PostBlock(c_.window, WM_TH_REPLY, 0, th.request)) th.request.reset();
     return true;
 }
 
 bool TopologyHandler::bProcFNMapRequest(Handler& th) {
-    auto r = readRequest(requestOf(th));
+    auto r = readRequest(th.request);
     if (!r || !isValid(r->target)) {
         c_.error = TOPO_ERR_BAD_REP_NMM;
         return false;
     }
-    th.net.initTables();
+    th.net.vInitTHTables();
     th.net.fn.reference = th.representative;
     return bGetAllNMMTable(th);
 }
@@ -179,15 +167,11 @@ bool TopologyHandler::bLoadSegmentDataFromDisk(Handler& th) {
     net.fn.creationTime = work->creationTime;
     for (std::size_t i = 0; i < work->records.size(); ++i) {
         net.topology[i] = work->records[i];
-        net.idTable[i] = {};
-        net.idTable[i].lpIPAddress = work->records[i].lpIPAddress;
-        net.idTable[i].byNMMIndex = static_cast<std::uint8_t>(i);
         if (work->records[i].byLevel == 0 && isNull(net.fn.root))
             net.fn.root = work->records[i].lpIPAddress;
     }
-    net.fn.nmmCount = static_cast<std::uint8_t>(work->records.size());
-    net.sortIdTable();
-    if (!createNMMLinkList(net)) {
+    net.bBuildNMMIDTable(work->records.size());
+    if (!bCreateNMMLinkList(net)) {
         c_.error = net.error;
         return false;
     }
@@ -198,45 +182,44 @@ bool TopologyHandler::bProcSegmentRequest(Handler& th) {
     return bLoadSegmentDataFromDisk(th) && bCompleteTHRequest(th);
 }
 
-HGLOBAL TopologyHandler::bFillFNMapResponse(Handler& th, HGLOBAL request, const stAPPREQUEST& r) {
+OwnedBlock TopologyHandler::bFillFNMapResponse(Handler& th, const stAPPREQUEST& r) {
     std::vector<NETADDRESS> known;
     if (!isNull(r.knownSegment)) known.push_back(r.knownSegment);
-    auto body = buildFNMapBody(th.net, known, stepTrace());
+    auto body = bBuildFNMapResponse(th.net, known, stepTrace());
     if (!body) {
         c_.error = th.net.error;
-        return kNoBlock;
+        return {};
     }
-    return makeResponse(request, fnMapResponseSize(th.net), th.net.fn.creationTime,
-                        body->bridgeCount, body->bytes);
+    return bAllocTHResponse(th.request, fnMapResponseSize(th.net), th.net.fn.creationTime,
+                            body->bridgeCount, body->bytes);
 }
 
-HGLOBAL TopologyHandler::hFillSegmentMapResponse(Handler& th, HGLOBAL request,
-                                                 const stAPPREQUEST& r) {
-    std::uint8_t segment = th.net.autoSegmentNumber(r.target);
-    if (segment == 0) return kNoBlock;
-    auto built = buildSegmentMap(th.net, segment, boxCounter_, stepTrace());
+OwnedBlock TopologyHandler::hFillSegmentMapResponse(Handler& th, const stAPPREQUEST& r) {
+    std::uint8_t segment = th.net.byGetAutoSegmentNumber(r.target);
+    if (segment == 0) return {};
+    auto built = bCreateOrvikMap(th.net, segment, boxCounter_, stepTrace());
     if (!built) {
         c_.error = th.net.error;
-        return kNoBlock;
+        return {};
     }
     const auto& entries = *built;
     Bytes body(entries.size() * sizeof(stSEGMAPENTRY));
     if (!entries.empty()) std::memcpy(body.data(), entries.data(), body.size());
-    return makeResponse(request, static_cast<std::uint32_t>(kSegMapStartSize + body.size()),
-                        th.net.fn.creationTime, static_cast<std::uint8_t>(entries.size()), body);
+    return bAllocTHResponse(th.request, static_cast<std::uint32_t>(kSegMapStartSize + body.size()),
+                            th.net.fn.creationTime, static_cast<std::uint8_t>(entries.size()),
+                            body);
 }
 
 bool TopologyHandler::bCompleteTHRequest(Handler& th) {
-    HGLOBAL request = requestOf(th);
-    auto r = readRequest(request);
+    auto r = readRequest(th.request);
     if (!r) return false;
     if (auto* e = requests_.byWindow(th.window)) e->status = th.net.fn.nmmCount;
-    HGLOBAL response = r->requestCode == TH_REQ_SEGMAP ? hFillSegmentMapResponse(th, request, *r)
-                                                       : bFillFNMapResponse(th, request, *r);
-    if (response == kNoBlock) return false;
-    GlobalFree(request);
+    OwnedBlock response = r->requestCode == TH_REQ_SEGMAP ? hFillSegmentMapResponse(th, *r)
+                                                          : bFillFNMapResponse(th, *r);
+    if (!response) return false;
+    th.request.reset();
     if (auto* e = requests_.byWindow(th.window)) e->request = kNoBlock;
-    if (!PostMessage(c_.window, WM_TH_REPLY, 0, raw(response))) GlobalFree(response);
+    PostBlock(c_.window, WM_TH_REPLY, 0, response);  // a response not posted goes here
     vCloseApplication(th);
     return true;
 }
@@ -246,33 +229,24 @@ LRESULT TopologyHandler::E_TOPOLOGYHANDLERPROC(HWND h, UINT message, WPARAM wPar
     Handler* th = handler(h);
     switch (message) {
         case WM_TH_REQUEST: {
-            HGLOBAL request = toBlock(LOWORD(lParam));
-            if (!th) {
-                GlobalFree(request);
-                return 0;
-            }
+            OwnedBlock request(toBlock(LOWORD(lParam)));
+            if (!th) return 0;
             auto r = readRequest(request);
-            bool ok = false;
-            if (r && r->requestCode == TH_REQ_SEGMAP)
-                ok = bProcSegmentRequest(*th);
-            else if (r && r->requestCode == TH_REQ_FNMAP)
-                ok = bProcFNMapRequest(*th);
-            else {
-                GlobalFree(request);
+            std::uint16_t code = r ? r->requestCode.get() : 0;
+            if (code != TH_REQ_SEGMAP && code != TH_REQ_FNMAP)
                 return DefWindowProc(h, message, wParam, lParam);
-            }
-            if (!ok && handler(h)) bFailTHRequest(*th, request, c_.error);
+            th->request = std::move(request);
+            bool ok = code == TH_REQ_SEGMAP ? bProcSegmentRequest(*th) : bProcFNMapRequest(*th);
+            if (!ok && handler(h)) bFailTHRequest(*th, c_.error);
             return 0;
         }
-        case xltr::WM_XLTR_REPLY:
-            if (th)
-                onXltrReply(*th, toBlock(LOWORD(lParam)));
-            else
-                GlobalFree(toBlock(LOWORD(lParam)));
+        case xltr::WM_XLTR_REPLY: {
+            OwnedBlock reply(toBlock(LOWORD(lParam)));
+            if (th) onXltrReply(*th, std::move(reply));
             return 0;
+        }
         case WM_TH_STEP:
-            if (th && !onStep(*th, wParam) && handler(h))
-                bFailTHRequest(*th, requestOf(*th), c_.error);
+            if (th && !onStep(*th, wParam) && handler(h)) bFailTHRequest(*th, c_.error);
             return 0;
         case WM_DESTROY:
             trace().at(4, "bCloseTHWindow()/e_thsub\r\n");
@@ -310,7 +284,7 @@ bool TopologyHandler::onStep(Handler& th, std::uint16_t step) {
     }
 }
 
-void TopologyHandler::onXltrReply(Handler& th, HGLOBAL block) {
+void TopologyHandler::onXltrReply(Handler& th, OwnedBlock block) {
     std::uint16_t service = 0;
     {
         BlockLock lock(block);
@@ -321,7 +295,7 @@ void TopologyHandler::onXltrReply(Handler& th, HGLOBAL block) {
             debugOutput("Disk is full\n");
             c_.line.mode = ServerMode::Normal;
         }
-        auto head = ByteView(lock.data(), lock.size()).read<xltr::stXLTR_REQUEST>(0);
+        auto head = lock.view().read<xltr::stXLTR_REQUEST>(0);
         if (head) service = head->xr_service;
         if (trace().level >= 2)
             trace().write("-> Got from NMM " +
@@ -330,17 +304,17 @@ void TopologyHandler::onXltrReply(Handler& th, HGLOBAL block) {
     bool ok = true;
     switch (service) {
         case SVC_SYS_OBJECT_ID:
-            ok = bProcSysObjectId(th, block);
+            ok = bProcSysObjectId(th, std::move(block));
             break;
         case SVC_NMM_TABLE:
         case SVC_BEXIL_NMM_TABLE:
         case SVC_BEXIL_MS_NMM_TABLE:
-            ok = bProcNMMTable(th, block, service);
+            ok = bProcNMMTable(th, std::move(block), service);
             break;
         case SVC_BRIDGE_TABLE:
         case SVC_BEXIL_BRIDGE_TABLE:
         case SVC_BEXIL_MS_BRIDGE_TABLE:
-            ok = bProcBridgeTable(th, block, service);
+            ok = bProcBridgeTable(th, std::move(block), service);
             break;
         case SVC_BEXIL_AGENT_TABLE:
         case SVC_BEXIL_ATTACHMENT_INFO:
@@ -348,41 +322,40 @@ void TopologyHandler::onXltrReply(Handler& th, HGLOBAL block) {
         case SVC_MS_BEXIL_MACADDR:
         case SVC_BEXIL_SRC_MACADDR_TABLE:
         case SVC_BEXIL_CHASSIS_SERIAL_TYPE:
-            procChassisReply(block, service);
+            procChassisReply(std::move(block), service);
             break;
         case SVC_BEXIL_CHASSIS_SERIAL:
         case SVC_IGNORED_4349:
-            GlobalFree(block);  // an ignored reply is freed
-            break;
+            break;  // an ignored reply is freed
         default:
             trace().at(2, ", unknown data !!!\r\n");
-            GlobalFree(block);
             break;
     }
-    if (!ok && handler(th.window)) bFailTHRequest(th, requestOf(th), c_.error);
+    if (!ok && handler(th.window)) bFailTHRequest(th, c_.error);
 }
 
 bool TopologyHandler::bBuildFNMapTask(Handler& th) {
     trace().at(2, "----- bBuildFNMapTask()/e_compto ----- entry ---\r\n");
-    if (trace().level > 1) trace().write(dumpIdTable(th.net));
-    if (trace().level > 3) trace().write(dumpTopology(th.net) + dumpAncestors(th.net));
+    if (trace().level > 1) trace().write(gdhDumpNMMIDTableData(th.net));
+    if (trace().level > 3)
+        trace().write(gdhDumpNMMTopologyData(th.net) + gdhDumpNMMAncestData(th.net));
     if (!buildHierarchy(th.net, stepTrace())) {
         c_.error = th.net.error ? th.net.error : TOPO_ERR_INTERNAL;
         return false;
     }
     c_.error = 0;
-    th.slots.add(1, TH_STEP_GET_ALL_BRIDGE_TABLE);
+    th.slots.iAddTHTimerEvent(1, TH_STEP_GET_ALL_BRIDGE_TABLE);
     return true;
 }
 
 bool TopologyHandler::bCompleteTopologyTask(Handler& th) {
     if (trace().level > 3)
         trace().write("----- bCompleteTopologyTask()/e_compto - entry -\r\n" +
-                      dumpSegmentLinks(th.net));
+                      gdhDumpSegmentLink(th.net));
     th.net.fn.creationTime = static_cast<std::uint32_t>(std::time(nullptr));
     std::vector<stTH_NMM_TOPDATA> records(th.net.topology.begin(),
                                           th.net.topology.begin() + th.net.fn.nmmCount);
-    if (!writeWorkFile(workFilePath(th.net.fn.reference), th.net.fn.creationTime, records)) {
+    if (!bWriteSegWorkFile(workFilePath(th.net.fn.reference), th.net.fn.creationTime, records)) {
         c_.error = TOPO_ERR_CREATE_WORK_FILE;
         return false;
     }

@@ -20,36 +20,47 @@ void say(const StepTrace& trace, int level, const std::string& text,
     if (trace) trace(level, text + dump());
 }
 
-// The work tables of segment linking: 105 pairs, an entry with segment 0 is free and an
-// addition to a full table is refused.
-struct SegPairs {
+// The entries of the two work tables of segment linking: the boundaries made, and the
+// level where each segment was last seen.
+struct stSEGPAIR {
+    std::uint8_t bySegment = 0, byParSegment = 0;
+};
+struct stSEGLEVEL {
+    std::uint8_t bySegment = 0, byLastLevel = 0;
+};
+
+// A work table of 105 entries: an entry with segment 0 is free and an addition to a full
+// table is refused.
+template <typename Entry>
+struct SegWorkTable {
     static constexpr std::size_t kSize = 105;
-    std::array<std::pair<std::uint8_t, std::uint8_t>, kSize> e{};
+    std::array<Entry, kSize> e{};
     std::size_t used = 0;
-    bool add(std::uint8_t a, std::uint8_t b) {
+    bool add(const Entry& entry) {
         if (used >= kSize) return false;
-        e[used++] = {a, b};
+        e[used++] = entry;
         return true;
     }
-    const std::pair<std::uint8_t, std::uint8_t>* findFirst(std::uint8_t a) {
+    Entry* findFirst(std::uint8_t segment) {
         for (std::size_t i = 0; i < used; ++i)
-            if (e[i].first == a) return &e[i];
+            if (e[i].bySegment == segment) return &e[i];
         return nullptr;
     }
-    bool has(std::uint8_t a, std::uint8_t b) const {
+    bool has(const stSEGPAIR& pair) const {
         for (std::size_t i = 0; i < used; ++i)
-            if (e[i].first == a && e[i].second == b) return true;
+            if (e[i].bySegment == pair.bySegment && e[i].byParSegment == pair.byParSegment)
+                return true;
         return false;
     }
 };
 
 }  // namespace
 
-void compactNMMTables(FlatNetwork& net) {
+void vCompactNMMTables(FlatNetwork& net) {
     auto& ids = net.idTable;
     std::size_t n = net.fn.nmmCount;
     for (std::size_t i = 0; i < n; ++i) ids[i].byNMMIndex = 255;
-    auto extraneous = [&](const NETADDRESS& a) { return net.chassis->isExtraneousDCE(a); };
+    auto extraneous = [&](const NETADDRESS& a) { return net.chassis->bIsExtraneousDCE(a); };
     auto idEnd = std::remove_if(ids.begin(), ids.begin() + n, [&](const stTH_NMM_IDTABLE& e) {
         return extraneous(e.lpIPAddress);
     });
@@ -68,7 +79,7 @@ void compactNMMTables(FlatNetwork& net) {
     }
 }
 
-bool resolveAncestors(FlatNetwork& net) {
+bool bResolveAncestors(FlatNetwork& net) {
     net.error = 0;
     std::size_t n = net.fn.nmmCount;
     std::size_t roots = 0;
@@ -116,14 +127,12 @@ std::vector<std::uint8_t> levelChain(const FlatNetwork& net, std::size_t level) 
     return chain;
 }
 
-bool createNMMLinkList(FlatNetwork& net) {
-    std::size_t n = net.fn.nmmCount;
-    if (n > FlatNetwork::kMaxLinkedNMMs || n + kHubLevels > net.linkList.size()) {
-        net.error = TOPO_ERR_TABLE_OVERFLOW;
-        return false;
-    }
+namespace {
+
+// Every entry chained to its neighbours, each level's first entry alone and empty, the
+// entries after the levels free: the first free index.
+std::size_t vInitNMMLinkList(FlatNetwork& net, std::size_t total) {
     auto& list = net.linkList;
-    std::size_t total = n + kHubLevels;
     std::fill(list.begin(), list.end(), stTH_NMM_LINKLIST{});
     for (std::size_t k = 0; k < total; ++k) {
         list[k].byLinkIndex = static_cast<std::uint8_t>(k);
@@ -134,7 +143,20 @@ bool createNMMLinkList(FlatNetwork& net) {
         list[j].byPrevLinkIndex = list[j].byNextLinkIndex = 0;
         net.linkHead.level[j] = {0, static_cast<std::uint8_t>(j)};
     }
-    std::size_t freeIndex = kHubLevels;
+    return kHubLevels;
+}
+
+}  // namespace
+
+bool bCreateNMMLinkList(FlatNetwork& net) {
+    std::size_t n = net.fn.nmmCount;
+    if (n > FlatNetwork::kMaxLinkedNMMs || n + kHubLevels > net.linkList.size()) {
+        net.error = TOPO_ERR_TABLE_OVERFLOW;
+        return false;
+    }
+    auto& list = net.linkList;
+    std::size_t total = n + kHubLevels;
+    std::size_t freeIndex = vInitNMMLinkList(net, total);
 
     // The position of each NMM in the chain of the level above, taken once per level: that
     // chain is complete before the level below is filled.
@@ -145,7 +167,7 @@ bool createNMMLinkList(FlatNetwork& net) {
             if (sameAddress(address, a)) return position;
         return -1;
     };
-    auto insert = [&](const stTH_NMM_TOPDATA& t, std::size_t j) {
+    auto vInsertNMMLink = [&](const stTH_NMM_TOPDATA& t, std::size_t j) {
         auto& head = net.linkHead.level[j];
         std::size_t e;
         if (head.count == 0) {
@@ -212,7 +234,7 @@ bool createNMMLinkList(FlatNetwork& net) {
             if (id.byNMMIndex >= n) continue;
             const auto& t = net.topology[id.byNMMIndex];
             if (t.byLevel != j) continue;
-            insert(t, j);
+            vInsertNMMLink(t, j);
             ++placed;
         }
     }
@@ -223,9 +245,10 @@ std::size_t linkRecordCount(const FlatNetwork& net) {
     return std::min<std::size_t>((net.fn.segmentLinkEnds + 1) / 2, net.segmentLinks.size());
 }
 
-bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
+bool vCreateSegmentLink(FlatNetwork& net, const StepTrace& trace) {
     say(trace, 4, "\r\nvCreateSegmentLink()/e_seglin -Entry-\r\n");
-    SegPairs pairs, levels;
+    SegWorkTable<stSEGPAIR> pairs;
+    SegWorkTable<stSEGLEVEL> levels;
     if (net.segmentTable.empty()) {
         std::size_t records =
             FlatNetwork::kSegmentRecordsPerNMM * std::max<std::size_t>(net.fn.capacity, 1);
@@ -238,7 +261,7 @@ bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
     std::uint8_t currentParent = 0;
     std::size_t records = 0;
     unsigned nextTemp = net.fn.segmentCount + 1u;
-    levels.add(current, 0);
+    levels.add({current, 0});
     auto& table = net.segmentTable;
 
     for (std::size_t j = 1; j < kHubLevels; ++j) {
@@ -257,11 +280,8 @@ bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
                           records, t->byOwnSlot, t->byOwnPort, t->byOwnSlotType));
             auto sameAsCurrent = [&] {
                 t->AutoParentSegNumb = currentParent;
-                for (std::size_t k = 0; k < levels.used; ++k)
-                    if (levels.e[k].first == t->AutoSegmentNumber) {
-                        levels.e[k].second = t->byLevel;
-                        break;
-                    }
+                if (auto* seen = levels.findFirst(t->AutoSegmentNumber))
+                    seen->byLastLevel = t->byLevel;
             };
             if (t->AutoSegmentNumber == current) {
                 say(trace, 4, "vCreateSegmentLink() - not segment boundary\r\n");
@@ -279,12 +299,12 @@ bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
                 continue;
             }
             say(trace, 4, "vCreateSegmentLink() - at segment boundary\r\n");
-            if (pairs.has(t->AutoSegmentNumber, p->AutoSegmentNumber)) continue;
+            if (pairs.has({t->AutoSegmentNumber, p->AutoSegmentNumber})) continue;
             const auto* seen = levels.findFirst(t->AutoSegmentNumber);
             say(trace, 4,
                 strprintf("  bSuccess=%2u, byLastLevel=%#.2x, \r\n", seen ? 1u : 0u,
-                          seen ? unsigned(seen->second) : 0u));
-            if (seen && int(t->byLevel) - int(seen->second) > 1) {
+                          seen ? unsigned(seen->byLastLevel) : 0u));
+            if (seen && int(t->byLevel) - int(seen->byLastLevel) > 1) {
                 say(trace, 1, "vCreateSegmentLink() - Incorrect Seg Identified\r\n");
                 t->AutoSegmentNumber = current;
                 sameAsCurrent();
@@ -292,8 +312,8 @@ bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
             }
             // A boundary that its tables or the temporary segment numbers cannot hold
             // would leave a wrong map behind.
-            if (records + 2 > table.size() || nextTemp > 255 || pairs.used >= SegPairs::kSize ||
-                levels.used >= SegPairs::kSize) {
+            if (records + 2 > table.size() || nextTemp > 255 || pairs.used >= pairs.kSize ||
+                levels.used >= levels.kSize) {
                 net.error = TOPO_ERR_TABLE_OVERFLOW;
                 return false;
             }
@@ -317,10 +337,10 @@ bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
             theirs.SegConnectModType = t->byParentSlotType;
             theirs.SegmentTempIP = static_cast<std::uint8_t>(nextTemp);
             ++nextTemp;
-            pairs.add(t->AutoSegmentNumber, p->AutoSegmentNumber);
-            levels.add(t->AutoSegmentNumber, t->byLevel);
+            pairs.add({t->AutoSegmentNumber, p->AutoSegmentNumber});
+            levels.add({t->AutoSegmentNumber, t->byLevel});
             say(trace, 4, "vCreateSegmentLink() - segment links updated\r\n",
-                [&] { return dumpSegmentTable(net, records); });
+                [&] { return gdhDumpSegmentTable(net, records); });
         }
     }
     if (records == 0) {
@@ -334,13 +354,13 @@ bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace) {
     net.fn.segmentLinkEnds = static_cast<std::uint16_t>(records);
     net.fn.segmentRecords = static_cast<std::uint16_t>(records);
     say(trace, 4, "vCreateSegmentLink() - after stTH_SEGMENTTABLE created\r\n",
-        [&] { return dumpSegmentTable(net, records); });
-    collapseNonMDLinks(net, records);
+        [&] { return gdhDumpSegmentTable(net, records); });
+    vCollapseNonMDLinks(net, records);
     say(trace, 4, "vCreateSegmentLink() - after vCollapseNonMDLinks()\r\n");
     return true;
 }
 
-void collapseNonMDLinks(FlatNetwork& net, std::size_t records) {
+void vCollapseNonMDLinks(FlatNetwork& net, std::size_t records) {
     auto& table = net.segmentTable;
     auto& links = net.segmentLinks;
     std::fill(links.begin(), links.end(), stTH_SEGMENTLINK{});
@@ -378,8 +398,8 @@ void collapseNonMDLinks(FlatNetwork& net, std::size_t records) {
     net.fn.segmentLinkEnds = static_cast<std::uint16_t>(ends);
 }
 
-bool findPortInLinkList(const FlatNetwork& net, const NETADDRESS& nmm, std::uint8_t slot,
-                        std::uint8_t port) {
+bool bFindPortInLinkList(const FlatNetwork& net, const NETADDRESS& nmm, std::uint8_t slot,
+                         std::uint8_t port) {
     for (std::size_t j = 1; j < kHubLevels; ++j) {
         auto chain = levelChain(net, j);
         if (chain.empty()) break;
@@ -396,14 +416,14 @@ bool findPortInLinkList(const FlatNetwork& net, const NETADDRESS& nmm, std::uint
 }
 
 bool buildHierarchy(FlatNetwork& net, const StepTrace& trace) {
-    compactNMMTables(net);
+    vCompactNMMTables(net);
     std::size_t n = net.fn.nmmCount;
     if (n > FlatNetwork::kMaxLinkedNMMs) {
         net.error = TOPO_ERR_TABLE_OVERFLOW;
         return false;
     }
-    bool resolved = resolveAncestors(net);
-    if (n > 1) net.destroyAncestorTable();
+    bool resolved = bResolveAncestors(net);
+    if (n > 1) net.bDestroyAncestorTable();
     bool hasRoot = false;
     for (std::size_t i = 0; i < n; ++i) hasRoot = hasRoot || net.topology[i].byLevel == 0;
     if (resolved && !hasRoot) {
@@ -415,7 +435,7 @@ bool buildHierarchy(FlatNetwork& net, const StepTrace& trace) {
         return false;
     }
     say(trace, 2, "\r\nprocessed ancestor/bBuildFNMapTask()\r\n",
-        [&] { return dumpTopology(net); });
+        [&] { return gdhDumpNMMTopologyData(net); });
     // The link list holds hub levels 0 to 30: a module deeper than that would drop out of
     // every map.
     for (std::size_t i = 0; i < n; ++i)
@@ -425,12 +445,12 @@ bool buildHierarchy(FlatNetwork& net, const StepTrace& trace) {
                 "Hub level above 30: " + formatAddress(net.topology[i].lpIPAddress) + "\r\n");
             return false;
         }
-    if (!createNMMLinkList(net)) return false;
+    if (!bCreateNMMLinkList(net)) return false;
     say(trace, 2, "\r\ncreated NMM link list/bBuildFNMapTask()\r\n",
-        [&] { return dumpLinkList(net); });
-    if (!createSegmentLinks(net, trace)) return false;
+        [&] { return gdhDumpNMMLinkListData(net); });
+    if (!vCreateSegmentLink(net, trace)) return false;
     say(trace, 2, "----- bBuildFNMapTask()/e_compto ----- exit ---\r\n",
-        [&] { return dumpSegmentTable(net, net.fn.segmentRecords) + dumpSegmentLinks(net); });
+        [&] { return gdhDumpSegmentTable(net, net.fn.segmentRecords) + gdhDumpSegmentLink(net); });
     return true;
 }
 

@@ -14,20 +14,20 @@ namespace veltrx::topo {
 using StepTrace = std::function<void(int level, const std::string& text)>;
 
 // vCompactNMMTables.
-void compactNMMTables(FlatNetwork& net);
+void vCompactNMMTables(FlatNetwork& net);
 // bResolveAncestors: false with error 222 for two roots or an NMM without a parent.
-bool resolveAncestors(FlatNetwork& net);
+bool bResolveAncestors(FlatNetwork& net);
 // bCreateNMMLinkList: false with error 219 for more NMMs than the list can index.
-bool createNMMLinkList(FlatNetwork& net);
+bool bCreateNMMLinkList(FlatNetwork& net);
 // The link entries of one level, in chain order.
 std::vector<std::uint8_t> levelChain(const FlatNetwork& net, std::size_t level);
 // vCreateSegmentLink, ending with vCollapseNonMDLinks.
 // False with error 219 when a boundary does not fit the segment tables.
-bool createSegmentLinks(FlatNetwork& net, const StepTrace& trace = {});
-void collapseNonMDLinks(FlatNetwork& net, std::size_t records);
+bool vCreateSegmentLink(FlatNetwork& net, const StepTrace& trace = {});
+void vCollapseNonMDLinks(FlatNetwork& net, std::size_t records);
 // bFindPortInLinkList: the port is an inter-hub link port of the tree.
-bool findPortInLinkList(const FlatNetwork& net, const NETADDRESS& nmm, std::uint8_t slot,
-                        std::uint8_t port);
+bool bFindPortInLinkList(const FlatNetwork& net, const NETADDRESS& nmm, std::uint8_t slot,
+                         std::uint8_t port);
 // The link records in use (the count is in link ends).
 std::size_t linkRecordCount(const FlatNetwork& net);
 

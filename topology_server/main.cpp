@@ -35,14 +35,14 @@ bool startUp(Server& s, int argc, char** argv) {
         std::fprintf(stderr, "pluverin: %s\n", error->c_str());
         return false;
     }
-    if (!parseServerCommandLine(argumentsOf(argc, argv), s.line)) {
+    if (!bParseCommandLine(argumentsOf(argc, argv), s.line)) {
         std::fprintf(stderr, "pluverin: refused command line: %s\n", s.line.error.c_str());
         return false;
     }
     s.iniPath = homeFile("VELTRX.INI");
     std::string why;
     if (!readOidList(s.iniPath, "Bexil", s.agents.bexil, why) ||
-        !readChassisTypes(s.iniPath, s.agents.switchTypes) ||
+        !bReadChassisTypes(s.iniPath, s.agents.switchTypes) ||
         !readOidList(s.iniPath, "Sorix", s.agents.sorix, why)) {
         debugOutput(why);
         std::fprintf(stderr, "pluverin: %s", why.c_str());
@@ -69,7 +69,7 @@ bool startUp(Server& s, int argc, char** argv) {
 }  // namespace
 
 bool Server::bInitInstance() {
-    reps_[0] = line.representative;
+    lpRepNMMList[0] = line.representative;
     if (line.mode == ServerMode::Record && !record.create(line.file)) {
         std::fprintf(stderr, "pluverin: cannot create the record file %s\n", line.file.c_str());
         return false;

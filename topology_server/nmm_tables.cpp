@@ -113,22 +113,22 @@ NMMTable convertBexilMsTable(const std::vector<MsNMMEntry>& entries, const std::
     return table;
 }
 
-void filterNMMTable(NMMTable& table, const ChassisLookups& chassis,
-                    std::vector<const char*>* trace) {
+void vFilterNMMTableEntries(NMMTable& table, const ChassisLookups& chassis,
+                            std::vector<const char*>* trace) {
     NMMTable kept;
     bool dropped = false;
     for (auto e : table) {
         const char* line = " Primary macaddr, NMM table entry copied \r\n";
         bool drop = true;
-        if (chassis.isSwitchAgent(e.lpNMMIPAddress))
+        if (chassis.bIsSwitchAgent(e.lpNMMIPAddress))
             line = " Corra IF, NMM table entry not copied \r\n";
-        else if (chassis.isType16Agent(e.lpNMMIPAddress))
+        else if (chassis.bIsType16Agent(e.lpNMMIPAddress))
             line = " Pandrel IF, NMM table entry not copied \r\n";
-        else if (chassis.isType32To35Agent(e.lpNMMIPAddress))
+        else if (chassis.bIsType32To35Agent(e.lpNMMIPAddress))
             line = " Amberlith If, NMM Table entry not copied";
-        else if (chassis.isExtraneousDCE(e.lpNMMIPAddress))
+        else if (chassis.bIsExtraneousDCE(e.lpNMMIPAddress))
             line = " extra IF, NMM table entry not copied \r\n";
-        else if (chassis.isPhantomMacEntry(e.lpNMMIPAddress, e.mac))
+        else if (chassis.bIsPhantomMacEntry(e.lpNMMIPAddress, e.mac))
             line = " phantom macaddr, NMM table entry not copied \r\n";
         else
             drop = false;
@@ -142,7 +142,7 @@ void filterNMMTable(NMMTable& table, const ChassisLookups& chassis,
     if (dropped) recountGroups(table);
 }
 
-bool createNMMIDTable(FlatNetwork& net, const NMMTable& table) {
+bool bCreateNMMIDTable(FlatNetwork& net, const NMMTable& table) {
     std::size_t m = 0;
     auto addRecord = [&](const stNMMTABLE& e, bool local) {
         auto& r = net.topology[m];
@@ -179,12 +179,12 @@ bool createNMMIDTable(FlatNetwork& net, const NMMTable& table) {
     }
     if (m == 0) return false;
     net.fn.nmmCount = static_cast<std::uint8_t>(m);
-    net.sortIdTable();
-    if (isNull(net.fn.root) || !net.find(net.fn.root)) net.fn.root = net.fn.reference;
+    net.vSortNMMIDTable();
+    if (isNull(net.fn.root) || !net.byFindNMMIndex(net.fn.root)) net.fn.root = net.fn.reference;
     return true;
 }
 
-void mergeNMMTable(FlatNetwork& net, const NETADDRESS& agent, const NMMTable& table) {
+void vMergeNMMTable(FlatNetwork& net, const NETADDRESS& agent, const NMMTable& table) {
     auto* a = net.record(agent);
     if (!a || table.empty()) return;
     if (a->AutoSegmentNumber == 0) {
@@ -197,7 +197,7 @@ void mergeNMMTable(FlatNetwork& net, const NETADDRESS& agent, const NMMTable& ta
     a->ChassisType = table[0].byChassisType;
     a->BackplaneType = table[0].byBackplaneType;
     for (std::size_t i = 1; i < table.size() && !endsTable(table[i]); ++i) {
-        auto found = net.find(table[i].lpNMMIPAddress);
+        auto found = net.byFindNMMIndex(table[i].lpNMMIPAddress);
         if (!found) break;
         auto& id = net.idTable[found->entry];
         if (id.HaveCheckedStatus) continue;
@@ -209,7 +209,7 @@ void mergeNMMTable(FlatNetwork& net, const NETADDRESS& agent, const NMMTable& ta
     net.clearFlags({IdFlag::Checked});
 }
 
-bool addNMMTableLinks(FlatNetwork& net, const NETADDRESS& agent, const NMMTable& table) {
+bool vAddNMMTableLinks(FlatNetwork& net, const NETADDRESS& agent, const NMMTable& table) {
     auto* a = net.record(agent);
     if (!a || table.empty()) return true;
     const NETADDRESS root = net.fn.root;
@@ -223,7 +223,7 @@ bool addNMMTableLinks(FlatNetwork& net, const NETADDRESS& agent, const NMMTable&
         return true;
     }
     bool ok = true;
-    net.setFlag(agent, IdFlag::Checked, true);
+    net.bSetNMMIDFlag(agent, IdFlag::Checked, true);
     std::size_t i = 1;
     while (i < table.size() && !endsTable(table[i])) {
         std::size_t size = std::max<std::size_t>(table[i].byNumberOfNMMSeen, 1);
@@ -242,7 +242,7 @@ bool addNMMTableLinks(FlatNetwork& net, const NETADDRESS& agent, const NMMTable&
             a->byOwnPort = table[i].byPort;
             a->byOwnSlotType = table[i].bySlotType;
         } else {
-            auto first = net.find(table[i].lpNMMIPAddress);
+            auto first = net.byFindNMMIndex(table[i].lpNMMIPAddress);
             if (!first) break;
             if (!net.idTable[first->entry].HaveCheckedStatus) {
                 for (std::size_t k = i; k < end && ok; ++k) {
@@ -255,7 +255,7 @@ bool addNMMTableLinks(FlatNetwork& net, const NETADDRESS& agent, const NMMTable&
                     an.bySlotType = table[k].bySlotType;
                     std::optional<std::uint16_t> previous;
                     if (r->byLevel > 0) previous = r->wCurrentAncestor.get();
-                    auto index = net.addAncestor(an, previous);
+                    auto index = net.bAddAncestor(an, previous);
                     if (!index) {
                         ok = false;
                         break;

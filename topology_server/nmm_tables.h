@@ -38,15 +38,15 @@ NMMTable convertBexilMsTable(const std::vector<MsNMMEntry>& entries, const std::
 
 // vFilterNMMTableEntries: drops the entries that are no hub NMMs of the flat network,
 // recounting the groups when one was dropped. trace receives one line per entry.
-void filterNMMTable(NMMTable& table, const ChassisLookups& chassis,
-                    std::vector<const char*>* trace = nullptr);
+void vFilterNMMTableEntries(NMMTable& table, const ChassisLookups& chassis,
+                            std::vector<const char*>* trace = nullptr);
 
 // bCreateNMMIDTable: the representative's first table.
-bool createNMMIDTable(FlatNetwork& net, const NMMTable& table);
+bool bCreateNMMIDTable(FlatNetwork& net, const NMMTable& table);
 // vMergeNMMTable: a later table of agent (segment numbers).
-void mergeNMMTable(FlatNetwork& net, const NETADDRESS& agent, const NMMTable& table);
+void vMergeNMMTable(FlatNetwork& net, const NETADDRESS& agent, const NMMTable& table);
 // vAddNMMTableLinks: ancestors from a table of agent. False when the ancestor table is
 // full (error 219 set).
-bool addNMMTableLinks(FlatNetwork& net, const NETADDRESS& agent, const NMMTable& table);
+bool vAddNMMTableLinks(FlatNetwork& net, const NETADDRESS& agent, const NMMTable& table);
 
 }  // namespace veltrx::topo

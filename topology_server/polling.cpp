@@ -40,8 +40,8 @@ constexpr std::uint16_t kTableTimeoutMs = 3000;
 constexpr std::size_t kMinSysObjectIdLength = 9;
 
 void reschedule(Handler& th, std::uint16_t step, std::int16_t ticks) {
-    th.slots.remove(step);
-    th.slots.add(ticks, step);
+    th.slots.bRemoveTHTimerEvent(step);
+    th.slots.iAddTHTimerEvent(ticks, step);
 }
 
 // A second try of the representative's table starts only within a round and a half of
@@ -56,10 +56,8 @@ struct Reply {
     NETADDRESS agent{};
 };
 
-std::optional<Reply> replyOf(HGLOBAL block) {
-    BlockLock lock(block);
-    if (!lock) return std::nullopt;
-    auto r = ByteView(lock.data(), lock.size()).read<xltr::stXLTR_REQUEST>(0);
+std::optional<Reply> replyOf(const BlockLock& lock) {
+    auto r = lock.view().read<xltr::stXLTR_REQUEST>(0);
     if (!r) return std::nullopt;
     return Reply{r->xr_status, r->xr_agent};
 }
@@ -145,12 +143,11 @@ int TopologyHandler::iPostXltrMessage(Handler& th, std::uint16_t service, int re
                                       std::uint16_t second) {
     std::uint32_t result =
         resultSize < 0 ? kBridgeResultSize : static_cast<std::uint32_t>(resultSize);
-    HGLOBAL h = GlobalAlloc(kShareableFlags, result + kRequestBlockExtra);
-    if (h == kNoBlock) return 0;
+    auto h = OwnedBlock::alloc(kShareableFlags, result + kRequestBlockExtra);
     bool filled = false;
     {
         BlockLock lock(h);
-        auto v = MutableByteView(lock.span());
+        auto v = lock.bytes();
         if (auto* r = v.record<xltr::stXLTR_REQUEST>(0);
             r && fillServiceParams(v, service, agent, first, second)) {
             r->xr_format = 0;
@@ -168,19 +165,16 @@ int TopologyHandler::iPostXltrMessage(Handler& th, std::uint16_t service, int re
             filled = true;
         }
     }
-    if (!filled) {
-        GlobalFree(h);
-        return 0;
-    }
+    if (!filled) return 0;
     if (c_.line.mode == ServerMode::Playback) {
-        if (!PostMessage(c_.playbackSender, xltr::WM_XLTR_REQUEST, 0, raw(h))) GlobalFree(h);
+        PostBlock(c_.playbackSender, xltr::WM_XLTR_REQUEST, 0, h);
         return 0;
     }
-    if (iSendXltrRequest(h) != 0) {
+    if (iSendXltrRequest(h.get()) != 0) {
         messageBox(raw(th.window), "iPostXltrMessage() failed", "Pluverin", MB_ICONSTOP);
-        GlobalFree(h);
         return 0;
     }
+    (void)h.release();  // the translator's from now on
     return 1;
 }
 
@@ -233,14 +227,14 @@ bool TopologyHandler::bGetAllNMMTable(Handler& th) {
         trace().at(4, strprintf("+++ bGetAllNMMTable(): byNumNMM=%04x, byRetryCount=%04x\n",
                                 fn.nmmCount, fn.retries));
         ++fn.retries;
-        th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+        th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_NMM_TABLE);
         vSendNMMTableRequests(th);
         return true;
     }
     c_.error = TOPO_ERR_NMM_NO_RESPONSE;
     vResetNMMPollCounters(th);
-    if (th.net.flag(fn.root, IdFlag::NMMTableReceived)) {
-        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
+    if (th.net.bGetNMMIDFlag(fn.root, IdFlag::NMMTableReceived)) {
+        th.net.vClearTimedOutFlags();
         return bBuildFNMapTask(th);
     }
     return false;
@@ -285,24 +279,25 @@ void TopologyHandler::vSendNMMTableRequests(Handler& th) {
         vScheduleNMMTablePoll(th);
     } else {
         fn.pollCursor = static_cast<std::uint8_t>(i);
-        th.slots.add(1, TH_STEP_SEND_NMM_TABLES);
+        th.slots.iAddTHTimerEvent(1, TH_STEP_SEND_NMM_TABLES);
     }
 }
 
 void TopologyHandler::vScheduleNMMTablePoll(Handler& th) {
     auto& fn = th.net.fn;
     if (fn.nmmCount == 0) {
-        th.slots.add(1, TH_STEP_GET_ALL_NMM_TABLE);  // a slot already holding it stays
+        th.slots.iAddTHTimerEvent(1, TH_STEP_GET_ALL_NMM_TABLE);  // a slot already holding it stays
         return;
     }
     int unanswered = int(fn.nmmCount) - (fn.responses + fn.timeouts);
-    th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+    th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_NMM_TABLE);
     if (unanswered > 0) {
-        th.slots.add(static_cast<std::int16_t>(std::max(int(kRoundTicks), 2 * unanswered)),
-                     TH_STEP_GET_ALL_NMM_TABLE);
+        th.slots.iAddTHTimerEvent(
+            static_cast<std::int16_t>(std::max(int(kRoundTicks), 2 * unanswered)),
+            TH_STEP_GET_ALL_NMM_TABLE);
     } else {
-        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
-        th.slots.add(1, TH_STEP_GET_ALL_NMM_TABLE);
+        th.net.vClearTimedOutFlags();
+        th.slots.iAddTHTimerEvent(1, TH_STEP_GET_ALL_NMM_TABLE);
     }
 }
 
@@ -314,7 +309,7 @@ bool TopologyHandler::bGetAllBridgeTable(Handler& th) {
         return bCompleteTopologyTask(th);
     }
     fn.bridgePhase = 1;
-    th.slots.remove(TH_STEP_GET_ALL_BRIDGE_TABLE);
+    th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_BRIDGE_TABLE);
     ++fn.retries;
     vSendBridgeTableRequests(th);
     return true;
@@ -337,34 +332,35 @@ void TopologyHandler::vSendBridgeTableRequests(Handler& th) {
         vScheduleBridgeTablePoll(th);
     } else {
         fn.pollCursor = static_cast<std::uint8_t>(i);
-        th.slots.add(1, TH_STEP_SEND_BRIDGE_TABLES);
+        th.slots.iAddTHTimerEvent(1, TH_STEP_SEND_BRIDGE_TABLES);
     }
 }
 
 void TopologyHandler::vScheduleBridgeTablePoll(Handler& th) {
     auto& fn = th.net.fn;
     int unanswered = int(fn.nmmCount) - (fn.responses + fn.timeouts);
-    th.slots.remove(TH_STEP_GET_ALL_BRIDGE_TABLE);
+    th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_BRIDGE_TABLE);
     if (unanswered > 0) {
-        th.slots.add(static_cast<std::int16_t>(std::max(int(kRoundTicks), unanswered)),
-                     TH_STEP_GET_ALL_BRIDGE_TABLE);
+        th.slots.iAddTHTimerEvent(static_cast<std::int16_t>(std::max(int(kRoundTicks), unanswered)),
+                                  TH_STEP_GET_ALL_BRIDGE_TABLE);
     } else {
-        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
-        th.slots.add(1, TH_STEP_GET_ALL_BRIDGE_TABLE);
+        th.net.vClearTimedOutFlags();
+        th.slots.iAddTHTimerEvent(1, TH_STEP_GET_ALL_BRIDGE_TABLE);
     }
 }
 
 void TopologyHandler::countTimeout(Handler& th, const NETADDRESS& agent, IdFlag mark) {
-    if (!th.net.flag(agent, mark)) ++th.net.fn.timeouts;
-    th.net.setFlag(agent, mark, true);
+    if (!th.net.bGetNMMIDFlag(agent, mark)) ++th.net.fn.timeouts;
+    th.net.bSetNMMIDFlag(agent, mark, true);
 }
 
-bool TopologyHandler::bProcSysObjectId(Handler& th, HGLOBAL reply) {
-    auto r = replyOf(reply);
+bool TopologyHandler::bProcSysObjectId(Handler& th, OwnedBlock reply) {
+    std::optional<Reply> r;
     std::vector<std::uint32_t> oid;
     {
         BlockLock lock(reply);
-        ByteView v(lock.data(), lock.size());
+        r = replyOf(lock);
+        ByteView v = lock.view();
         auto head = v.read<stSYS_OBJECT_ID_RESULT>(kSysObjectIdOffset);
         std::size_t count = head ? head->count.get() : 0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -373,7 +369,7 @@ bool TopologyHandler::bProcSysObjectId(Handler& th, HGLOBAL reply) {
             oid.push_back(*id);
         }
     }
-    GlobalFree(reply);
+    reply.reset();
     if (!r) return true;
     if (r->status != 0) {
         if (trace().level > 0)
@@ -404,7 +400,7 @@ TopologyHandler::NMMTableForm TopologyHandler::iProcBexilNMMTable(ByteView v,
                                                                   const NETADDRESS& agent) {
     NMMTableForm form;
     form.table = readBexilNMMTable(v, agent, nullptr, &form.all, &form.keptLines);
-    if (trace().level >= 4) form.dump = dumpBexilNMMTable(v);
+    if (trace().level >= 4) form.dump = gdhDumpBexilNMMTable(v);
     return form;
 }
 
@@ -414,35 +410,36 @@ TopologyHandler::NMMTableForm TopologyHandler::iProcBexilMsNMMTable(ByteView v,
     NMMTableForm form;
     auto ms = readBexilMsNMMTable(v);
     if (!ms) return form;
-    if (trace().level >= 4) form.dump = dumpBexilMsNMMTable(v);
+    if (trace().level >= 4) form.dump = gdhDumpBexilMsNMMTable(v);
     for (const auto& e : *ms) form.all.push_back({e.address, {}, e.chassisType, e.slot, e.port});
     std::uint8_t first = ms->empty() ? 0 : (*ms)[0].chassisType;
-    if (!redirect && ms->size() > 1 && !c_.chassis.hasAttachmentMap(agent) &&
-        (isChassisAgentType(first) || isMsChassisType(first) ||
-         isSwitchChassisType(c_.agents, first))) {
+    if (!redirect && ms->size() > 1 && !c_.chassis.bHasAttachmentMap(agent) &&
+        (bIsChassisAgentType(first) || bIsMsChassisType(first) ||
+         bIsSwitchChassisType(c_.agents, first))) {
         trace().at(2, ", Sorix 2nd NMM Table, redirect for c_.chassis processing\r\n");
         trace().write(form.dump);
-        c_.chassis.procMsAttInfo(form.all, agent);
+        c_.chassis.iProcMsAttInfo(form.all, agent);
         form.taken = true;
         return form;
     }
     std::vector<bool> keep;
     for (const auto& e : *ms)
-        keep.push_back(c_.chassis.isDefaultSegmentAttachment(agent, e.slot, e.port));
+        keep.push_back(c_.chassis.bIsDefaultSegmentAttachment(agent, e.slot, e.port));
     form.table = convertBexilMsTable(*ms, keep, &form.keptLines);
     return form;
 }
 
-bool TopologyHandler::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
+bool TopologyHandler::bProcNMMTable(Handler& th, OwnedBlock reply, std::uint16_t service) {
     auto& fn = th.net.fn;
-    auto r = replyOf(reply);
-    if (!r) {
-        GlobalFree(reply);
-        return service == SVC_NMM_TABLE;  // a chassis form that cannot be locked fails the request
+    std::optional<Reply> r;
+    {
+        BlockLock lock(reply);
+        r = replyOf(lock);
     }
+    // A chassis form that cannot be locked fails the request.
+    if (!r) return service == SVC_NMM_TABLE;
     if (fn.pollingActive == 0) {
         trace().at(2, ", discarded !!!\r\n");
-        GlobalFree(reply);
         return true;
     }
     // A representative whose own table comes back bad, empty or not at all will not give
@@ -457,12 +454,12 @@ bool TopologyHandler::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t se
                                 formatAddress(r->agent).c_str(), id));
         c_.error = id;
         vResetNMMPollCounters(th);
-        th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+        th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_NMM_TABLE);
         return true;
     };
     if (r->status != 0) {
         trace().at(2, strprintf(", bad XLTR status %#.2x !!!\r\n", r->status));
-        GlobalFree(reply);
+        reply.reset();
         // No answer is a module that does not respond; an answer that gives no table (an
         // error, a value without whole rows) is a bad table.
         bool silent = r->status == xltr::XS_TIMEOUT || r->status == xltr::XS_SEND;
@@ -476,7 +473,7 @@ bool TopologyHandler::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t se
     NMMTableForm form;
     {
         BlockLock lock(reply);
-        ByteView v(lock.data(), lock.size());
+        ByteView v = lock.view();
         if (service == SVC_BEXIL_NMM_TABLE)
             form = iProcBexilNMMTable(v, r->agent);
         else if (service == SVC_BEXIL_MS_NMM_TABLE)
@@ -484,7 +481,7 @@ bool TopologyHandler::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t se
         else
             form.table = readNMMTable(v);
     }
-    GlobalFree(reply);
+    reply.reset();
     if (form.taken) return true;
     bool chassisForm = service != SVC_NMM_TABLE;
     auto& table = form.table;
@@ -504,16 +501,16 @@ bool TopologyHandler::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t se
                           service == SVC_BEXIL_MS_NMM_TABLE);
         return true;
     }
-    if (chassisForm && c_.chassis.isExtraneousDCE(r->agent)) {
+    if (chassisForm && c_.chassis.bIsExtraneousDCE(r->agent)) {
         trace().at(2, "\r\nAlready identified as extra DCE, drop it !\r\n");
         return true;
     }
     for (const char* text : form.keptLines) trace().at(2, text);
     if (table->empty()) {
         if (repTableFailed(TOPO_ERR_BAD_NMM_TABLE)) return false;
-        th.net.setFlag(r->agent, IdFlag::IsBexil, true);
-        bool ms = th.net.chassis->isMsDCE(r->agent);
-        if (ms) th.net.setFlag(r->agent, IdFlag::MultiSegment, true);
+        th.net.bSetNMMIDFlag(r->agent, IdFlag::IsBexil, true);
+        bool ms = th.net.chassis->bIsMsDCE(r->agent);
+        if (ms) th.net.bSetNMMIDFlag(r->agent, IdFlag::MultiSegment, true);
         trace().at(2, ms ? ", null NMM Table, marked as Bexil Ms !!!\r\n"
                          : ", null NMM Table, marked as Bexil !!!\r\n");
         vScheduleNMMTablePoll(th);
@@ -527,44 +524,46 @@ bool TopologyHandler::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t se
     }
     trace().at(2, ", NMM Table ---\r\n");
     std::vector<const char*> filtered;
-    filterNMMTable(*table, *th.net.chassis, trace().level >= 2 ? &filtered : nullptr);
+    vFilterNMMTableEntries(*table, *th.net.chassis, trace().level >= 2 ? &filtered : nullptr);
     for (const char* text : filtered) trace().at(2, text);
-    if (trace().level >= 4) trace().write(dumpNMMTable(*table));
+    if (trace().level >= 4) trace().write(gdhDumpNMMTable(*table));
     if (fn.nmmCount > 0) {
-        if (!th.net.find(r->agent) || th.net.flag(r->agent, IdFlag::NMMTableReceived)) return true;
-        mergeNMMTable(th.net, r->agent, *table);
-        if (!addNMMTableLinks(th.net, r->agent, *table) ||
+        if (!th.net.byFindNMMIndex(r->agent) ||
+            th.net.bGetNMMIDFlag(r->agent, IdFlag::NMMTableReceived))
+            return true;
+        vMergeNMMTable(th.net, r->agent, *table);
+        if (!vAddNMMTableLinks(th.net, r->agent, *table) ||
             th.net.error == TOPO_ERR_TABLE_OVERFLOW) {
             c_.error = TOPO_ERR_TABLE_OVERFLOW;
             return false;
         }
         ++fn.responses;
-        th.net.setFlag(r->agent, IdFlag::NMMTableReceived, true);
+        th.net.bSetNMMIDFlag(r->agent, IdFlag::NMMTableReceived, true);
         if (fn.responses == fn.nmmCount) {
             vResetNMMPollCounters(th);
-            th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+            th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_NMM_TABLE);
             return bBuildFNMapTask(th);
         }
         vScheduleNMMTablePoll(th);
         return true;
     }
-    if (!createNMMIDTable(th.net, *table)) {
+    if (!bCreateNMMIDTable(th.net, *table)) {
         c_.error = th.net.error;
         vResetNMMPollCounters(th);
-        th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
+        th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_NMM_TABLE);
         return false;
     }
     ++fn.responses;
-    th.net.setFlag(th.representative, IdFlag::NMMTableReceived, true);
-    if (fn.kind == 1) th.net.setFlag(th.representative, IdFlag::IsBexil, true);
+    th.net.bSetNMMIDFlag(th.representative, IdFlag::NMMTableReceived, true);
+    if (fn.kind == 1) th.net.bSetNMMIDFlag(th.representative, IdFlag::IsBexil, true);
     if (fn.nmmCount < 2) {
         vResetNMMPollCounters(th);
-        th.slots.remove(TH_STEP_GET_ALL_NMM_TABLE);
-        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
+        th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_NMM_TABLE);
+        th.net.vClearTimedOutFlags();
         return bBuildFNMapTask(th);
     }
-    th.net.createAncestorTable();
-    if (!addNMMTableLinks(th.net, th.representative, *table)) {
+    th.net.bCreateAncestorTable();
+    if (!vAddNMMTableLinks(th.net, th.representative, *table)) {
         c_.error = TOPO_ERR_TABLE_OVERFLOW;
         return false;
     }
@@ -572,23 +571,23 @@ bool TopologyHandler::bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t se
     return true;
 }
 
-bool TopologyHandler::bProcBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service) {
+bool TopologyHandler::bProcBridgeTable(Handler& th, OwnedBlock reply, std::uint16_t service) {
     auto& fn = th.net.fn;
-    auto r = replyOf(reply);
-    if (!r) {
-        GlobalFree(reply);
-        return service == SVC_BRIDGE_TABLE;
+    std::optional<Reply> r;
+    {
+        BlockLock lock(reply);
+        r = replyOf(lock);
     }
+    if (!r) return service == SVC_BRIDGE_TABLE;
     if (fn.bridgePhase == 0) {
         trace().at(2, ", discarded !!!\r\n");
-        GlobalFree(reply);
         return true;
     }
     if (r->status != 0) {
         trace().at(2, strprintf(", bad status%#.2x !!!\r\n", r->status));
+        reply.reset();
         countTimeout(th, r->agent, IdFlag::BridgeTimedOut);
         vScheduleBridgeTablePoll(th);
-        GlobalFree(reply);
         return true;
     }
     std::optional<BridgeTable> table;
@@ -596,36 +595,38 @@ bool TopologyHandler::bProcBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t
     std::string dump;
     {
         BlockLock lock(reply);
-        ByteView v(lock.data(), lock.size());
+        ByteView v = lock.view();
         if (service == SVC_BRIDGE_TABLE) {
             count = v.le16(kBridgeCountOffset).value_or(0);
             table = readBridgeTable(v);
-            if (trace().level > 3) dump = dumpLocBridgeTable(v, r->agent.value[3]);
+            if (trace().level > 3) dump = gdhDumpLocBridgeTable(v, r->agent.value[3]);
         } else if (service == SVC_BEXIL_BRIDGE_TABLE) {
-            table = readBexilBridgeTable(v, r->agent);
+            table = iConvertBexilBridgeTable(v, r->agent);
             count = table ? static_cast<std::uint16_t>(table->size()) : 0;
         } else {
-            table = readBexilMsBridgeTable(v);
+            table = iConvertBexilMsBridgeTable(v);
             count = table ? static_cast<std::uint16_t>(table->size()) : 0;
         }
         if (service != SVC_BRIDGE_TABLE && table && trace().level > 3)
-            dump = dumpLocBridgeTable(*table, r->agent.value[3]);
+            dump = gdhDumpLocBridgeTable(*table, r->agent.value[3]);
     }
-    GlobalFree(reply);
+    reply.reset();
     // A second table from one module is not counted again; nor is one from a stranger.
-    if (!th.net.find(r->agent) || th.net.flag(r->agent, IdFlag::BridgeTableReceived)) return true;
+    if (!th.net.byFindNMMIndex(r->agent) ||
+        th.net.bGetNMMIDFlag(r->agent, IdFlag::BridgeTableReceived))
+        return true;
     if (!table) {
         countTimeout(th, r->agent, IdFlag::BridgeTimedOut);
         vScheduleBridgeTablePoll(th);
         return true;
     }
     if (count == 0) {
-        th.net.setFlag(r->agent, IdFlag::IsBexil, true);
-        if (th.net.chassis->isMsDCE(r->agent)) {
-            th.net.setFlag(r->agent, IdFlag::MultiSegment, true);
+        th.net.bSetNMMIDFlag(r->agent, IdFlag::IsBexil, true);
+        if (th.net.chassis->bIsMsDCE(r->agent)) {
+            th.net.bSetNMMIDFlag(r->agent, IdFlag::MultiSegment, true);
             trace().at(2, ", null Br Table, marked as Bexil Ms !!!\r\n");
         } else {
-            th.net.setFlag(r->agent, IdFlag::BridgeTimedOut, true);
+            th.net.bSetNMMIDFlag(r->agent, IdFlag::BridgeTimedOut, true);
             trace().at(2, ", null Br Table, marked as Bexil !!!\r\n");
         }
         vScheduleBridgeTablePoll(th);
@@ -633,21 +634,21 @@ bool TopologyHandler::bProcBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t
     }
     trace().at(2, ", Bridge Table ---\r\n");
     trace().write(dump);
-    std::uint8_t segment = th.net.autoSegmentNumber(r->agent);
-    th.net.setFlag(r->agent, IdFlag::BridgeTableReceived, true);
+    std::uint8_t segment = th.net.byGetAutoSegmentNumber(r->agent);
+    th.net.bSetNMMIDFlag(r->agent, IdFlag::BridgeTableReceived, true);
     ++fn.responses;
-    updateBridgeData(th.net, *table, segment, r->agent);
+    vUpdateBridgeData(th.net, *table, segment, r->agent);
     if (trace().level > 3)
         trace().write("vUpdateBridgeData() - processed bridge tables -\r\n" +
-                      dumpSegmentLinks(th.net));
+                      gdhDumpSegmentLink(th.net));
     if (fn.responses >= fn.nmmCount) {
         vResetBridgePollCounters(th);
-        th.net.clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut});
-        th.slots.remove(TH_STEP_GET_ALL_BRIDGE_TABLE);
-        th.slots.add(1, TH_STEP_COMPLETE_TOPOLOGY);
+        th.net.vClearTimedOutFlags();
+        th.slots.bRemoveTHTimerEvent(TH_STEP_GET_ALL_BRIDGE_TABLE);
+        th.slots.iAddTHTimerEvent(1, TH_STEP_COMPLETE_TOPOLOGY);
         if (trace().level > 1)
             trace().write("----- bProcBridgeTable()/e_brproc - all done -\r\n" +
-                          dumpSegmentLinks(th.net));
+                          gdhDumpSegmentLink(th.net));
     } else {
         vScheduleBridgeTablePoll(th);
     }
@@ -683,13 +684,13 @@ bool TopologyHandler::redirectToChassis(Handler& th,
     return false;
 }
 
-void TopologyHandler::procChassisReply(HGLOBAL reply, std::uint16_t service) {
+void TopologyHandler::procChassisReply(OwnedBlock reply, std::uint16_t service) {
     bool resent = false;
     std::optional<Bytes> bytes;
     {
         BlockLock lock(reply);
         if (lock) {
-            auto* r = MutableByteView(lock.span()).record<xltr::stXLTR_REQUEST>(0);
+            auto* r = lock.record<xltr::stXLTR_REQUEST>(0);
             if (r && r->xr_status == xltr::XS_TIMEOUT && ChassisState::resends(service) &&
                 r->xr_userData < 3 && c_.chassis.hasLists()) {
                 r->xr_userData = static_cast<std::uint16_t>(r->xr_userData + 1);
@@ -702,12 +703,15 @@ void TopologyHandler::procChassisReply(HGLOBAL reply, std::uint16_t service) {
     }
     if (resent) {
         bool sent = c_.line.mode == ServerMode::Playback
-                        ? PostMessage(c_.playbackSender, xltr::WM_XLTR_REQUEST, 0, raw(reply))
-                        : iSendXltrRequest(reply) == 0;
-        if (sent) return;
+                        ? PostBlock(c_.playbackSender, xltr::WM_XLTR_REQUEST, 0, reply)
+                        : iSendXltrRequest(reply.get()) == 0;
+        if (sent) {
+            (void)reply.release();  // the same block, asked again
+            return;
+        }
         bytes = Bytes{};
     }
-    GlobalFree(reply);
+    reply.reset();
     if (!bytes) {
         trace().at(1, "==> Failed to lock response HPD !!!\r\n");
         if (c_.chassis.hasLists()) c_.chassis.vCompleteExtraneousDCEList();

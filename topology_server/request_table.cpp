@@ -28,7 +28,7 @@ std::size_t RequestTable::find(const RequestKey& key) const {
     return kEntries;
 }
 
-bool RequestTable::saveRequest(HGLOBAL request, const RequestKey& key) {
+bool RequestTable::bSaveAPPRequestInAPITable(HGLOBAL request, const RequestKey& key) {
     std::size_t at = find(key);
     if (at < kEntries) {
         if (entries_[at].request != kNoBlock) return false;
@@ -60,7 +60,7 @@ bool RequestTable::saveRequest(HGLOBAL request, const RequestKey& key) {
     return false;
 }
 
-bool RequestTable::setWindow(const RequestKey& key, HWND window) {
+bool RequestTable::bSetTHWindowInAPITable(const RequestKey& key, HWND window) {
     std::size_t at = find(key);
     if (at == kEntries) return false;
     if (entries_[at].window == kNoWindow) {
@@ -71,7 +71,7 @@ bool RequestTable::setWindow(const RequestKey& key, HWND window) {
     return true;
 }
 
-bool RequestTable::releaseWindow(const RequestKey& key) {
+bool RequestTable::bReleaseTHWindowInAPITable(const RequestKey& key) {
     std::size_t at = find(key);
     if (at == kEntries) return false;
     auto& e = entries_[at];
@@ -83,7 +83,7 @@ bool RequestTable::releaseWindow(const RequestKey& key) {
     return true;
 }
 
-bool RequestTable::removeEntry(const RequestKey& key) {
+bool RequestTable::bRemoveAPITableEntry(const RequestKey& key) {
     std::size_t at = find(key);
     if (at == kEntries) return false;
     if (entries_[at].window != kNoWindow) {
@@ -107,7 +107,7 @@ RequestEntry* RequestTable::byWindow(HWND window) {
     return nullptr;
 }
 
-int TimerSlots::add(std::int16_t countdown, std::uint16_t step) {
+int TimerSlots::iAddTHTimerEvent(std::int16_t countdown, std::uint16_t step) {
     for (int i = 0; i < kSlots; ++i) {
         auto& s = slots_[static_cast<std::size_t>(i)];
         if (s.countdown == 0 && s.step == 0) {
@@ -119,7 +119,7 @@ int TimerSlots::add(std::int16_t countdown, std::uint16_t step) {
     return 0;
 }
 
-bool TimerSlots::remove(std::uint16_t step) {
+bool TimerSlots::bRemoveTHTimerEvent(std::uint16_t step) {
     for (auto& s : slots_)
         if (s.step == step) {
             s = {};

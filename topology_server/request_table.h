@@ -33,10 +33,10 @@ struct RequestEntry {
 class RequestTable {
   public:
     static constexpr std::size_t kEntries = 100;
-    bool saveRequest(HGLOBAL request, const RequestKey& key);
-    bool setWindow(const RequestKey& key, HWND window);
-    bool releaseWindow(const RequestKey& key);
-    bool removeEntry(const RequestKey& key);
+    bool bSaveAPPRequestInAPITable(HGLOBAL request, const RequestKey& key);
+    bool bSetTHWindowInAPITable(const RequestKey& key, HWND window);
+    bool bReleaseTHWindowInAPITable(const RequestKey& key);
+    bool bRemoveAPITableEntry(const RequestKey& key);
     RequestEntry* byWindow(HWND window);
     std::size_t inUse() const { return inUse_; }
     std::size_t withWindow() const { return withWindow_; }
@@ -62,10 +62,10 @@ static_assert(sizeof(stTH_TIMERSLOT) == 4 && alignof(stTH_TIMERSLOT) == 1);
 class TimerSlots {
   public:
     static constexpr int kSlots = 5;
-    // iAddTHTimerEvent: slot number 1-5, 0 when every slot is taken.
-    int add(std::int16_t countdown, std::uint16_t step);
-    // bRemoveTHTimerEvent.
-    bool remove(std::uint16_t step);
+    // The first free slot takes the step: its number 1-5, 0 when every slot is taken.
+    int iAddTHTimerEvent(std::int16_t countdown, std::uint16_t step);
+    // The slot of the step is freed: false when no slot held it.
+    bool bRemoveTHTimerEvent(std::uint16_t step);
     bool holds(std::uint16_t step) const;
     // One tick: the steps due, in slot order.
     template <typename Post>

@@ -5,6 +5,7 @@
 
 #include "platform/core/objectid.h"
 #include "platform/core/text.h"
+#include "topology_server/agent_oids.h"
 #include "topology_server/hierarchy.h"
 #include "topology_server/trace.h"
 
@@ -17,8 +18,68 @@ bool sameParentPort(const stTH_NMM_LINKLIST& a, const stTH_NMM_LINKLIST& b) {
            a.byParentSlot == b.byParentSlot && a.byParentPort == b.byParentPort;
 }
 
-bool isChassisAgentType(std::uint8_t t) {
-    return t == 12 || t == 17 || t == 24 || t == 25;
+// One NMM's entry, from its topology record and its link entry at level j; the link
+// entry's box marks pass into the entry.
+stSEGMAPENTRY vFillSegmentMapEntry(const stTH_NMM_TOPDATA& r, stTH_NMM_LINKLIST& l, std::size_t j) {
+    stSEGMAPENTRY e{};
+    e.Level = static_cast<std::uint8_t>(j);
+    std::memcpy(e.mac, r.MacAddress, 6);
+    e.NetAddr = l.lpIPAddress;
+    e.OwnSlot = l.byOwnSlot;
+    e.OwnPort = l.byOwnPort;
+    e.OwnSlotType = r.byOwnSlotType;
+    std::memcpy(e.parentMac, r.ParentMacAddress, 6);
+    e.ParentIPAddress = l.lpParentIPAddress;
+    e.ParentSlot = l.byParentSlot;
+    e.ParentPort = l.byParentPort;
+    e.ParentSlotType = r.byParentSlotType;
+    e.NMMStatus = 2;
+    e.ChassisType = r.ChassisType;
+    e.BackplaneType = r.BackplaneType;
+    e.DeviceType = l.byHasBoxParent;
+    e.DelLevel = l.byDelLevel;
+    l.byHasBoxParent = l.byDelLevel = 0;
+    return e;
+}
+
+// The box of NMM entry x among the boxes after the n NMM entries: the one on x's parent
+// port, else a new one in the first empty place. Every other box passed counts on the box
+// counter. Null when the counted boxes are all made.
+const stSEGMAPENTRY* vAddBlackBoxEntry(std::vector<stSEGMAPENTRY>& entries, std::size_t n,
+                                       const stSEGMAPENTRY& x, std::uint8_t& boxCounter,
+                                       const StepTrace& trace) {
+    std::size_t k = n;
+    for (; k < entries.size() && !isNull(entries[k].NetAddr); ++k) {
+        const auto& box = entries[k];
+        if (sameAddress(box.ParentIPAddress, x.ParentIPAddress) && box.ParentSlot == x.ParentSlot &&
+            box.ParentPort == x.ParentPort)
+            return &box;
+        ++boxCounter;
+    }
+    if (k == entries.size()) return nullptr;
+    auto& box = entries[k];
+    box = {};
+    box.NetAddr.type = 0;
+    box.NetAddr.value[0] = x.ParentIPAddress.value[2];
+    box.NetAddr.value[1] = x.ParentIPAddress.value[3];
+    // The counter is a byte: a name it gives twice in one map is passed over.
+    for (int tries = 0; tries < 256; ++tries) {
+        box.NetAddr.value[2] = static_cast<std::uint8_t>(boxCounter - 1);
+        ++boxCounter;
+        bool taken = false;
+        for (std::size_t o = n; o < k && !taken; ++o)
+            taken = sameAddress(entries[o].NetAddr, box.NetAddr);
+        if (!taken) break;
+    }
+    if (trace) trace(4, "+++ Black Box: IP=" + boxAddressText(box.NetAddr) + "\r\n");
+    box.ParentIPAddress = x.ParentIPAddress;
+    std::memcpy(box.parentMac, x.parentMac, 6);
+    box.ParentSlot = x.ParentSlot;
+    box.ParentPort = x.ParentPort;
+    box.ParentSlotType = x.ParentSlotType;
+    box.Level = static_cast<std::uint8_t>(x.Level - 1);
+    box.DeviceType = 1;
+    return &box;
 }
 
 template <typename Less>
@@ -32,7 +93,7 @@ void shellSort(std::vector<stSEGMAPENTRY>& v, std::size_t from, std::size_t to, 
 
 }  // namespace
 
-void modifyLevels(std::vector<stSEGMAPENTRY>& entries) {
+void vModifyLevel(std::vector<stSEGMAPENTRY>& entries) {
     for (std::size_t i = 0; i < entries.size() && !isNull(entries[i].NetAddr); ++i)
         for (std::size_t k = i + 1; k < entries.size(); ++k) {
             if (isNull(entries[k].NetAddr) || entries[k].Level > entries[i].Level + 1) break;
@@ -44,46 +105,15 @@ void modifyLevels(std::vector<stSEGMAPENTRY>& entries) {
     for (auto& e : entries) e.Level = static_cast<std::uint8_t>(e.Level + e.DelLevel);
 }
 
-void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, std::size_t n,
-                  std::size_t b, std::uint8_t& boxCounter, const StepTrace& trace) {
+void vAddSortBoxResponse(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, std::size_t n,
+                         std::size_t b, std::uint8_t& boxCounter, const StepTrace& trace) {
     entries.resize(n + b);
     for (std::size_t i = 0; i < n; ++i) {
         auto& x = entries[i];
         if (x.DeviceType != 1) continue;
-        std::size_t k = n;
-        for (; k < n + b && !isNull(entries[k].NetAddr); ++k) {
-            auto& box = entries[k];
-            if (sameAddress(box.ParentIPAddress, x.ParentIPAddress) &&
-                box.ParentSlot == x.ParentSlot && box.ParentPort == x.ParentPort)
-                break;
-            ++boxCounter;
-        }
-        if (k == n + b) continue;  // counted boxes are all made
-        auto& box = entries[k];
-        if (isNull(box.NetAddr)) {
-            box = {};
-            box.NetAddr.type = 0;
-            box.NetAddr.value[0] = x.ParentIPAddress.value[2];
-            box.NetAddr.value[1] = x.ParentIPAddress.value[3];
-            // The counter is a byte: a name it gives twice in one map is passed over.
-            for (int tries = 0; tries < 256; ++tries) {
-                box.NetAddr.value[2] = static_cast<std::uint8_t>(boxCounter - 1);
-                ++boxCounter;
-                bool taken = false;
-                for (std::size_t o = n; o < k && !taken; ++o)
-                    taken = sameAddress(entries[o].NetAddr, box.NetAddr);
-                if (!taken) break;
-            }
-            if (trace) trace(4, "+++ Black Box: IP=" + boxAddressText(box.NetAddr) + "\r\n");
-            box.ParentIPAddress = x.ParentIPAddress;
-            std::memcpy(box.parentMac, x.parentMac, 6);
-            box.ParentSlot = x.ParentSlot;
-            box.ParentPort = x.ParentPort;
-            box.ParentSlotType = x.ParentSlotType;
-            box.Level = static_cast<std::uint8_t>(x.Level - 1);
-            box.DeviceType = 1;
-        }
-        x.ParentIPAddress = box.NetAddr;
+        const auto* box = vAddBlackBoxEntry(entries, n, x, boxCounter, trace);
+        if (!box) continue;
+        x.ParentIPAddress = box->NetAddr;
         x.ParentSlot = x.ParentPort = x.ParentSlotType = 0;
         std::memset(x.parentMac, 0, 6);
         x.DeviceType = 0;
@@ -110,7 +140,7 @@ void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, s
     }
 }
 
-void sortByChildCount(std::vector<stSEGMAPENTRY>& entries) {
+void vSortByNumOfChildNMM(std::vector<stSEGMAPENTRY>& entries) {
     std::size_t i = 1;
     while (i < entries.size() && !isNull(entries[i].NetAddr)) {
         std::size_t j = i;
@@ -125,12 +155,12 @@ void sortByChildCount(std::vector<stSEGMAPENTRY>& entries) {
     for (auto& e : entries) e.DelLevel = 0;
 }
 
-std::optional<std::vector<stSEGMAPENTRY>> buildSegmentMap(FlatNetwork& net, std::uint8_t s,
+std::optional<std::vector<stSEGMAPENTRY>> bCreateOrvikMap(FlatNetwork& net, std::uint8_t s,
                                                           std::uint8_t& boxCounter,
                                                           const StepTrace& trace) {
     if (trace)
-        trace(4, "----- bCreateOrvikMap() - at entry -----\r\n" + dumpLinkList(net) +
-                     dumpTopology(net));
+        trace(4, "----- bCreateOrvikMap() - at entry -----\r\n" + gdhDumpNMMLinkListData(net) +
+                     gdhDumpNMMTopologyData(net));
     auto ofSegment = [&](const stTH_NMM_LINKLIST& l) { return s == 0 || l.byAutoSegNum == s; };
     std::size_t nmms = 0, boxes = 0;
     for (std::size_t j = 0; j < kHubLevels; ++j) {
@@ -162,28 +192,9 @@ std::optional<std::vector<stSEGMAPENTRY>> buildSegmentMap(FlatNetwork& net, std:
         for (auto at : chain) {
             auto& l = net.linkList[at];
             if (!ofSegment(l)) continue;
-            auto found = net.find(l.lpIPAddress);
+            auto found = net.byFindNMMIndex(l.lpIPAddress);
             if (!found || found->index >= net.topology.size()) continue;
-            const auto& r = net.topology[found->index];
-            stSEGMAPENTRY e{};
-            e.Level = static_cast<std::uint8_t>(j);
-            std::memcpy(e.mac, r.MacAddress, 6);
-            e.NetAddr = l.lpIPAddress;
-            e.OwnSlot = l.byOwnSlot;
-            e.OwnPort = l.byOwnPort;
-            e.OwnSlotType = r.byOwnSlotType;
-            std::memcpy(e.parentMac, r.ParentMacAddress, 6);
-            e.ParentIPAddress = l.lpParentIPAddress;
-            e.ParentSlot = l.byParentSlot;
-            e.ParentPort = l.byParentPort;
-            e.ParentSlotType = r.byParentSlotType;
-            e.NMMStatus = 2;
-            e.ChassisType = r.ChassisType;
-            e.BackplaneType = r.BackplaneType;
-            e.DeviceType = l.byHasBoxParent;
-            e.DelLevel = l.byDelLevel;
-            l.byHasBoxParent = l.byDelLevel = 0;
-            entries.push_back(e);
+            entries.push_back(vFillSegmentMapEntry(net.topology[found->index], l, j));
             here = true;
         }
         if (here) produced = true;
@@ -195,28 +206,15 @@ std::optional<std::vector<stSEGMAPENTRY>> buildSegmentMap(FlatNetwork& net, std:
         net.error = TOPO_ERR_TABLE_OVERFLOW;
         return std::nullopt;
     }
-    modifyLevels(entries);
-    addSortBoxes(net, entries, n, boxes, boxCounter, trace);
-    sortByChildCount(entries);
+    vModifyLevel(entries);
+    vAddSortBoxResponse(net, entries, n, boxes, boxCounter, trace);
+    vSortByNumOfChildNMM(entries);
     return entries;
 }
 
-std::string boxAddressText(const NETADDRESS& box) {
-    return strprintf("%u.%u.%u", box.value[0], box.value[1], box.value[2]);
-}
-
-std::optional<std::vector<stSEGMAPENTRY>> readSegmentMap(ByteView response) {
-    auto head = response.read<stMAPHEAD>(kMapHeadOffset);
-    if (!head || !response.fits(kMapBodyOffset, std::size_t(head->count) * sizeof(stSEGMAPENTRY)))
-        return std::nullopt;
-    std::vector<stSEGMAPENTRY> entries(head->count);
-    for (std::size_t i = 0; i < head->count; ++i)
-        entries[i] = *response.read<stSEGMAPENTRY>(kMapBodyOffset + i * sizeof(stSEGMAPENTRY));
-    return entries;
-}
-
-void fillSegmentMapOids(MutableByteView response,
-                        const std::function<bool(const NETADDRESS&, std::uint8_t*)>& chassisOid) {
+void vFillSegmentMapOidTypes(
+    MutableByteView response,
+    const std::function<bool(const NETADDRESS&, std::uint8_t*)>& chassisOid) {
     auto* head = response.record<stMAPHEAD>(kMapHeadOffset);
     auto* header = response.record<stAPPREQUEST>(0);
     if (!head || !header || header->status != 0) return;
@@ -224,28 +222,13 @@ void fillSegmentMapOids(MutableByteView response,
         auto* e = response.record<stSEGMAPENTRY>(kMapBodyOffset + i * sizeof(stSEGMAPENTRY));
         if (!e) return;
         std::uint8_t oid[80] = {};
-        if (chassisOid && isChassisAgentType(e->ChassisType)) {
+        if (chassisOid && bIsChassisAgentType(e->ChassisType)) {
             chassisOid(e->NetAddr, oid);
         } else {
             vGetDefaultObjectId(e->ChassisType, e->BackplaneType, oid);
         }
         std::memcpy(e->oid, oid, sizeof oid);
     }
-}
-
-const std::vector<stSEGMAPENTRY>* segmentMapOf(
-    const FNSegment& segment, const std::vector<std::vector<stSEGMAPENTRY>>& maps) {
-    auto ofSegment = [&](const NETADDRESS& a) {
-        return std::any_of(segment.nmms.begin(), segment.nmms.end(),
-                           [&](const NETADDRESS& n) { return sameAddress(n, a); });
-    };
-    for (const auto& map : maps)
-        for (const auto& e : map)
-            if (e.DeviceType != 1 && !isNull(e.NetAddr)) {
-                if (ofSegment(e.NetAddr)) return &map;
-                break;  // the map's first NMM tells its segment
-            }
-    return nullptr;
 }
 
 }  // namespace veltrx::topo

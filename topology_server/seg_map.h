@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/bytes.h"
+#include "services/topology_maps/seg_map_reader.h"
 #include "topology_server/flat_network.h"
 #include "topology_server/fn_map.h"
 #include "topology_server/hierarchy.h"
@@ -21,30 +22,20 @@ inline constexpr std::size_t kMaxSegMapEntries = 255;
 // bCreateOrvikMap for segment (0: all): the entries, boxes included, in their final
 // order. boxCounter is the program's box counter (starts at 2). Nothing, with error 219,
 // when the NMMs and their boxes do not fit the count.
-std::optional<std::vector<stSEGMAPENTRY>> buildSegmentMap(FlatNetwork& net, std::uint8_t segment,
+std::optional<std::vector<stSEGMAPENTRY>> bCreateOrvikMap(FlatNetwork& net, std::uint8_t segment,
                                                           std::uint8_t& boxCounter,
                                                           const StepTrace& trace = {});
 // The steps, exposed for tests.
-void modifyLevels(std::vector<stSEGMAPENTRY>& entries);
-void addSortBoxes(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries, std::size_t nmms,
-                  std::size_t boxes, std::uint8_t& boxCounter, const StepTrace& trace = {});
-void sortByChildCount(std::vector<stSEGMAPENTRY>& entries);
+void vModifyLevel(std::vector<stSEGMAPENTRY>& entries);
+void vAddSortBoxResponse(const FlatNetwork& net, std::vector<stSEGMAPENTRY>& entries,
+                         std::size_t nmms, std::size_t boxes, std::uint8_t& boxCounter,
+                         const StepTrace& trace = {});
+void vSortByNumOfChildNMM(std::vector<stSEGMAPENTRY>& entries);
 
-// A box's made-up address as text: its three value bytes, dotted ("3.5.1").
-std::string boxAddressText(const NETADDRESS& box);
-
-// The entries of a segment map response; the count is checked against the block.
-std::optional<std::vector<stSEGMAPENTRY>> readSegmentMap(ByteView response);
 // vFillSegmentMapOidTypes: the object identifier of each entry's device type. chassisOid
 // gives a chassis agent's chassis identifier (null: not known).
-void fillSegmentMapOids(
+void vFillSegmentMapOidTypes(
     MutableByteView response,
     const std::function<bool(const NETADDRESS&, std::uint8_t* oid80)>& chassisOid);
-
-// The map, among a reply's segment maps, of one segment of the FN map: the one whose
-// NMMs belong to it (null: none). The reply leaves out unnamed and failed segments, so
-// its maps do not follow the FN map's segments one for one.
-const std::vector<stSEGMAPENTRY>* segmentMapOf(const FNSegment& segment,
-                                               const std::vector<std::vector<stSEGMAPENTRY>>& maps);
 
 }  // namespace veltrx::topo

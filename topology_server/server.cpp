@@ -2,7 +2,7 @@
 #include "topology_server/server.h"
 
 #include <cstring>
-#include <set>
+#include <utility>
 
 #include "platform/core/diagnostics.h"
 #include "platform/core/launch.h"
@@ -55,6 +55,20 @@ void Server::postReply(HGLOBAL list) {
                            MAKELPARAM(raw(list), raw(window)));
 }
 
+bool Server::bInitTimerAndAPITable() {
+    // A fresh request table and step timer for every representative.
+    handlers_.bDestroyAPITable();
+    iTimerControl(window, 0, {}, 16, 3);
+    while (iTimerControl(
+               window, kStepTimerMs, [this](HWND, UINT, UINT, std::uint32_t) { onTimer(); }, 0,
+               1) == 0) {
+        if (messageBox(raw(window), "No Timer", "Error", MB_ICONEXCLAMATION | MB_RETRYCANCEL) !=
+            IDRETRY)
+            return false;
+    }
+    return true;
+}
+
 void Server::onClientMessage(WPARAM sender) {
     if (line.mode == ServerMode::Playback) {
         if (sender != 0) playbackSender = toWindow(sender);
@@ -63,18 +77,10 @@ void Server::onClientMessage(WPARAM sender) {
             return;
         }
     }
-    // A fresh request table and step timer for every representative.
-    handlers_.closeAll();
-    iTimerControl(window, 0, {}, 16, 3);
-    while (iTimerControl(
-               window, kStepTimerMs, [this](HWND, UINT, UINT, std::uint32_t) { onTimer(); }, 0,
-               1) == 0) {
-        if (messageBox(raw(window), "No Timer", "Error", MB_ICONEXCLAMATION | MB_RETRYCANCEL) !=
-            IDRETRY) {
-            if (xltrWindow != kNoWindow) iDeInitTranslator();
-            DestroyWindow(window);
-            return;
-        }
+    if (!bInitTimerAndAPITable()) {
+        if (xltrWindow != kNoWindow) iDeInitTranslator();
+        DestroyWindow(window);
+        return;
     }
     if (line.mode == ServerMode::Playback && !candroseStarted_) {
         // The player answers the translator requests; it announces its window with a
@@ -113,15 +119,15 @@ void Server::onRepList(HWND sender, HGLOBAL list) {
     {
         BlockLock lock(list);
         if (lock) {
-            ByteView v(lock.data(), lock.size());
+            ByteView v = lock.view();
             for (std::size_t i = 0; i < kHandleListSize; ++i) {
                 auto a = v.read<NETADDRESS>(i * sizeof(NETADDRESS));
                 if (!a || isNull(*a)) break;
-                reps_[i] = *a;
+                lpRepNMMList[i] = *a;
                 trace().at(4, "Rep Ip " + formatAddress(*a) + " \r\n");
-                reps_[i + 1] = {};
+                lpRepNMMList[i + 1] = {};
                 auto next = v.read<NETADDRESS>((i + 1) * sizeof(NETADDRESS));
-                if (i < kHandleListSize - 1 && next && sameAddress(*next, reps_[i])) break;
+                if (i < kHandleListSize - 1 && next && sameAddress(*next, lpRepNMMList[i])) break;
             }
         }
     }
@@ -130,14 +136,11 @@ void Server::onRepList(HWND sender, HGLOBAL list) {
     if (!bGetFNMapData()) vNextRepNMM();
 }
 
-HGLOBAL Server::buildRequest(std::uint16_t code, const NETADDRESS& target) const {
-    HGLOBAL h = GlobalAlloc(kShareableFlags, sizeof(stAPPREQUEST));
-    BlockLock lock(h);
-    if (!lock) {
-        if (h != kNoBlock) GlobalFree(h);
-        return kNoBlock;
-    }
-    auto* r = MutableByteView(lock.span()).record<stAPPREQUEST>(0);
+OwnedBlock Server::buildRequest(std::uint16_t code, const NETADDRESS& target) const {
+    auto request = OwnedBlock::alloc(kShareableFlags, sizeof(stAPPREQUEST));
+    BlockLock lock(request);
+    auto* r = lock.record<stAPPREQUEST>(0);
+    if (!r) return {};
     r->hwndServer = raw(window);
     r->clientId = static_cast<std::uint16_t>(line.clientId);
     r->requestCode = code;
@@ -149,92 +152,85 @@ HGLOBAL Server::buildRequest(std::uint16_t code, const NETADDRESS& target) const
                 std::min(line.community.size(), kMaxCommunityText));
     r->repNMM = representative();
     r->target = target;
-    return h;
+    return request;
 }
 
 bool Server::bGetFNMapData() {
     if (isNull(representative())) return false;
-    HGLOBAL request = buildRequest(TH_REQ_FNMAP, representative());
-    if (request == kNoBlock) {
+    OwnedBlock request = buildRequest(TH_REQ_FNMAP, representative());
+    if (!request) {
         box(window, "GlobalAlloc() failed");
         return false;
     }
-    if (!handlers_.bSaveAPPRequestInAPITable(request, representative())) {
+    if (!handlers_.bSaveAPPRequestInAPITable(request.get(), representative())) {
         box(window, "bSaveAPPRequestInAPITable() failed");
-        GlobalFree(request);
         return false;
     }
     HWND h = handlers_.hCreateETHWindow(representative());
     if (h == kNoWindow) {
         box(window, "hCreateETHWindow() failed");
-        handlers_.removeRequest(representative());
-        GlobalFree(request);
+        handlers_.bRemoveAPITableEntry(representative());
         return false;
     }
-    if (!PostMessage(h, WM_TH_REQUEST, 0, raw(request))) {
+    if (!PostBlock(h, WM_TH_REQUEST, 0, request)) {
         box(window, "PostMessage() failed");
-        handlers_.releaseRequest(representative());
-        GlobalFree(request);
+        handlers_.bReleaseTHWindowInAPITable(representative());
         return false;
     }
     return true;
 }
 
 int Server::iGetSegmentData(const NETADDRESS& segment) {
-    HGLOBAL request = buildRequest(TH_REQ_SEGMAP, segment);
-    if (request == kNoBlock) {
+    OwnedBlock request = buildRequest(TH_REQ_SEGMAP, segment);
+    if (!request) {
         box(window, "GlobalAlloc() failed in iGetSegmentData()");
         return -1;
     }
     const char* failure = nullptr;
     HWND h = kNoWindow;
-    if (!handlers_.bSaveAPPRequestInAPITable(request, representative()))
+    if (!handlers_.bSaveAPPRequestInAPITable(request.get(), representative()))
         failure = "bSaveAPPRequestInAPITable() failed";
     else if ((h = handlers_.hCreateETHWindow(representative())) == kNoWindow)
         failure = "hCreateETHWindow() failed";
     else if (!std::filesystem::exists(workFilePath(representative()))) {
         messageBox(0, "Failed to open work file", kCaption, MB_ICONSTOP);
         failure = "bCheckETHDiskData() failed";
-    } else if (!PostMessage(h, WM_TH_REQUEST, 0, raw(request)))
+    } else if (!PostBlock(h, WM_TH_REQUEST, 0, request))
         failure = "PostMessage() failed";
     if (!failure) return 1;
     box(window, failure);
-    handlers_.releaseRequest(representative());
-    GlobalFree(request);
+    handlers_.bReleaseTHWindowInAPITable(representative());
     return -1;
 }
 
-void Server::vProcessTHReply(HGLOBAL h) {
-    trace().at(1, strprintf("++ vProcessTHReply(), ETH handle %u\n\r", raw(h)));
+void Server::vProcessTHReply(OwnedBlock h) {
+    trace().at(1, strprintf("++ vProcessTHReply(), ETH handle %u\n\r", raw(h.get())));
     std::uint8_t status = 0;
     {
         BlockLock lock(h);
         if (!lock) return;
-        status = lock.size() > offsetof(stAPPREQUEST, status)
-                     ? lock.data()[offsetof(stAPPREQUEST, status)]
-                     : 0;
+        status = lock.view().u8(offsetof(stAPPREQUEST, status)).value_or(0);
     }
-    if (replyList_ == kNoBlock)
-        vProcessFNMapReply(h, status);
+    if (!replyList_)
+        vProcessFNMapReply(std::move(h), status);
     else
-        vProcessSegmentMapReply(h, status);
+        vProcessSegmentMapReply(std::move(h), status);
 }
 
-void Server::vProcessFNMapReply(HGLOBAL h, std::uint8_t status) {
+void Server::vProcessFNMapReply(OwnedBlock h, std::uint8_t status) {
     record.close();  // recording covers the FN phase only
+    auto& fnHandle = fnHandles_[static_cast<std::size_t>(current_)];
     if (status != 0) {
-        GlobalFree(h);
         fnFailure_ = status;
-        fnHandles_[static_cast<std::size_t>(current_)] = kNoBlock;
+        fnHandle.reset();
         vNextRepNMM();
         return;
     }
     std::optional<FNMap> map;
     {
         BlockLock lock(h);
-        map = readFNMap(ByteView(lock.data(), lock.size()));
-        if (trace().level >= 1)
-            trace().write(dumpFNMapResponse(ByteView(lock.data(), lock.size())));
+        map = readFNMap(lock.view());
+        if (trace().level >= 1) trace().write(gdhDumpFNMapResponse(lock.view()));
     }
     if (trace().level > 0) {
         trace().close();
@@ -245,38 +241,40 @@ void Server::vProcessFNMapReply(HGLOBAL h, std::uint8_t status) {
         }
     }
     std::size_t segments = map ? map->segments.size() : 0;
-    replyList_ = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(2 * (segments + 3)));
-    if (replyList_ == kNoBlock) {
+    replyList_ = OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(2 * (segments + 3)));
+    if (!replyList_) {
         box(kNoWindow, "GlobalAlloc() failed for FN response buffer");
         {
             BlockLock lock(h);
-            if (auto* head = MutableByteView(lock.span()).record<stTOPOREPLYHEAD>(0)) {
+            if (auto* head = lock.record<stTOPOREPLYHEAD>(0)) {
                 head->status = -1;
                 head->count = 0;
             }
         }
-        fnHandles_[static_cast<std::size_t>(current_)] = h;
-        postReply(h);
+        // The response itself, read as a list with no handles, is the reply; it stays in
+        // the handle list, which frees it with the others.
+        fnHandle = std::move(h);
+        postReply(fnHandle.get());
         return;
     }
     {
         BlockLock list(replyList_);
-        auto v = MutableByteView(list.span());
+        auto v = list.bytes();
         // A map that shows modules which never answered is incomplete.
         if (map && !map->unanswered.empty()) replyStatus_ = TOPO_ERR_NMM_NO_RESPONSE;
-        if (auto* head = v.record<stTOPOREPLYHEAD>(0); head && putListHandle(v, 0, h)) {
+        if (auto* head = v.record<stTOPOREPLYHEAD>(0); head && putListHandle(v, 0, h.get())) {
             head->count = 1;
             head->status = replyStatus_;
         }
     }
-    fnHandles_[static_cast<std::size_t>(current_)] = h;
-    fnResponse_ = h;
+    fnResponse_ = h.get();
+    fnHandle = std::move(h);
     segmentsLeft_ = static_cast<int>(segments);
     segmentCursor_ = 0;
     if (!startNextSegment()) finishRepresentative();
 }
 
-void Server::vProcessSegmentMapReply(HGLOBAL h, std::uint8_t status) {
+void Server::vProcessSegmentMapReply(OwnedBlock h, std::uint8_t status) {
     {
         BlockLock lock(h);
         if (lock) {
@@ -285,9 +283,8 @@ void Server::vProcessSegmentMapReply(HGLOBAL h, std::uint8_t status) {
                 oids = [this](const NETADDRESS& a, std::uint8_t* oid) {
                     return chassis.chassisOid(a, oid);
                 };
-            fillSegmentMapOids(MutableByteView(lock.span()), oids);
-            if (trace().level >= 2)
-                trace().write(dumpSegMapResponse(ByteView(lock.data(), lock.size())));
+            vFillSegmentMapOidTypes(lock.bytes(), oids);
+            if (trace().level >= 2) trace().write(gdhDumpSegMapResponse(lock.view()));
         }
     }
     {
@@ -297,19 +294,17 @@ void Server::vProcessSegmentMapReply(HGLOBAL h, std::uint8_t status) {
             postReply(kNoBlock);
             return;
         }
-        auto v = MutableByteView(list.span());
+        auto v = list.bytes();
         auto* head = v.record<stTOPOREPLYHEAD>(0);
         if (status == 0) {
-            if (head && putListHandle(v, head->count, h)) {
+            // A response that the list cannot name is freed with h.
+            if (head && putListHandle(v, head->count, h.get())) {
                 head->count = static_cast<std::uint16_t>(head->count + 1);
-                segmentHandles_.push_back(h);
-            } else {
-                GlobalFree(h);
+                segmentHandles_.push_back(std::move(h));
             }
         } else {
             replyStatus_ = status;
             if (head) head->status = replyStatus_;
-            GlobalFree(h);
         }
     }
     --segmentsLeft_;
@@ -324,7 +319,7 @@ bool Server::startNextSegment() {
         std::optional<FNMap> map;
         {
             BlockLock fn(fnResponse_);
-            if (fn) map = readFNMap(ByteView(fn.data(), fn.size()));
+            if (fn) map = readFNMap(fn.view());
         }
         if (!map || segmentCursor_ >= map->segments.size()) {
             segmentsLeft_ = 0;
@@ -335,8 +330,7 @@ bool Server::startNextSegment() {
             if (iGetSegmentData(name) == 1) return true;
             replyStatus_ = TOPO_ERR_INIT;
             BlockLock list(replyList_);
-            if (auto* head = MutableByteView(list.span()).record<stTOPOREPLYHEAD>(0))
-                head->status = replyStatus_;
+            if (auto* head = list.record<stTOPOREPLYHEAD>(0)) head->status = replyStatus_;
         }
         --segmentsLeft_;
         ++segmentCursor_;
@@ -347,10 +341,10 @@ bool Server::startNextSegment() {
 void Server::finishRepresentative() {
     {
         BlockLock list(replyList_);
-        ByteView v(list.data(), list.size());
+        ByteView v = list.view();
         if (auto head = v.read<stTOPOREPLYHEAD>(0)) {
             trace().at(1, strprintf("++ vProcessTHReply(), all done, handle to client=%u,\n",
-                                    raw(replyList_)));
+                                    raw(replyList_.get())));
             trace().at(1, strprintf("++   status=%d, %u handles inside,\n", int(head->status.get()),
                                     head->count.get()));
             for (std::size_t i = 0; i < head->count; ++i)
@@ -370,130 +364,104 @@ void Server::removeSegmentWorkFile() {
 
 void Server::vNextRepNMM() {
     int count = 0;
-    for (const auto& r : reps_) count += !isNull(r);
+    for (const auto& r : lpRepNMMList) count += !isNull(r);
     ++current_;
     if (current_ < int(kHandleListSize) && !isNull(representative())) {
-        if (replyList_ != kNoBlock) GlobalFree(replyList_);  // its handles stay in the lists
-        replyList_ = kNoBlock;
+        replyList_.reset();  // its handles stay in the lists
         fnResponse_ = kNoBlock;
         segmentsLeft_ = 0;
         segmentCursor_ = 0;
-        chassis.freeLists();
+        chassis.vFreeChassisLists();
         SetWindowText(window, formatAddress(representative()));
         PostMessage(window, line.clientMessage, 0, 0);
         return;
     }
     if (count <= 1) {
-        postReply(replyList_ != kNoBlock ? replyList_ : failureList());
+        postReply(replyList_ ? replyList_.get() : failureList());
         return;
     }
     // The client always gets its reply, also when no map was made.
-    postReply(bMergeFNMapResponses() ? replyList_ : failureList());
+    postReply(bMergeFNMapResponses() ? replyList_.get() : failureList());
 }
 
 HGLOBAL Server::failureList() {
     if (fnFailure_ == 0) return kNoBlock;
-    if (replyList_ != kNoBlock) GlobalFree(replyList_);
-    replyList_ = GlobalAlloc(kShareableFlags, sizeof(stTOPOREPLYHEAD));
+    replyList_ = OwnedBlock::alloc(kShareableFlags, sizeof(stTOPOREPLYHEAD));
     BlockLock list(replyList_);
-    if (auto* head = MutableByteView(list.span()).record<stTOPOREPLYHEAD>(0)) {
+    if (auto* head = list.record<stTOPOREPLYHEAD>(0)) {
         head->status = fnFailure_;
         head->count = 0;
     }
-    return replyList_;
+    return replyList_.get();
 }
 
 bool Server::bMergeFNMapResponses() {
     // A representative whose map failed leaves the merged map incomplete.
     std::int16_t status = replyStatus_ ? replyStatus_ : fnFailure_;
-    HGLOBAL accumulated = kNoBlock;
+    OwnedBlock accumulated;
     for (auto& h : fnHandles_) {
-        if (h == kNoBlock) continue;
-        if (accumulated == kNoBlock) {
-            accumulated = h;
-            h = kNoBlock;
+        if (!h) continue;
+        if (!accumulated) {
+            accumulated = std::move(h);
             continue;
         }
         std::optional<Bytes> merged;
         {
             BlockLock a(accumulated), b(h);
-            if (a && b)
-                merged = mergeFNMaps(ByteView(a.data(), a.size()), ByteView(b.data(), b.size()));
+            if (a && b) merged = mergeFNMaps(a.view(), b.view());
         }
         if (!merged) {
             status = TOPO_ERR_TABLE_OVERFLOW;
             continue;  // the map that does not fit stays out of the merge
         }
-        HGLOBAL next =
-            GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(merged->size() + 83));
-        bool copied = false;
+        auto next =
+            OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(merged->size() + 83));
         {
             BlockLock lock(next);
-            if (lock) std::memcpy(lock.data(), merged->data(), merged->size());
-            copied = bool(lock);
+            if (!lock || !lock.bytes().put(0, ByteView(merged->data(), merged->size()))) {
+                status = TOPO_ERR_TABLE_OVERFLOW;
+                continue;
+            }
         }
-        if (!copied) {
-            if (next != kNoBlock) GlobalFree(next);
-            status = TOPO_ERR_TABLE_OVERFLOW;
-            continue;
-        }
-        GlobalFree(accumulated);
-        GlobalFree(h);
-        h = kNoBlock;
-        accumulated = next;
+        h.reset();
+        accumulated = std::move(next);
     }
-    if (accumulated == kNoBlock) {
-        if (replyList_ != kNoBlock) GlobalFree(replyList_);
-        replyList_ = kNoBlock;
+    if (!accumulated) {
+        replyList_.reset();
         return false;
     }
-    fnHandles_[0] = accumulated;
+    HGLOBAL merged = accumulated.get();
+    fnHandles_[0] = std::move(accumulated);
     if (trace().level > 0) {
         std::size_t last = 0;
-        while (last < kRepListSize && !isNull(reps_[last])) ++last;
-        auto name = traceFileName(reps_[std::min(last, kRepListSize - 1)], ".EFN", traceByInstance,
-                                  instance);
+        while (last < kRepListSize && !isNull(lpRepNMMList[last])) ++last;
+        auto name = traceFileName(lpRepNMMList[std::min(last, kRepListSize - 1)], ".EFN",
+                                  traceByInstance, instance);
         if (!trace().open(name)) {
             box(kNoWindow, "Failed to create log file");
             return false;
         }
-        BlockLock a(accumulated);
-        trace().write(dumpFNMapResponse(ByteView(a.data(), a.size())));
+        BlockLock a(merged);
+        trace().write(gdhDumpFNMapResponse(a.view()));
         trace().close();
     }
-    if (replyList_ != kNoBlock) GlobalFree(replyList_);
-    replyList_ =
-        GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(2 * (segmentHandles_.size() + 3)));
+    replyList_ = OwnedBlock::alloc(kShareableFlags,
+                                   static_cast<std::uint32_t>(2 * (segmentHandles_.size() + 3)));
     BlockLock list(replyList_);
-    if (!list) return false;
-    auto v = MutableByteView(list.span());
+    auto v = list.bytes();
     auto* head = v.record<stTOPOREPLYHEAD>(0);
-    if (!head || !putListHandle(v, 0, accumulated)) return false;
+    if (!head || !putListHandle(v, 0, merged)) return false;
     head->status = status;
     head->count = static_cast<std::uint16_t>(segmentHandles_.size() + 1);
     for (std::size_t i = 0; i < segmentHandles_.size(); ++i)
-        putListHandle(v, i + 1, segmentHandles_[i]);
+        putListHandle(v, i + 1, segmentHandles_[i].get());
     return true;
 }
 
 void Server::vFreeReplyList() {
-    std::set<std::uint16_t> blocks;
-    if (replyList_ != kNoBlock) {
-        BlockLock list(replyList_);
-        ByteView v(list.data(), list.size());
-        auto head = v.read<stTOPOREPLYHEAD>(0);
-        for (std::size_t i = 0; head && i < head->count; ++i)
-            if (auto h = listHandle(v, i)) blocks.insert(h);
-    }
-    for (auto h : fnHandles_)
-        if (h != kNoBlock) blocks.insert(raw(h));
-    for (auto h : segmentHandles_) blocks.insert(raw(h));
-    blocks.erase(raw(replyList_));
-    for (auto b : blocks)
-        if (IsBlock(toBlock(b))) GlobalFree(toBlock(b));
-    if (replyList_ != kNoBlock) GlobalFree(replyList_);
-    replyList_ = kNoBlock;
-    fnHandles_.fill(kNoBlock);
+    // Every block that the list names is held by one of the handle lists.
+    replyList_.reset();
+    for (auto& h : fnHandles_) h.reset();
     segmentHandles_.clear();
 }
 
@@ -529,7 +497,7 @@ LRESULT Server::LENETTOPOSERVERPROC(HWND h, UINT message, WPARAM wParam, LPARAM 
             onRepList(toWindow(wParam), toBlock(LOWORD(lParam)));
             return 0;
         case WM_TH_REPLY:
-            vProcessTHReply(toBlock(LOWORD(lParam)));
+            vProcessTHReply(OwnedBlock(toBlock(LOWORD(lParam))));
             return 0;
         default:
             return DefWindowProc(h, message, wParam, lParam);

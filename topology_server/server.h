@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/messaging/blocks.h"
 #include "platform/messaging/handles.h"
 #include "topology_server/topology_handler.h"
 
@@ -29,13 +30,15 @@ class Server : public ServerContext {
 
   private:
     void onClientMessage(WPARAM sender);
+    // A new request table and the 100 ms step timer: false when the user gives up.
+    bool bInitTimerAndAPITable();
     void onRepList(HWND sender, HGLOBAL list);
     void onTimer();
     bool bGetFNMapData();
     int iGetSegmentData(const NETADDRESS& segment);
-    void vProcessTHReply(HGLOBAL h);
-    void vProcessFNMapReply(HGLOBAL h, std::uint8_t status);
-    void vProcessSegmentMapReply(HGLOBAL h, std::uint8_t status);
+    void vProcessTHReply(OwnedBlock h);
+    void vProcessFNMapReply(OwnedBlock h, std::uint8_t status);
+    void vProcessSegmentMapReply(OwnedBlock h, std::uint8_t status);
     // The next segment with a name is asked: false when none is left. One that cannot be
     // asked counts as served, with the error in the list's status.
     bool startNextSegment();
@@ -49,20 +52,23 @@ class Server : public ServerContext {
     // The reply when no map was made: a list with the failure's error id and no handles,
     // or list handle 0 when the failure has none.
     HGLOBAL failureList();
-    const NETADDRESS& representative() const { return reps_[static_cast<std::size_t>(current_)]; }
-    HGLOBAL buildRequest(std::uint16_t code, const NETADDRESS& target) const;
+    const NETADDRESS& representative() const {
+        return lpRepNMMList[static_cast<std::size_t>(current_)];
+    }
+    OwnedBlock buildRequest(std::uint16_t code, const NETADDRESS& target) const;
 
     TopologyHandler handlers_{*this};
     bool candroseStarted_ = false;
-    std::array<NETADDRESS, kRepListSize> reps_{};
+    std::array<NETADDRESS, kRepListSize> lpRepNMMList{};
     int current_ = 0;
     bool discoveryStarted_ = false, waitingForList_ = true;
-    HGLOBAL replyList_ = kNoBlock;
+    // The server owns every response it lists until it ends: the client only reads them.
+    OwnedBlock replyList_;
     int segmentsLeft_ = 0;
     std::size_t segmentCursor_ = 0;  // index into the current FN map's segments
-    HGLOBAL fnResponse_ = kNoBlock;
-    std::array<HGLOBAL, kHandleListSize> fnHandles_{};
-    std::vector<HGLOBAL> segmentHandles_;
+    HGLOBAL fnResponse_ = kNoBlock;  // the current representative's, held in fnHandles_
+    std::array<OwnedBlock, kHandleListSize> fnHandles_{};
+    std::vector<OwnedBlock> segmentHandles_;
     std::int16_t replyStatus_ = 0;  // a failed segment's status, kept over every representative
     std::int16_t fnFailure_ = 0;    // the error id of the last flat-network map that failed
     bool replied_ = false;

@@ -8,7 +8,7 @@
 
 #include "platform/core/bytes.h"
 #include "platform/core/netaddress.h"
-#include "topology_server/records.h"
+#include "services/topology_maps/records.h"
 
 namespace veltrx::topo {
 

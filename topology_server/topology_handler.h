@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/messaging/blocks.h"
 #include "platform/messaging/handles.h"
+#include "services/topology_maps/record_file.h"
 #include "topology_server/agent_oids.h"
 #include "topology_server/chassis.h"
 #include "topology_server/command_line.h"
 #include "topology_server/flat_network.h"
 #include "topology_server/nmm_tables.h"
-#include "topology_server/record_file.h"
 #include "topology_server/request_table.h"
 
 namespace veltrx::topo {
@@ -54,6 +55,8 @@ struct Handler {
     NETADDRESS representative{};
     FlatNetwork net;
     TimerSlots slots;
+    // The request, from its WM_TH_REQUEST until it is answered or handed back failed.
+    OwnedBlock request;
     Handler(HWND w, const NETADDRESS& rep, const ChassisLookups& chassis)
         : window(w), representative(rep), net(kHandlerCapacity, rep, chassis) {}
 };
@@ -71,27 +74,29 @@ class TopologyHandler {
 
     // The request table, keyed by representative.
     bool bSaveAPPRequestInAPITable(HGLOBAL request, const NETADDRESS& rep);
-    void removeRequest(const NETADDRESS& rep);
-    void releaseRequest(const NETADDRESS& rep);
+    void bRemoveAPITableEntry(const NETADDRESS& rep);
+    void bReleaseTHWindowInAPITable(const NETADDRESS& rep);
     HWND hCreateETHWindow(const NETADDRESS& rep);
     // A new representative: every handler window is closed and the table starts afresh.
-    void closeAll();
+    void bDestroyAPITable();
     // The server ends: every handler window goes at once.
     void destroyAll();
 
   private:
     Handler* handler(HWND h);
+    // A step to a handler window; a post that fails is the request's error 214.
+    bool bPostTHMessage(HWND w, UINT message, WPARAM wParam);
     bool bProcFNMapRequest(Handler& th);
     bool bProcSegmentRequest(Handler& th);
     // The flat network of the representative's work file, with its links: false fails.
     bool bLoadSegmentDataFromDisk(Handler& th);
     bool bCompleteTHRequest(Handler& th);
-    HGLOBAL bFillFNMapResponse(Handler& th, HGLOBAL request, const stAPPREQUEST& r);
-    HGLOBAL hFillSegmentMapResponse(Handler& th, HGLOBAL request, const stAPPREQUEST& r);
-    bool bFailTHRequest(Handler& th, HGLOBAL request, int errorId);
-    HGLOBAL requestOf(const Handler& th);
+    OwnedBlock bFillFNMapResponse(Handler& th, const stAPPREQUEST& r);
+    OwnedBlock hFillSegmentMapResponse(Handler& th, const stAPPREQUEST& r);
+    // The request goes back to the server window with the error id in its status.
+    bool bFailTHRequest(Handler& th, int errorId);
     void vCloseApplication(Handler& th);
-    void onXltrReply(Handler& th, HGLOBAL block);
+    void onXltrReply(Handler& th, OwnedBlock block);
     bool onStep(Handler& th, std::uint16_t step);
 
     bool bGetAllNMMTable(Handler& th);
@@ -104,8 +109,8 @@ class TopologyHandler {
     void vResetBridgePollCounters(Handler& th);
     int iRequestNMMTable(Handler& th, const NETADDRESS& nmm, std::uint16_t service);
     int iRequestBridgeTable(Handler& th, const NETADDRESS& nmm, std::uint16_t service);
-    bool bProcSysObjectId(Handler& th, HGLOBAL reply);
-    bool bProcNMMTable(Handler& th, HGLOBAL reply, std::uint16_t service);
+    bool bProcSysObjectId(Handler& th, OwnedBlock reply);
+    bool bProcNMMTable(Handler& th, OwnedBlock reply, std::uint16_t service);
     // An NMM table as its service form gives it, in the plain form.
     struct NMMTableForm {
         std::optional<NMMTable> table;
@@ -116,8 +121,8 @@ class TopologyHandler {
     };
     NMMTableForm iProcBexilNMMTable(ByteView v, const NETADDRESS& agent);
     NMMTableForm iProcBexilMsNMMTable(ByteView v, const NETADDRESS& agent, bool redirect);
-    bool bProcBridgeTable(Handler& th, HGLOBAL reply, std::uint16_t service);
-    void procChassisReply(HGLOBAL reply, std::uint16_t service);
+    bool bProcBridgeTable(Handler& th, OwnedBlock reply, std::uint16_t service);
+    void procChassisReply(OwnedBlock reply, std::uint16_t service);
     // The representative's first table goes to chassis processing: true when it took it.
     bool redirectToChassis(Handler& th, const std::vector<ChassisState::RepEntry>& entries,
                            bool hubForm, bool msForm);

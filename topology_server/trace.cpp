@@ -90,17 +90,17 @@ unsigned long macTail(const std::uint8_t* mac) {
         "  " label "%4.4lx", " %4.4lx", [&](std::size_t i) { return macTail(expr); } \
     }
 
-std::string dumpNMMTable(ByteView reply) {
+std::string gdhDumpNMMTable(ByteView reply) {
     std::vector<stNMMTABLE> e;
     for (std::size_t i = 0;; ++i) {
         auto x = reply.read<stNMMTABLE>(kNMMTableEntriesOffset + i * sizeof(stNMMTABLE));
         if (!x || (i > 0 && (x->bySlot == 0 || x->byPort == 0))) break;
         e.push_back(*x);
     }
-    return dumpNMMTable(e);
+    return gdhDumpNMMTable(e);
 }
 
-std::string dumpNMMTable(const std::vector<stNMMTABLE>& e) {
+std::string gdhDumpNMMTable(const std::vector<stNMMTABLE>& e) {
     return transposed(
         "----- stNMMTABLE -----\r\n", e.size(),
         {BYTE_ROW("bySlot            ", e[i].bySlot), BYTE_ROW("byPort            ", e[i].byPort),
@@ -114,7 +114,7 @@ std::string dumpNMMTable(const std::vector<stNMMTABLE>& e) {
          BYTE_ROW("byNMMStatus       ", e[i].byNMMStatus)});
 }
 
-std::string dumpBexilNMMTable(ByteView reply) {
+std::string gdhDumpBexilNMMTable(ByteView reply) {
     struct Entry {
         NETADDRESS naIfAddr;
         stNMMTABLE e;
@@ -140,7 +140,7 @@ std::string dumpBexilNMMTable(ByteView reply) {
                        BYTE_ROW("byNMMStatus       ", x[i].e.byNMMStatus)});
 }
 
-std::string dumpBexilMsNMMTable(ByteView reply) {
+std::string gdhDumpBexilMsNMMTable(ByteView reply) {
     std::size_t count = reply.le16(kNMMTableCountOffset).value_or(0);
     if (!reply.fits(kNMMTableEntriesOffset, count * sizeof(MsNMMEntry))) return {};
     std::vector<MsNMMEntry> x(count);
@@ -158,7 +158,7 @@ std::string dumpBexilMsNMMTable(ByteView reply) {
          BYTE_ROW("byNMMStatus       ", x[i].status)});
 }
 
-std::string dumpOldFNResponse(const std::vector<stFNWORKRECORD>& work) {
+std::string vDumpOldFNResponse(const std::vector<stFNWORKRECORD>& work) {
     std::string out = "----- Old FN Response -----\r\n";
     out += strprintf("  byNumberOfBridge  %#.2lx\r\n\r\n", static_cast<unsigned long>(work.size()));
     if (work.empty()) return out;
@@ -210,7 +210,7 @@ std::string dumpOldFNResponse(const std::vector<stFNWORKRECORD>& work) {
     return out;
 }
 
-std::string dumpLocBridgeTable(ByteView reply, std::uint8_t addressByte) {
+std::string gdhDumpLocBridgeTable(ByteView reply, std::uint8_t addressByte) {
     std::vector<stTH_LOCBRIDGETABLE> e;
     for (std::size_t i = 0;; ++i) {
         auto x =
@@ -218,11 +218,11 @@ std::string dumpLocBridgeTable(ByteView reply, std::uint8_t addressByte) {
         if (!x || !isValid(x->lpBridgeIPAddress)) break;
         e.push_back(*x);
     }
-    return dumpLocBridgeTable(e, addressByte);
+    return gdhDumpLocBridgeTable(e, addressByte);
 }
 
-std::string dumpLocBridgeTable(const std::vector<stTH_LOCBRIDGETABLE>& e,
-                               std::uint8_t addressByte) {
+std::string gdhDumpLocBridgeTable(const std::vector<stTH_LOCBRIDGETABLE>& e,
+                                  std::uint8_t addressByte) {
     return transposed(
         strprintf("----- stTH_LOCBRIDGETABLE, from NMM %4u -----\r\n", addressByte), e.size(),
         {Row{"  lpBridgeIPAddress %4lu", "  %4lu",
@@ -244,7 +244,7 @@ std::string dumpLocBridgeTable(const std::vector<stTH_LOCBRIDGETABLE>& e,
          MAC_ROW("byCompMacAddress2 ", e[i].byCompMacAddress2)});
 }
 
-std::string dumpSegmentLinks(const FlatNetwork& net) {
+std::string gdhDumpSegmentLink(const FlatNetwork& net) {
     std::vector<const stTH_LINKSIDE*> s;
     std::size_t records = linkRecordCount(net);
     for (std::size_t i = 0; i < records; ++i) {
@@ -277,7 +277,7 @@ std::string dumpSegmentLinks(const FlatNetwork& net) {
     return out;
 }
 
-std::string dumpSegmentTable(const FlatNetwork& net, std::size_t records) {
+std::string gdhDumpSegmentTable(const FlatNetwork& net, std::size_t records) {
     const auto& t = net.segmentTable;
     return transposed("----- stTH_SEGMENTTABLE -----\r\n", std::min(records, t.size()),
                       {BYTE_ROW("AutoSegmentNumber ", t[i].AutoSegmentNumber),
@@ -289,7 +289,7 @@ std::string dumpSegmentTable(const FlatNetwork& net, std::size_t records) {
                        BYTE_ROW("MultiDropPort     ", t[i].MultiDropPort)});
 }
 
-std::string dumpIdTable(const FlatNetwork& net) {
+std::string gdhDumpNMMIDTableData(const FlatNetwork& net) {
     if (net.fn.nmmCount == 0) return "gdhDumpNMMIDTableData(): bGetProperty() error\r\n";
     const auto& t = net.idTable;
     return transposed("\r\n----- stTH_NMM_IDTABLE/e_NMMIDTableData -----\r\n", net.fn.nmmCount,
@@ -304,7 +304,7 @@ std::string dumpIdTable(const FlatNetwork& net) {
                        BYTE_ROW("MultiSegment    ", t[i].MultiSegment)});
 }
 
-std::string dumpTopology(const FlatNetwork& net) {
+std::string gdhDumpNMMTopologyData(const FlatNetwork& net) {
     const auto& t = net.topology;
     std::size_t n = 0;
     while (n < t.size() && !isNull(t[n].lpIPAddress)) ++n;
@@ -339,7 +339,7 @@ std::string dumpTopology(const FlatNetwork& net) {
          })});
 }
 
-std::string dumpAncestors(const FlatNetwork& net) {
+std::string gdhDumpNMMAncestData(const FlatNetwork& net) {
     if (net.ancestors.empty()) return "gdhDumpNMMAncestData(): bGetProperty() error\r\n";
     if (net.ancestorsUsed == 0)
         return "\r\n----- stTHNMMANCESTOR/e_NMMAncestorData -----\r\nno Ancestor information "
@@ -353,7 +353,7 @@ std::string dumpAncestors(const FlatNetwork& net) {
          BYTE_ROW("wNextAncestor     ", a[i].wNextAncestor.get())});
 }
 
-std::string dumpLinkList(const FlatNetwork& net) {
+std::string gdhDumpNMMLinkListData(const FlatNetwork& net) {
     if (net.fn.nmmCount == 0) return "gdhDumpNMMLinkListData(): bGetProperty() error\r\n";
     const auto& l = net.linkList;
     std::size_t levels = 0;
@@ -397,7 +397,7 @@ std::string dumpLinkList(const FlatNetwork& net) {
     return out;
 }
 
-std::string dumpFNMapResponse(ByteView response) {
+std::string gdhDumpFNMapResponse(ByteView response) {
     auto map = readFNMap(response);
     std::string out =
         "----- FN Map Response -----\r\n"
@@ -457,7 +457,7 @@ std::string dumpFNMapResponse(ByteView response) {
     return out + "\r\n";
 }
 
-std::string dumpSegMapResponse(ByteView response) {
+std::string gdhDumpSegMapResponse(ByteView response) {
     auto entries = readSegmentMap(response);
     if (!entries) return {};
     const auto& e = *entries;

@@ -38,25 +38,25 @@ std::string traceFileName(const NETADDRESS& representative, const char* extensio
                           unsigned instance);
 
 // The dumps.
-std::string dumpNMMTable(ByteView reply);
-std::string dumpNMMTable(const std::vector<stNMMTABLE>& entries);
+std::string gdhDumpNMMTable(ByteView reply);
+std::string gdhDumpNMMTable(const std::vector<stNMMTABLE>& entries);
 // The chassis-hub and multi-segment tables of a reply: exactly their count of entries
 // (empty when the count does not fit the reply).
-std::string dumpBexilNMMTable(ByteView reply);
-std::string dumpBexilMsNMMTable(ByteView reply);
-std::string dumpLocBridgeTable(ByteView reply, std::uint8_t addressByte);
+std::string gdhDumpBexilNMMTable(ByteView reply);
+std::string gdhDumpBexilMsNMMTable(ByteView reply);
+std::string gdhDumpLocBridgeTable(ByteView reply, std::uint8_t addressByte);
 // The chassis forms' bridge tables, once converted to the plain entries.
-std::string dumpLocBridgeTable(const std::vector<stTH_LOCBRIDGETABLE>& entries,
-                               std::uint8_t addressByte);
-std::string dumpSegmentLinks(const FlatNetwork& net);
-std::string dumpSegmentTable(const FlatNetwork& net, std::size_t records);
-std::string dumpIdTable(const FlatNetwork& net);
-std::string dumpTopology(const FlatNetwork& net);
-std::string dumpAncestors(const FlatNetwork& net);
-std::string dumpLinkList(const FlatNetwork& net);
-std::string dumpFNMapResponse(ByteView response);
+std::string gdhDumpLocBridgeTable(const std::vector<stTH_LOCBRIDGETABLE>& entries,
+                                  std::uint8_t addressByte);
+std::string gdhDumpSegmentLink(const FlatNetwork& net);
+std::string gdhDumpSegmentTable(const FlatNetwork& net, std::size_t records);
+std::string gdhDumpNMMIDTableData(const FlatNetwork& net);
+std::string gdhDumpNMMTopologyData(const FlatNetwork& net);
+std::string gdhDumpNMMAncestData(const FlatNetwork& net);
+std::string gdhDumpNMMLinkListData(const FlatNetwork& net);
+std::string gdhDumpFNMapResponse(ByteView response);
 // The FN map builder's work records before merging: each a bridge with two ports.
-std::string dumpOldFNResponse(const std::vector<stFNWORKRECORD>& work);
-std::string dumpSegMapResponse(ByteView response);
+std::string vDumpOldFNResponse(const std::vector<stFNWORKRECORD>& work);
+std::string gdhDumpSegMapResponse(ByteView response);
 
 }  // namespace veltrx::topo

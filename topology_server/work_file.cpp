@@ -8,16 +8,16 @@
 
 namespace veltrx::topo {
 
-std::string workFileName(const NETADDRESS& a, const char* extension) {
+std::string vMakeWorkFileName(const NETADDRESS& a, const char* extension) {
     return strprintf("%x%x%x%x%s", a.value[0], a.value[1], a.value[2], a.value[3], extension);
 }
 
 std::filesystem::path workFilePath(const NETADDRESS& representative) {
-    return std::filesystem::current_path() / workFileName(representative);
+    return std::filesystem::current_path() / vMakeWorkFileName(representative);
 }
 
-bool writeWorkFile(const std::filesystem::path& path, std::uint32_t creationTime,
-                   const std::vector<stTH_NMM_TOPDATA>& records) {
+bool bWriteSegWorkFile(const std::filesystem::path& path, std::uint32_t creationTime,
+                       const std::vector<stTH_NMM_TOPDATA>& records) {
     std::FILE* raw = std::fopen(path.c_str(), "wb");
     if (!raw) return false;
     LeUint32 time = creationTime;

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "topology_server/records.h"
+#include "services/topology_maps/records.h"
 
 namespace veltrx::topo {
 
 // "a123.SEG" for 10.1.2.3: each address byte in lower-case hex without leading zeros.
-std::string workFileName(const NETADDRESS& representative, const char* extension = ".SEG");
+std::string vMakeWorkFileName(const NETADDRESS& representative, const char* extension = ".SEG");
 // The work file's folder: the current directory, as it always was.
 std::filesystem::path workFilePath(const NETADDRESS& representative);
 
-bool writeWorkFile(const std::filesystem::path& path, std::uint32_t creationTime,
-                   const std::vector<stTH_NMM_TOPDATA>& records);
+bool bWriteSegWorkFile(const std::filesystem::path& path, std::uint32_t creationTime,
+                       const std::vector<stTH_NMM_TOPDATA>& records);
 struct WorkFile {
     std::uint32_t creationTime = 0;
     std::vector<stTH_NMM_TOPDATA> records;  // up to the first empty address

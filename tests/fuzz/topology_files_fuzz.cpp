@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "topology_server/record_file.h"
+#include "services/topology_maps/record_file.h"
 #include "topology_server/work_file.h"
 
 using namespace veltrx;

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "services/topology_maps/records.h"
 #include "topology_server/chassis.h"
-#include "topology_server/records.h"
 #include "translator/request_block.h"
 
 namespace veltrx::topo {
@@ -81,9 +81,9 @@ TEST_F(Chassis, TheSecondAgentOfAChassisOnOneSegmentIsExtraneous) {
     EXPECT_TRUE(state.processing);
     answerAll();
     EXPECT_FALSE(state.processing);
-    EXPECT_FALSE(state.isExtraneousDCE(ipAddress(10, 0, 0, 1)));
-    EXPECT_TRUE(state.isExtraneousDCE(ipAddress(10, 0, 0, 2)));
-    EXPECT_FALSE(state.isExtraneousDCE(ipAddress(10, 0, 0, 9)));
+    EXPECT_FALSE(state.bIsExtraneousDCE(ipAddress(10, 0, 0, 1)));
+    EXPECT_TRUE(state.bIsExtraneousDCE(ipAddress(10, 0, 0, 2)));
+    EXPECT_FALSE(state.bIsExtraneousDCE(ipAddress(10, 0, 0, 9)));
 }
 
 TEST_F(Chassis, TheRepresentativeIsKeptAndTheOtherGoes) {
@@ -91,8 +91,8 @@ TEST_F(Chassis, TheRepresentativeIsKeptAndTheOtherGoes) {
                                                    {ipAddress(10, 0, 0, 2), {}, 12, 2, 1}};
     state.processRepTable(entries, ipAddress(10, 0, 0, 2), false, false);
     answerAll();
-    EXPECT_TRUE(state.isExtraneousDCE(ipAddress(10, 0, 0, 1)));
-    EXPECT_FALSE(state.isExtraneousDCE(ipAddress(10, 0, 0, 2)));
+    EXPECT_TRUE(state.bIsExtraneousDCE(ipAddress(10, 0, 0, 1)));
+    EXPECT_FALSE(state.bIsExtraneousDCE(ipAddress(10, 0, 0, 2)));
 }
 
 TEST_F(Chassis, AnAgentThatNeverAnswersIsExtraneousAndProcessingCompletes) {
@@ -101,7 +101,7 @@ TEST_F(Chassis, AnAgentThatNeverAnswersIsExtraneousAndProcessingCompletes) {
     ASSERT_EQ(sent.size(), 2u);
     for (const auto& s : sent) answer(reply(s.service, s.agent, xltr::XS_TIMEOUT));
     EXPECT_FALSE(state.processing);
-    EXPECT_TRUE(state.isExtraneousDCE(ipAddress(10, 0, 0, 1)));
+    EXPECT_TRUE(state.bIsExtraneousDCE(ipAddress(10, 0, 0, 1)));
 }
 
 TEST_F(Chassis, ATableWithoutChassisAgentsCompletesAtOnce) {
@@ -109,7 +109,7 @@ TEST_F(Chassis, ATableWithoutChassisAgentsCompletesAtOnce) {
                                                    {ipAddress(10, 0, 0, 3), {}, 22, 1, 2}};
     EXPECT_EQ(state.processRepTable(entries, ipAddress(10, 0, 0, 1), false, false), 0);
     EXPECT_FALSE(state.processing);
-    EXPECT_TRUE(state.isSwitchAgent(ipAddress(10, 0, 0, 3)));
+    EXPECT_TRUE(state.bIsSwitchAgent(ipAddress(10, 0, 0, 3)));
     EXPECT_TRUE(sent.empty());
 }
 
@@ -119,8 +119,8 @@ TEST_F(Chassis, APhantomMacIsDroppedAndThePrimaryKept) {
     answerAll();
     std::uint8_t primary[6] = {0, 0, 0, 0, 0, 1};
     std::uint8_t other[6] = {9, 9, 9, 9, 9, 9};
-    EXPECT_FALSE(state.isPhantomMacEntry(ipAddress(10, 0, 0, 1), primary));
-    EXPECT_TRUE(state.isPhantomMacEntry(ipAddress(10, 0, 0, 1), other));
+    EXPECT_FALSE(state.bIsPhantomMacEntry(ipAddress(10, 0, 0, 1), primary));
+    EXPECT_TRUE(state.bIsPhantomMacEntry(ipAddress(10, 0, 0, 1), other));
 }
 
 TEST_F(Chassis, AnAgentsPhantomMacFollowsItsSlotAndSegment) {
@@ -129,7 +129,7 @@ TEST_F(Chassis, AnAgentsPhantomMacFollowsItsSlotAndSegment) {
         std::array<std::uint8_t, 3> low;  // of 600000 + 1000 x slot + segment
     } cases[] = {{2, 3, {0x09, 0x2F, 0x93}}, {0, 0, {0x09, 0x27, 0xC0}}};
     for (const auto& c : cases) {
-        state.freeLists();
+        state.vFreeChassisLists();
         std::vector<ChassisState::RepEntry> entries = {{ipAddress(10, 0, 0, 1), {}, 12, c.slot, 1}};
         state.processRepTable(entries, ipAddress(10, 0, 0, 1), false, false);
         answerAll(c.slot, c.segment);
@@ -146,9 +146,9 @@ TEST_F(Chassis, AnAgentsPhantomMacFollowsItsSlotAndSegment) {
                                     c.low[1],
                                     0x01};
         // Its phantom MAC is taken for the agent, under its primary MAC.
-        EXPECT_FALSE(state.isPhantomMacEntry(ipAddress(10, 0, 0, 1), phantom)) << int(c.slot);
+        EXPECT_FALSE(state.bIsPhantomMacEntry(ipAddress(10, 0, 0, 1), phantom)) << int(c.slot);
         EXPECT_EQ(phantom[5], 1) << int(c.slot);
-        EXPECT_TRUE(state.isPhantomMacEntry(ipAddress(10, 0, 0, 1), stranger)) << int(c.slot);
+        EXPECT_TRUE(state.bIsPhantomMacEntry(ipAddress(10, 0, 0, 1), stranger)) << int(c.slot);
     }
 }
 
@@ -159,12 +159,12 @@ TEST_F(Chassis, ALaterMultiSegmentTableAsksItsAttachmentsOfItsAgent) {
     state.filter = 1;
     state.processRepTable({{ms, {}, 24, 1, 1}}, ipAddress(10, 0, 0, 7), false, false);
     answerAll();  // the agent's slot is 1, its interface segment 1
-    EXPECT_FALSE(state.hasAttachmentMap(ms));
+    EXPECT_FALSE(state.bHasAttachmentMap(ms));
     std::vector<ChassisState::RepEntry> table = {{ms, {}, 24, 2, 1},
                                                  {ipAddress(10, 0, 0, 7), {}, 5, 2, 1},
                                                  {ipAddress(10, 0, 0, 8), {}, 5, 2, 1},
                                                  {ipAddress(10, 0, 0, 9), {}, 5, 3, 3}};
-    EXPECT_EQ(state.procMsAttInfo(table, ms), 1);
+    EXPECT_EQ(state.iProcMsAttInfo(table, ms), 1);
     ASSERT_EQ(sent.size(), 2u);
     for (const auto& s : sent) {
         EXPECT_EQ(s.service, SVC_BEXIL_ATTACHMENT_INFO);
@@ -172,7 +172,7 @@ TEST_F(Chassis, ALaterMultiSegmentTableAsksItsAttachmentsOfItsAgent) {
     }
     EXPECT_EQ(sent[0].slot, 2);
     EXPECT_EQ(sent[1].slot, 3);
-    EXPECT_TRUE(state.hasAttachmentMap(ms));
+    EXPECT_TRUE(state.bHasAttachmentMap(ms));
     // Attachment 3/3 lies on another segment: only 2/1 is the default one.
     auto onSegment = [&](const Sent& s, std::uint8_t segment) {
         auto b = reply(s.service, s.agent);
@@ -183,11 +183,11 @@ TEST_F(Chassis, ALaterMultiSegmentTableAsksItsAttachmentsOfItsAgent) {
     };
     onSegment(sent[0], 1);
     onSegment(sent[1], 2);
-    EXPECT_TRUE(state.isDefaultSegmentAttachment(ms, 2, 1));
-    EXPECT_FALSE(state.isDefaultSegmentAttachment(ms, 3, 3));
-    EXPECT_FALSE(state.isDefaultSegmentAttachment(ms, 4, 4));  // never asked
+    EXPECT_TRUE(state.bIsDefaultSegmentAttachment(ms, 2, 1));
+    EXPECT_FALSE(state.bIsDefaultSegmentAttachment(ms, 3, 3));
+    EXPECT_FALSE(state.bIsDefaultSegmentAttachment(ms, 4, 4));  // never asked
     state.filter = 0;
-    EXPECT_TRUE(state.isDefaultSegmentAttachment(ms, 3, 3));
+    EXPECT_TRUE(state.bIsDefaultSegmentAttachment(ms, 3, 3));
 }
 
 }  // namespace

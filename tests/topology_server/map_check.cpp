@@ -141,19 +141,19 @@ Maps runInProcess(const Network& net, const StepTrace& trace) {
     Maps maps;
     const auto& rep = net.modules[0].address;
     FlatNetwork fn(255, rep);
-    fn.initTables();
+    fn.vInitTHTables();
     auto first = net.nmmTable(0);
-    if (!createNMMIDTable(fn, first)) {
+    if (!bCreateNMMIDTable(fn, first)) {
         maps.error = fn.error ? fn.error : TOPO_ERR_NO_TOPOLOGY;
         return maps;
     }
-    fn.createAncestorTable();
-    bool linked = addNMMTableLinks(fn, rep, first);
+    fn.bCreateAncestorTable();
+    bool linked = vAddNMMTableLinks(fn, rep, first);
     for (std::size_t i = 1; i < net.modules.size() && linked; ++i) {
         if (net.modules[i].silent) continue;
         auto t = net.nmmTable(int(i));
-        mergeNMMTable(fn, net.modules[i].address, t);
-        linked = addNMMTableLinks(fn, net.modules[i].address, t);
+        vMergeNMMTable(fn, net.modules[i].address, t);
+        linked = vAddNMMTableLinks(fn, net.modules[i].address, t);
     }
     if (!linked) {
         maps.error = fn.error;
@@ -166,12 +166,12 @@ Maps runInProcess(const Network& net, const StepTrace& trace) {
     for (std::size_t i = 0; i < net.modules.size(); ++i) {
         if (net.modules[i].silent) continue;
         const auto& a = net.modules[i].address;
-        updateBridgeData(fn, net.bridgeTable(int(i)), fn.autoSegmentNumber(a), a);
+        vUpdateBridgeData(fn, net.bridgeTable(int(i)), fn.byGetAutoSegmentNumber(a), a);
         // As the polling marks the modules that answered both tables.
-        fn.setFlag(a, IdFlag::NMMTableReceived, true);
-        fn.setFlag(a, IdFlag::BridgeTableReceived, true);
+        fn.bSetNMMIDFlag(a, IdFlag::NMMTableReceived, true);
+        fn.bSetNMMIDFlag(a, IdFlag::BridgeTableReceived, true);
     }
-    auto body = buildFNMapBody(fn);
+    auto body = bBuildFNMapResponse(fn);
     if (!body) {
         maps.error = fn.error;
         return maps;
@@ -179,7 +179,7 @@ Maps runInProcess(const Network& net, const StepTrace& trace) {
     maps.fn = withHeader(body->bytes, body->bridgeCount);
     std::uint8_t boxes = 2;
     for (unsigned s = 1; s <= fn.fn.segmentCount; ++s) {
-        auto built = buildSegmentMap(fn, static_cast<std::uint8_t>(s), boxes, trace);
+        auto built = bCreateOrvikMap(fn, static_cast<std::uint8_t>(s), boxes, trace);
         if (!built) {
             maps.error = fn.error;
             return maps;

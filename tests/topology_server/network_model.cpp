@@ -241,7 +241,7 @@ std::vector<std::uint8_t> bridgeTableReply(const BridgeTable& table) {
 
 }  // namespace veltrx::topo::model
 
-#include "topology_server/record_file.h"
+#include "services/topology_maps/record_file.h"
 #include "translator/request_block.h"
 
 namespace veltrx::topo::model {

@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "platform/core/text.h"
+#include "services/topology_maps/record_file.h"
 #include "tests/support/messaging_fixture.h"
 #include "topology_server/command_line.h"
 #include "topology_server/far_collections.h"
-#include "topology_server/record_file.h"
 #include "topology_server/request_table.h"
 #include "topology_server/work_file.h"
 #include "translator/request_block.h"
@@ -44,13 +44,13 @@ TEST(ServerCommandLine, CountsSixSwitchesAndRefusesWhatDoesNotFit) {
     };
     for (const auto& c : cases) {
         ServerCommandLine out;
-        EXPECT_EQ(parseServerCommandLine(splitTokens(c.line, " "), out), c.ok) << c.line;
+        EXPECT_EQ(bParseCommandLine(splitTokens(c.line, " "), out), c.ok) << c.line;
         if (!c.ok) {
             EXPECT_FALSE(out.error.empty()) << c.line;
         }
     }
     ServerCommandLine out;
-    ASSERT_TRUE(parseServerCommandLine(
+    ASSERT_TRUE(bParseCommandLine(
         splitTokens("-c12 -i3 -m1025 -n10.1.2.3 -rpublic -t5 -ya.rec", " "), out));
     EXPECT_EQ(out.timeoutMs, 5000);
     EXPECT_EQ(out.mode, ServerMode::Playback);
@@ -63,25 +63,26 @@ TEST(RequestTable, KeepsWindowedEntriesFirstAndRefusesASecondRequest) {
         k.a1 = ipAddress(10, 0, 0, d);
         return k;
     };
-    ASSERT_TRUE(t.saveRequest(HGLOBAL{1}, key(1)));
-    ASSERT_TRUE(t.saveRequest(HGLOBAL{2}, key(2)));
-    EXPECT_FALSE(t.saveRequest(HGLOBAL{3}, key(2)));
-    ASSERT_TRUE(t.setWindow(key(2), HWND{20}));
+    ASSERT_TRUE(t.bSaveAPPRequestInAPITable(HGLOBAL{1}, key(1)));
+    ASSERT_TRUE(t.bSaveAPPRequestInAPITable(HGLOBAL{2}, key(2)));
+    EXPECT_FALSE(t.bSaveAPPRequestInAPITable(HGLOBAL{3}, key(2)));
+    ASSERT_TRUE(t.bSetTHWindowInAPITable(key(2), HWND{20}));
     EXPECT_EQ(t.entry(0).window, HWND{20});
     EXPECT_EQ(t.withWindow(), 1u);
-    ASSERT_TRUE(t.releaseWindow(key(2)));
+    ASSERT_TRUE(t.bReleaseTHWindowInAPITable(key(2)));
     EXPECT_EQ(t.withWindow(), 0u);
-    EXPECT_TRUE(t.saveRequest(HGLOBAL{4}, key(2)));  // released: it takes a request again
-    EXPECT_TRUE(t.removeEntry(key(1)));
+    EXPECT_TRUE(
+        t.bSaveAPPRequestInAPITable(HGLOBAL{4}, key(2)));  // released: it takes a request again
+    EXPECT_TRUE(t.bRemoveAPITableEntry(key(1)));
     EXPECT_EQ(t.inUse(), 1u);
 }
 
 TEST(TimerSlots, FireOnTheirTickAndRefuseASixth) {
     TimerSlots s;
-    EXPECT_EQ(s.add(-1, 0x8041), 1);
-    EXPECT_EQ(s.add(40, 0x8043), 2);
-    for (int i = 3; i <= 5; ++i) EXPECT_EQ(s.add(5, static_cast<std::uint16_t>(i)), i);
-    EXPECT_EQ(s.add(1, 9), 0);
+    EXPECT_EQ(s.iAddTHTimerEvent(-1, 0x8041), 1);
+    EXPECT_EQ(s.iAddTHTimerEvent(40, 0x8043), 2);
+    for (int i = 3; i <= 5; ++i) EXPECT_EQ(s.iAddTHTimerEvent(5, static_cast<std::uint16_t>(i)), i);
+    EXPECT_EQ(s.iAddTHTimerEvent(1, 9), 0);
     std::vector<std::uint16_t> fired;
     for (int tick = 1; tick <= 40; ++tick)
         s.tick([&](std::uint16_t step) { fired.push_back(step); });
@@ -92,14 +93,14 @@ TEST(TimerSlots, FireOnTheirTickAndRefuseASixth) {
 }
 
 TEST(WorkFile, NamesByAddressAndReadsToTheEnd) {
-    EXPECT_EQ(workFileName(ipAddress(10, 1, 2, 3)), "a123.SEG");
-    EXPECT_EQ(workFileName(ipAddress(10, 0, 12, 255)), "a0cff.SEG");
+    EXPECT_EQ(vMakeWorkFileName(ipAddress(10, 1, 2, 3)), "a123.SEG");
+    EXPECT_EQ(vMakeWorkFileName(ipAddress(10, 0, 12, 255)), "a0cff.SEG");
     veltrx::testing::TempHome home;
     auto path = home.path() / "w.SEG";
     std::vector<stTH_NMM_TOPDATA> records(3);
     for (int i = 0; i < 3; ++i)
         records[i].lpIPAddress = ipAddress(10, 0, 0, static_cast<std::uint8_t>(i + 1));
-    ASSERT_TRUE(writeWorkFile(path, 77, records));
+    ASSERT_TRUE(bWriteSegWorkFile(path, 77, records));
     EXPECT_EQ(std::filesystem::file_size(path), 4u + 52u * 4);
     auto w = readWorkFile(path, 255);
     ASSERT_TRUE(w);

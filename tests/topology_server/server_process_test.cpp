@@ -9,7 +9,7 @@
 #include "platform/core/home.h"
 #include "platform/core/ini.h"
 #include "services/devices/device_store.h"
-#include "topology_server/record_file.h"
+#include "services/topology_maps/record_file.h"
 
 namespace veltrx::topo {
 namespace {

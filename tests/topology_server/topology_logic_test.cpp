@@ -105,14 +105,14 @@ TEST(TopologyLogic, AnEmptyFirstEntryStartsTheTableWithNoRecord) {
     ASSERT_GE(table.size(), 3u);
     table[0].lpNMMIPAddress = {};
     FlatNetwork fn(static_cast<std::uint8_t>(table.size()), net.modules[0].address);
-    ASSERT_TRUE(createNMMIDTable(fn, table));
+    ASSERT_TRUE(bCreateNMMIDTable(fn, table));
     EXPECT_EQ(fn.fn.nmmCount, table.size() - 1);
-    EXPECT_FALSE(fn.find(net.modules[0].address));
+    EXPECT_FALSE(fn.byFindNMMIndex(net.modules[0].address));
     for (std::size_t i = 1; i < table.size(); ++i)
-        EXPECT_TRUE(fn.find(table[i].lpNMMIPAddress)) << i;
+        EXPECT_TRUE(fn.byFindNMMIndex(table[i].lpNMMIPAddress)) << i;
     // Nothing but the empty entry: no table.
     FlatNetwork none(4, net.modules[0].address);
-    EXPECT_FALSE(createNMMIDTable(none, NMMTable(table.begin(), table.begin() + 1)));
+    EXPECT_FALSE(bCreateNMMIDTable(none, NMMTable(table.begin(), table.begin() + 1)));
 }
 
 TEST(TopologyLogic, IdTableFindsEveryAddressOf150) {
@@ -123,15 +123,15 @@ TEST(TopologyLogic, IdTableFindsEveryAddressOf150) {
         net.idTable[i].byNMMIndex = static_cast<std::uint8_t>(i);
     }
     net.fn.nmmCount = 150;
-    net.sortIdTable();
+    net.vSortNMMIDTable();
     for (int i = 0; i < 150; ++i) {
-        auto f = net.find(
+        auto f = net.byFindNMMIndex(
             ipAddress(10, 0, static_cast<std::uint8_t>(i % 3), static_cast<std::uint8_t>(255 - i)));
         ASSERT_TRUE(f) << i;
         EXPECT_EQ(f->index, i);
     }
-    EXPECT_FALSE(net.find(ipAddress(9, 0, 0, 1)));  // below the first: no underflow
-    EXPECT_FALSE(net.find(NETADDRESS{}));
+    EXPECT_FALSE(net.byFindNMMIndex(ipAddress(9, 0, 0, 1)));  // below the first: no underflow
+    EXPECT_FALSE(net.byFindNMMIndex(NETADDRESS{}));
 }
 
 TEST(TopologyLogic, OneModuleGivesOneMultiDropLinkAndOneBridgeRecord) {
@@ -212,9 +212,9 @@ TEST(TopologyLogic, MergeCloudsDropsTheSecondPathBetweenTwoClouds) {
         work[i].port[1] = cloudPort(2);
     }
     std::uint8_t count = 0;
-    auto area = mergeMultiportLinks(work, &count);
+    auto area = MergeMultiportLinks(work, &count);
     ASSERT_TRUE(area);
-    mergeClouds(*area, count);
+    vMergeClouds(*area, count);
     Bytes response(kMapBodyOffset);
     response[kMapHeadOffset + 7] = count;
     response.insert(response.end(), area->begin(), area->end());

@@ -83,7 +83,7 @@ TEST(TraceDumps, AnNMMTableDumpStopsAtASlotOfZero) {
     model::Network net = model::sampleNetwork();
     auto table = net.nmmTable(0);
     auto reply = model::nmmTableReply(table);
-    std::string full = dumpNMMTable(ByteView(reply.data(), reply.size()));
+    std::string full = gdhDumpNMMTable(ByteView(reply.data(), reply.size()));
     // One row a field, one value an entry: the first row holds every entry.
     std::string first = full.substr(
         full.find("  bySlot"), full.find("\r\n", full.find("  bySlot")) - full.find("  bySlot"));
@@ -93,7 +93,7 @@ TEST(TraceDumps, AnNMMTableDumpStopsAtASlotOfZero) {
     EXPECT_EQ(values - 1, table.size());  // the field's name, then a value an entry
     table[1].bySlot = 0;
     reply = model::nmmTableReply(table);
-    std::string cut = dumpNMMTable(ByteView(reply.data(), reply.size()));
+    std::string cut = gdhDumpNMMTable(ByteView(reply.data(), reply.size()));
     std::string row = cut.substr(cut.find("  byPort"),
                                  cut.find("\r\n", cut.find("  byPort")) - cut.find("  byPort"));
     EXPECT_EQ(row, "  byPort            0x01");
@@ -119,15 +119,15 @@ TEST(TraceDumps, ChassisTablesShowExactlyTheirCountOfEntries) {
         hub[327 + 37 * i + 11] = 1;      // slot, even past the count
         ms[316 + 26 * i + 13] = 40 + i;  // segment id
     }
-    std::string h = dumpBexilNMMTable(ByteView(hub.data(), hub.size()));
+    std::string h = gdhDumpBexilNMMTable(ByteView(hub.data(), hub.size()));
     EXPECT_NE(h.find("----- BexilNMMTABLE ----- (5 entries)\r\n"), std::string::npos);
     for (const char* row : {"  naIfAddr          ", "  bySlot            ", "  byNMMStatus       "})
         EXPECT_EQ(valuesInRow(h, row), 5u) << row;
-    std::string m = dumpBexilMsNMMTable(ByteView(ms.data(), ms.size()));
+    std::string m = gdhDumpBexilMsNMMTable(ByteView(ms.data(), ms.size()));
     EXPECT_NE(m.find("----- Bexil MST NMMTABLE ----- (3 entries)\r\n"), std::string::npos);
     EXPECT_NE(m.find("  bySegId              40   41   42\r\n"), std::string::npos) << m;
     hub[314] = 7;  // more entries than the reply holds: no dump
-    EXPECT_EQ(dumpBexilNMMTable(ByteView(hub.data(), hub.size())), "");
+    EXPECT_EQ(gdhDumpBexilNMMTable(ByteView(hub.data(), hub.size())), "");
 }
 
 TEST(TraceDumps, ABridgeTableSetsItsColumnsTwoApart) {
@@ -136,7 +136,7 @@ TEST(TraceDumps, ABridgeTableSetsItsColumnsTwoApart) {
         table[i].lpBridgeIPAddress = ipAddress(10, 200, 0, static_cast<std::uint8_t>(7 + i));
         table[i].wBridgeNumber = static_cast<std::uint16_t>(300 + i);
     }
-    std::string d = dumpLocBridgeTable(table, 9);
+    std::string d = gdhDumpLocBridgeTable(table, 9);
     EXPECT_EQ(d.rfind("----- stTH_LOCBRIDGETABLE, from NMM    9 -----\r\n", 0), 0u) << d;
     EXPECT_NE(d.find("  lpBridgeIPAddress    7     8\r\n"), std::string::npos) << d;
     EXPECT_NE(d.find("  wBridgeNumber      300   301\r\n"), std::string::npos) << d;
@@ -149,7 +149,7 @@ TEST(TraceDumps, OldFNResponseShowsABridgeARecordAndTwoPortsARecord) {
         work[i].port[0].byPortNumber = 1;
         work[i].port[1].byPortNumber = 2;
     }
-    std::string d = dumpOldFNResponse(work);
+    std::string d = vDumpOldFNResponse(work);
     EXPECT_EQ(d.rfind("----- Old FN Response -----\r\n  byNumberOfBridge  0x03\r\n\r\n", 0), 0u);
     EXPECT_NE(d.find("  byBridgeNumber    0x01       0x02       0x03 \r\n"), std::string::npos);
     EXPECT_NE(d.find("  byPortNumber      0x01 0x02  0x01 0x02  0x01 0x02 \r\n"),

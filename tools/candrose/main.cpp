@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/core/program.h"
@@ -13,7 +14,7 @@
 #include "platform/messaging/loop.h"
 #include "platform/messaging/shutdown.h"
 #include "platform/messaging/windows.h"
-#include "topology_server/record_file.h"
+#include "services/topology_maps/record_file.h"
 #include "translator/request_block.h"
 
 using namespace veltrx;
@@ -30,10 +31,12 @@ constexpr long kMaxNumber = 0xFFFFFFFF;  // a message and a window are 32-bit
 
 using Key = std::pair<std::string, std::uint16_t>;  // agent bytes, service
 
-Key keyOf(const std::uint8_t* block) {
-    const auto* r = reinterpret_cast<const xltr::stXLTR_REQUEST*>(block);
-    return {std::string(reinterpret_cast<const char*>(&r->xr_agent), sizeof(NETADDRESS)),
-            r->xr_service.get()};
+std::optional<Key> keyOf(ByteView block) {
+    auto r = block.read<xltr::stXLTR_REQUEST>(0);
+    if (!r) return std::nullopt;
+    std::string agent(sizeof(NETADDRESS), '\0');
+    std::memcpy(agent.data(), &r->xr_agent, sizeof(NETADDRESS));
+    return Key{agent, r->xr_service.get()};
 }
 
 }  // namespace
@@ -57,8 +60,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::map<Key, std::vector<std::uint8_t>> replies;
-    for (auto& r : *records)
-        if (r.size() >= xltr::kShortHeaderSize) replies[keyOf(r.data())] = std::move(r);
+    for (auto& r : *records) {
+        auto key = keyOf(ByteView(r.data(), r.size()));
+        if (key) replies[*key] = std::move(r);
+    }
     if (auto error = openMessaging()) {
         std::fprintf(stderr, "candrose: %s\n", error->c_str());
         return 1;
@@ -67,32 +72,31 @@ int main(int argc, char** argv) {
     RegisterClass(
         {"CANDROSE", closingProcedure(closed, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
              if (m != xltr::WM_XLTR_REQUEST) return DefWindowProc(h, m, w, l);
-             HGLOBAL request = toBlock(LOWORD(l));
-             HGLOBAL reply = kNoBlock;
+             OwnedBlock request(toBlock(LOWORD(l)));  // ours, whatever becomes of it
+             OwnedBlock reply;
              HWND replyTo = kNoWindow;
              {
                  BlockLock in(request);
-                 if (!in || in.size() < xltr::kShortHeaderSize) return 0;
-                 auto* req = reinterpret_cast<const xltr::stXLTR_REQUEST*>(in.data());
+                 auto req = in.view().read<xltr::stXLTR_REQUEST>(0);
+                 if (!req) return 0;
                  replyTo = toWindow(req->xr_hwndReply.get());
-                 auto found = replies.find(keyOf(in.data()));
+                 auto found = replies.find(*keyOf(in.view()));
                  const std::vector<std::uint8_t>* recorded =
                      found == replies.end() ? nullptr : &found->second;
                  std::size_t size = recorded ? recorded->size() : in.size();
-                 reply = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
+                 reply = OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(size));
                  BlockLock out(reply);
                  if (out) {
                      std::memcpy(out.data(), recorded ? recorded->data() : in.data(), size);
-                     auto* r = reinterpret_cast<xltr::stXLTR_REQUEST*>(out.data());
-                     r->xr_hwndReply = req->xr_hwndReply;
-                     r->xr_reqNo = req->xr_reqNo;
-                     std::memcpy(r->xr_community, req->xr_community, sizeof r->xr_community);
-                     if (!recorded) r->xr_status = static_cast<std::uint8_t>(xltr::XS_TIMEOUT);
+                     if (auto* r = out.record<xltr::stXLTR_REQUEST>(0)) {
+                         r->xr_hwndReply = req->xr_hwndReply;
+                         r->xr_reqNo = req->xr_reqNo;
+                         std::memcpy(r->xr_community, req->xr_community, sizeof r->xr_community);
+                         if (!recorded) r->xr_status = static_cast<std::uint8_t>(xltr::XS_TIMEOUT);
+                     }
                  }
              }
-             GlobalFree(request);
-             if (reply != kNoBlock && !PostMessage(replyTo, xltr::WM_XLTR_REPLY, 0, raw(reply)))
-                 GlobalFree(reply);
+             if (reply) PostBlock(replyTo, xltr::WM_XLTR_REPLY, 0, reply);
              return 0;
          })});
     HWND self = CreateWindow("CANDROSE", file);

@@ -18,8 +18,8 @@
 #include "platform/messaging/clock.h"
 #include "platform/messaging/loop.h"
 #include "platform/messaging/windows.h"
-#include "topology_server/fn_map.h"
-#include "topology_server/seg_map.h"
+#include "services/topology_maps/fn_map_reader.h"
+#include "services/topology_maps/seg_map_reader.h"
 
 namespace veltrx::cli {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "topology_server/fn_map.h"
+#include "services/topology_maps/fn_map_reader.h"
 
 namespace veltrx::cli {
 

@@ -1,9 +1,9 @@
-#include "topology_server/record_file.h"
+#include "services/topology_maps/record_file.h"
 
 #include <cstring>
 
 #include "platform/core/files.h"
-#include "topology_server/records.h"
+#include "services/topology_maps/records.h"
 
 namespace veltrx::topo {
 
