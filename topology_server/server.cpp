@@ -246,7 +246,7 @@ void Server::vProcessFNMapReply(OwnedBlock h, std::uint8_t status) {
         box(kNoWindow, "GlobalAlloc() failed for FN response buffer");
         {
             BlockLock lock(h);
-            if (auto* head = lock.record<stTOPOREPLYHEAD>(0)) {
+            if (auto* head = lock.record<stTOPOREPLYLIST>(0)) {
                 head->status = -1;
                 head->count = 0;
             }
@@ -262,7 +262,7 @@ void Server::vProcessFNMapReply(OwnedBlock h, std::uint8_t status) {
         auto v = list.bytes();
         // A map that shows modules which never answered is incomplete.
         if (map && !map->unanswered.empty()) replyStatus_ = TOPO_ERR_NMM_NO_RESPONSE;
-        if (auto* head = v.record<stTOPOREPLYHEAD>(0); head && putListHandle(v, 0, h.get())) {
+        if (auto* head = v.record<stTOPOREPLYLIST>(0); head && putListHandle(v, 0, h.get())) {
             head->count = 1;
             head->status = replyStatus_;
         }
@@ -295,7 +295,7 @@ void Server::vProcessSegmentMapReply(OwnedBlock h, std::uint8_t status) {
             return;
         }
         auto v = list.bytes();
-        auto* head = v.record<stTOPOREPLYHEAD>(0);
+        auto* head = v.record<stTOPOREPLYLIST>(0);
         if (status == 0) {
             // A response that the list cannot name is freed with h.
             if (head && putListHandle(v, head->count, h.get())) {
@@ -330,7 +330,7 @@ bool Server::startNextSegment() {
             if (iGetSegmentData(name) == 1) return true;
             replyStatus_ = TOPO_ERR_INIT;
             BlockLock list(replyList_);
-            if (auto* head = list.record<stTOPOREPLYHEAD>(0)) head->status = replyStatus_;
+            if (auto* head = list.record<stTOPOREPLYLIST>(0)) head->status = replyStatus_;
         }
         --segmentsLeft_;
         ++segmentCursor_;
@@ -342,7 +342,7 @@ void Server::finishRepresentative() {
     {
         BlockLock list(replyList_);
         ByteView v = list.view();
-        if (auto head = v.read<stTOPOREPLYHEAD>(0)) {
+        if (auto head = v.read<stTOPOREPLYLIST>(0)) {
             trace().at(1, strprintf("++ vProcessTHReply(), all done, handle to client=%u,\n",
                                     raw(replyList_.get())));
             trace().at(1, strprintf("++   status=%d, %u handles inside,\n", int(head->status.get()),
@@ -386,9 +386,9 @@ void Server::vNextRepNMM() {
 
 HGLOBAL Server::failureList() {
     if (fnFailure_ == 0) return kNoBlock;
-    replyList_ = OwnedBlock::alloc(kShareableFlags, sizeof(stTOPOREPLYHEAD));
+    replyList_ = OwnedBlock::alloc(kShareableFlags, sizeof(stTOPOREPLYLIST));
     BlockLock list(replyList_);
-    if (auto* head = list.record<stTOPOREPLYHEAD>(0)) {
+    if (auto* head = list.record<stTOPOREPLYLIST>(0)) {
         head->status = fnFailure_;
         head->count = 0;
     }
@@ -449,7 +449,7 @@ bool Server::bMergeFNMapResponses() {
                                    static_cast<std::uint32_t>(2 * (segmentHandles_.size() + 3)));
     BlockLock list(replyList_);
     auto v = list.bytes();
-    auto* head = v.record<stTOPOREPLYHEAD>(0);
+    auto* head = v.record<stTOPOREPLYLIST>(0);
     if (!head || !putListHandle(v, 0, merged)) return false;
     head->status = status;
     head->count = static_cast<std::uint16_t>(segmentHandles_.size() + 1);

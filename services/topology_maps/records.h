@@ -335,13 +335,13 @@ static_assert(offsetof(stSEGMAPENTRY, ParentIPAddress) == 31 &&
               offsetof(stSEGMAPENTRY, DeviceType) == 48 && offsetof(stSEGMAPENTRY, oid) == 50);
 constexpr std::size_t kSegMapStartSize = 426;
 
-// The reply list handed to the client: status, count, then count handles.
-struct stTOPOREPLYHEAD {
+// The reply list handed to the client: status and count, then count 16-bit handles.
+struct stTOPOREPLYLIST {
     LeInt16 status;
     LeUint16 count;
 };
-static_assert(sizeof(stTOPOREPLYHEAD) == 4 && alignof(stTOPOREPLYHEAD) == 1);
-constexpr std::size_t kReplyHandlesOffset = sizeof(stTOPOREPLYHEAD);  // 16-bit handles follow
+static_assert(sizeof(stTOPOREPLYLIST) == 4 && alignof(stTOPOREPLYLIST) == 1);
+constexpr std::size_t kReplyHandlesOffset = sizeof(stTOPOREPLYLIST);  // 16-bit handles follow
 
 // Module types whose slot bridges.
 bool isBridgingModuleType(std::uint8_t type);

@@ -37,7 +37,7 @@
 #include "tests/support/messaging_fixture.h"
 #include "tests/support/snmp_peers.h"
 #include "tests/support/xvfb_fixture.h"
-#include "topology_server/records.h"
+#include "services/topology_maps/records.h"
 
 extern char** environ;
 
@@ -361,8 +361,8 @@ TEST_F(SuiteTest, AllProgramsRunInOneHomeAndTheShutdownEndsThemLeavingNothingBeh
     ASSERT_TRUE(waitUntil([&] { return topology.has_value(); }, in(kWaitMs), kPollMs)) << outputs();
     {
         BlockLock reply(toBlock(LOWORD(*topology)));
-        ASSERT_TRUE(reply && reply.size() >= sizeof(topo::stTOPOREPLYHEAD)) << outputs();
-        const auto* head = reinterpret_cast<const topo::stTOPOREPLYHEAD*>(reply.data());
+        const auto* head = reply.record<topo::stTOPOREPLYLIST>();
+        ASSERT_NE(head, nullptr) << outputs();
         EXPECT_EQ(head->status, 0);
         EXPECT_GE(head->count, 1);
     }
