@@ -3,7 +3,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-#include <cstring>
 #include <ctime>
 
 #include "platform/core/text.h"
@@ -16,16 +15,8 @@ namespace {
 
 using collections::stJOBENTRY;
 
-constexpr const char* kSource = "util";
 constexpr std::size_t kEntrySize = sizeof(stJOBENTRY);
-constexpr std::size_t kFieldsOffset = offsetof(stJOBENTRY, byKind);
-constexpr std::size_t kStatusOffset = offsetof(stJOBENTRY, wStatus);
-constexpr std::size_t kEndOffset = offsetof(stJOBENTRY, lEnd);
 
-template <typename T>
-std::span<const std::uint8_t> bytesOf(const T& value) {
-    return {reinterpret_cast<const std::uint8_t*>(&value), sizeof value};
-}
 constexpr int kDeviceTextSize = 60;
 constexpr int kTargetTextSize = 40;
 constexpr int kCellPoints = 9;
@@ -85,14 +76,19 @@ void ReportList::status(int pane, const QString& text) {
 }
 
 int ReportList::entryCount() const {
-    if (!data_ || size_ < 2) return 0;
-    std::uint16_t n = ByteView(data_, size_).le16(0).value_or(0);
-    return static_cast<int>(std::min<std::size_t>(n, size_ / kEntrySize));
+    if (!lock_ || !*lock_) return 0;
+    std::uint16_t n = lock_->view().le16(0).value_or(0);
+    return static_cast<int>(std::min<std::size_t>(n, lock_->size() / kEntrySize));
+}
+
+stJOBENTRY* ReportList::entryRecord(int i) const {
+    if (i < 0 || i >= entryCount()) return nullptr;
+    return lock_->record<stJOBENTRY>(static_cast<std::size_t>(i) * kEntrySize);
 }
 
 std::optional<stJOBENTRY> ReportList::entry(int i) const {
-    if (i < 0 || i >= entryCount()) return std::nullopt;
-    return ByteView(data_, size_).read<stJOBENTRY>(static_cast<std::size_t>(i) * kEntrySize);
+    if (const stJOBENTRY* e = entryRecord(i)) return *e;
+    return std::nullopt;
 }
 
 std::optional<int> ReportList::entryOfId(std::uint32_t id) const {
@@ -107,34 +103,25 @@ std::vector<stJOBENTRY> ReportList::reports() const {
     return out;
 }
 
-void ReportList::takeBlock(HGLOBAL block) {
-    block_ = block;
-    data_ = static_cast<std::uint8_t*>(lpTrackedGlobalLock(block, kSource, 36));
-    size_ = data_ ? GlobalSize(block) : 0;
-    if (!data_) {
-        vTrackedGlobalFree(block, kSource, 52);
-        block_ = kNoBlock;
-    }
+void ReportList::takeBlock(OwnedBlock block) {
+    freeList();
+    block_ = std::move(block);
+    lock_.emplace(block_);
+    // A list that cannot be locked is of no use: it goes at once.
+    if (!*lock_) freeList();
 }
 
 void ReportList::freeList() {
-    if (block_ == kNoBlock) return;
-    vTrackedGlobalUnlock(block_, kSource, 62);
-    vTrackedGlobalFree(block_, kSource, 52);
-    block_ = kNoBlock;
-    data_ = nullptr;
-    size_ = 0;
+    lock_.reset();
+    block_.reset();
 }
 
 void ReportList::refreshStates() {
     for (int i = 0; i < entryCount(); ++i) {
-        stJOBENTRY e = *entry(i);
-        if (e.wStatus == collections::kCompleted || e.wStatus == collections::kExpired) continue;
-        int live = iGetJobState(0, e.dwReportId, 0);
-        if (live <= 0) continue;
-        LeUint16 value(static_cast<std::uint16_t>(live));
-        std::memcpy(data_ + static_cast<std::size_t>(i) * kEntrySize + kStatusOffset, &value,
-                    sizeof value);
+        stJOBENTRY* e = entryRecord(i);
+        if (e->wStatus == collections::kCompleted || e->wStatus == collections::kExpired) continue;
+        int live = iGetJobState(0, e->dwReportId, 0);
+        if (live > 0) e->wStatus = static_cast<std::uint16_t>(live);
     }
 }
 
@@ -146,10 +133,9 @@ void ReportList::vSetGridHeader() {
 }
 
 void ReportList::vFillGridRow(int i) {
-    stJOBENTRY e = *entry(i);
+    const stJOBENTRY& e = *entryRecord(i);
     char device[kDeviceTextSize] = {}, target[kTargetTextSize] = {};
-    vFormatJobField(data_ + static_cast<std::size_t>(i) * kEntrySize + kFieldsOffset, device,
-                    kDeviceTextSize, target, kTargetTextSize);
+    vFormatJobField(&e.byKind, device, kDeviceTextSize, target, kTargetTextSize);
     ui::GridRow row;
     row.background = kCellBackground;
     row.textColor = Qt::black;
@@ -172,10 +158,10 @@ void ReportList::vFillGridRow(int i) {
 
 void ReportList::vFillReportGrid() {
     WaitCursor wait;
-    if (block_ == kNoBlock) {
+    if (!block_) {
         HGLOBAL h = kNoBlock;
         if (iGetJobList(0, 0, &h) == 0 && h != kNoBlock) {
-            takeBlock(h);
+            takeBlock(OwnedBlock(h));
             refreshStates();
         }
     }
@@ -196,8 +182,7 @@ void ReportList::vRedrawGrid() {
 bool ReportList::reread() {
     HGLOBAL h = kNoBlock;
     if (iGetJobList(0, 0, &h) != 0 || h == kNoBlock) return false;
-    freeList();
-    takeBlock(h);
+    takeBlock(OwnedBlock(h));
     refreshStates();
     vRedrawGrid();
     vFillReportGrid();
@@ -285,7 +270,7 @@ bool ReportList::bFindNextReport(bool down, bool wholeWord, bool matchCase, cons
 }
 
 std::optional<stJOBENTRY> ReportList::selectedReport() const {
-    if (selected_ < 0 || selected_ >= grid_.rows() || block_ == kNoBlock) return std::nullopt;
+    if (selected_ < 0 || selected_ >= grid_.rows() || !block_) return std::nullopt;
     bool ok = false;
     unsigned long id = grid_.cellText(selected_, kIdColumn).toULong(&ok);
     if (!ok) return std::nullopt;
@@ -320,13 +305,11 @@ bool ReportList::isEnabled(int command) const {
     }
 }
 
-void ReportList::changeEntry(std::uint32_t id, std::size_t offset,
-                             std::span<const std::uint8_t> field,
+void ReportList::changeEntry(std::uint32_t id, const std::function<void(stJOBENTRY&)>& change,
                              std::initializer_list<std::pair<int, QString>> cells) {
     auto i = entryOfId(id);
     if (!i) return;
-    std::memcpy(data_ + static_cast<std::size_t>(*i) * kEntrySize + offset, field.data(),
-                field.size());
+    change(*entryRecord(*i));
     QString key = QString::number(id);
     for (int r = 0; r < grid_.rows(); ++r)
         if (grid_.cellText(r, kIdColumn) == key) {
@@ -336,13 +319,12 @@ void ReportList::changeEntry(std::uint32_t id, std::size_t offset,
 }
 
 void ReportList::setStatus(std::uint32_t id, std::uint16_t status) {
-    LeUint16 value(status);
-    changeEntry(id, kStatusOffset, bytesOf(value), {{kStatusColumn, statusText(status)}});
+    changeEntry(id, [status](stJOBENTRY& e) { e.wStatus = status; },
+                {{kStatusColumn, statusText(status)}});
 }
 
 void ReportList::setEnd(std::uint32_t id, std::int32_t end) {
-    LeInt32 value(end);
-    changeEntry(id, kEndOffset, bytesOf(value),
+    changeEntry(id, [end](stJOBENTRY& e) { e.lEnd = end; },
                 {{kEndColumn, QString::fromStdString(vFormatDateTime(end))},
                  {kEndTimeColumn, QString::number(end)}});
 }

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/messaging/blocks.h"
 #include "platform/messaging/handles.h"
 #include "platform/ui/grid_model.h"
 #include "services/collections/records.h"
@@ -108,12 +108,14 @@ class ReportList {
 
   private:
     // One field of a report's block entry, and the cells that show it.
-    void changeEntry(std::uint32_t id, std::size_t offset, std::span<const std::uint8_t> field,
+    void changeEntry(std::uint32_t id, const std::function<void(collections::stJOBENTRY&)>& change,
                      std::initializer_list<std::pair<int, QString>> cells);
     int entryCount() const;
+    // Report i in the held block, null beyond the list.
+    collections::stJOBENTRY* entryRecord(int i) const;
     std::optional<collections::stJOBENTRY> entry(int i) const;
     std::optional<int> entryOfId(std::uint32_t id) const;
-    void takeBlock(HGLOBAL block);
+    void takeBlock(OwnedBlock block);
     void refreshStates();
     void vSetGridHeader();
     void vFillGridRow(int i);
@@ -127,9 +129,9 @@ class ReportList {
     int findPos_ = -1;
     int current_ = 0;
     int sortColumn_ = -1;
-    HGLOBAL block_ = kNoBlock;
-    std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
+    // The report list block, locked while it is held (the lock goes first).
+    OwnedBlock block_;
+    std::optional<BlockLock> lock_;
 };
 
 }  // namespace veltrx::zeda
