@@ -99,8 +99,8 @@ bool CFWAgentSrv::bRetryOnTimeout(HGLOBAL block) {
     std::uint8_t status = 0;
     {
         BlockLock b(block);
-        if (!b || b.size() < kShortHeaderSize) return false;
-        auto* r = reinterpret_cast<const stXLTR_REQUEST*>(b.data());
+        const auto* r = b.record<stXLTR_REQUEST>(0);
+        if (!r) return false;
         reqNo = r->xr_reqNo;
         status = r->xr_status;
     }
@@ -119,7 +119,7 @@ bool CFWAgentSrv::bRetryOnTimeout(HGLOBAL block) {
     }
     m_retryCounts.erase(reqNo);
     BlockLock b(block);
-    if (b) reinterpret_cast<stXLTR_REQUEST*>(b.data())->xr_status = XS_TIMEOUT;
+    if (auto* r = b.record<stXLTR_REQUEST>(0)) r->xr_status = XS_TIMEOUT;
     return false;
 }
 

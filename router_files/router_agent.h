@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "agent_server/agent_srv.h"
@@ -100,6 +101,10 @@ class CKXAgentSrv {
     int iBuildLocalRequest(std::uint16_t replyMsg, const char* names, int count, int kind,
                            const INSTANCEBLOCK* instance, const char* values, int bNoProfile,
                            std::uint16_t* requestId);
+    // The request block of a local request, from the resolved list (which it takes over),
+    // stamped with this agent's reply window and the next request id.
+    int iBuildKXRequest(HGLOBAL list, const INSTANCEBLOCK* instance, int kind, int count,
+                        std::string_view values, HGLOBAL* request);
 
     std::uint32_t m_dwMibVersion = 0;
     Form m_form = Form::Forwarding;
