@@ -257,24 +257,21 @@ std::span<const std::int64_t> AlarmRows::storedRows(int r) const {
 }
 
 void AlarmRows::vAddIncomingTrap(HGLOBAL handle) {
-    auto* trap = static_cast<stBILDORN_TRAP*>(lpTrackedGlobalLock(handle, "myspread", __LINE__));
-    if (!trap) {
-        vFreeTrap(handle);
-        return;
-    }
-    NETADDRESS source{};
-    if (!bGetTrapSource(trap, &source)) {
-        vTrackedGlobalUnlock(handle, "myspread", __LINE__);
-        vFreeTrap(handle);
-        return;
-    }
     AlarmText a;
+    bool shown = readIncomingTrap(handle, a);
+    vFreeTrap(handle);  // the store's again, on every path
+    if (shown) place(a, true);
+}
+
+bool AlarmRows::readIncomingTrap(HGLOBAL handle, AlarmText& a) const {
+    BlockLock lock(handle);
+    const auto* trap = lock.record<stBILDORN_TRAP>(0);
+    if (!trap) return false;
+    NETADDRESS source{};
+    if (!bGetTrapSource(trap, &source)) return false;
     a.address = formatAddress(source);
-    if (filtered_ && std::find(filter_.begin(), filter_.end(), a.address) == filter_.end()) {
-        vTrackedGlobalUnlock(handle, "myspread", __LINE__);
-        vFreeTrap(handle);
-        return;
-    }
+    if (filtered_ && std::find(filter_.begin(), filter_.end(), a.address) == filter_.end())
+        return false;
     a.hostName = deviceName_ ? deviceName_(a.address) : std::string();
     a.severity = iGetTrapSeverity(trap);
     a.severityLabel = a.severity <= kMaxSeverity ? severities_.labels[a.severity] : "N/A";
@@ -287,9 +284,7 @@ void AlarmRows::vAddIncomingTrap(HGLOBAL handle) {
     a.helpContext = iGetTrapNumberA(trap);
     a.trapId = iGetTrapNumberB(trap);
     a.storeRow = lGetTrapRow(trap);
-    vTrackedGlobalUnlock(handle, "myspread", __LINE__);
-    vFreeTrap(handle);
-    place(a, true);
+    return true;
 }
 
 void AlarmRows::vLoadHistory() {

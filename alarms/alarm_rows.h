@@ -87,6 +87,9 @@ class AlarmRows {
     int rawTimeColumn() const { return settings_.visible() + 4; }
 
   private:
+    // The row text of a live trap, while its block is locked; false for a trap that is
+    // dropped (a block too short for a trap, no source, or another address of a filter).
+    bool readIncomingTrap(HGLOBAL trap, AlarmText& alarm) const;
     std::vector<ui::GridCell> cellsOf(const AlarmText& alarm) const;
     std::string mergeKey(const AlarmText& alarm) const;
     QString timeText(std::int64_t converted) const;

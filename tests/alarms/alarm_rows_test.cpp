@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "alarms/alarm_rows.h"
@@ -8,6 +9,7 @@
 #include "alarms/row_sort.h"
 #include "alarms/sort_criteria.h"
 #include "alarms/trap_delete.h"
+#include "platform/core/netaddress.h"
 #include "tests/support/messaging_fixture.h"
 
 namespace veltrx::alarms {
@@ -79,6 +81,25 @@ TEST(AlarmRows, MergesByOwnTypeAndAddressEvenWhenTheyAreNotShown) {
     EXPECT_EQ(plain.grid.rows(), 2);
     EXPECT_EQ(plain.grid.cellText(0, 0), "Link Down desc");
     EXPECT_EQ(plain.grid.cellText(0, 1), "10.1.1.1");
+}
+
+class AlarmIntake : public testing::MessagingTest {};
+
+// A trap block too short for a trap is dropped, and given back all the same, even when
+// the part it holds reads as a source address.
+TEST_F(AlarmIntake, AShortTrapBlockIsDroppedAndFreed) {
+    Rows r("");
+    HGLOBAL shortTrap = hTrackedGlobalAlloc(GHND, sizeof(NETADDRESS), "test", __LINE__);
+    ASSERT_NE(shortTrap, kNoBlock);
+    {
+        BlockLock lock(shortTrap);
+        NETADDRESS source{};
+        ASSERT_TRUE(bParseNetAddress(&source, "10.1.1.1"));
+        std::memcpy(lock.data(), &source, sizeof source);
+    }
+    r.rows.vAddIncomingTrap(shortTrap);
+    EXPECT_EQ(r.grid.rows(), 0);
+    EXPECT_FALSE(IsBlock(shortTrap));
 }
 
 TEST(AlarmRows, SortedPlacementPutsNewerAboveAndMovesAMergedRow) {
