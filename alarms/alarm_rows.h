@@ -43,10 +43,10 @@ struct AlarmText {
 
 enum PlaceResult : int { kInsert = 2, kMerge = 3 };
 
-class AlarmRows {
+class CMySpread {
   public:
     using DeviceName = std::function<std::string(const std::string& address)>;
-    AlarmRows(ui::GridModel& grid, AlarmSettings settings, SeverityTables severities,
+    CMySpread(ui::GridModel& grid, AlarmSettings settings, SeverityTables severities,
               DeviceName deviceName);
 
     // Sets up the grid's columns (N visible, five hidden).
@@ -112,6 +112,6 @@ class AlarmRows {
 };
 
 // Empties the grid and loads the stored traps again.
-void vReloadTraps(AlarmRows& rows);
+void vReloadTraps(CMySpread& rows);
 
 }  // namespace veltrx::alarms

@@ -63,10 +63,10 @@ struct Rows {
         rows.layOut();
     }
     ui::GridModel grid;
-    AlarmRows rows;
+    CMySpread rows;
 };
 
-TEST(AlarmRows, MergesByOwnTypeAndAddressEvenWhenTheyAreNotShown) {
+TEST(CMySpread, MergesByOwnTypeAndAddressEvenWhenTheyAreNotShown) {
     Rows r("[ColumnHeader]\nDisplayOrder=TimeDate Severity TrapCount\n");
     r.rows.place(alarm("10.1.1.1", "Link Down", 5, 100), true);
     r.rows.place(alarm("10.1.1.2", "Link Down", 5, 101), true);
@@ -102,7 +102,7 @@ TEST_F(AlarmIntake, AShortTrapBlockIsDroppedAndFreed) {
     EXPECT_FALSE(IsBlock(shortTrap));
 }
 
-TEST(AlarmRows, SortedPlacementPutsNewerAboveAndMovesAMergedRow) {
+TEST(CMySpread, SortedPlacementPutsNewerAboveAndMovesAMergedRow) {
     Rows r("[SortOrder]\nSortIncomingTrap=Yes\n");
     for (int i = 0; i < 3; ++i)
         r.rows.place(alarm("10.1.1." + std::to_string(i), "T", i, 100 + i), true);
@@ -120,7 +120,7 @@ TEST(AlarmRows, SortedPlacementPutsNewerAboveAndMovesAMergedRow) {
 
 // A header double-click sorts by its column first, gravest or newest on top, and keeps the
 // second and third keys of the last dialog sort for the ties.
-TEST(AlarmRows, AHeaderSortKeepsTheDialogsSecondAndThirdKeys) {
+TEST(CMySpread, AHeaderSortKeepsTheDialogsSecondAndThirdKeys) {
     Rows r("");
     r.rows.place(alarm("10.1.1.1", "A", 5, 100), true);
     r.rows.place(alarm("10.1.1.3", "B", 5, 101), true);
