@@ -55,7 +55,7 @@ void vAdjustEndTime(stCOLLECT_PARAMS& p) {
     p.lEndTime = static_cast<std::int32_t>(v);
 }
 
-ReportCommands::ReportCommands(ReportList& list, HWND owner, Hooks hooks)
+ReportCommands::ReportCommands(CZedaView& list, HWND owner, Hooks hooks)
     : list_(list), owner_(owner), hooks_(std::move(hooks)) {}
 
 int ReportCommands::ask(const std::string& text) {

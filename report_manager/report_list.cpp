@@ -27,17 +27,16 @@ const QColor kGridLines(0xFF, 0xFF, 0xFF);
 
 const char* const kHeaders[] = {"Description", "Device", "Target", "Start", "End", "Status"};
 
-// The waits of a long list read show the busy cursor.
-struct WaitCursor {
-    WaitCursor() {
-        if (qGuiApp) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor() {
-        if (qGuiApp) QGuiApplication::restoreOverrideCursor();
-    }
-};
-
 }  // namespace
+
+// The waits of a long list read show the busy cursor.
+void vBeginWaitCapture() {
+    if (qGuiApp) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void vEndWaitCapture() {
+    if (qGuiApp) QGuiApplication::restoreOverrideCursor();
+}
 
 std::string vFormatDateTime(std::int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
@@ -62,48 +61,48 @@ const char* statusText(std::uint16_t status) {
     }
 }
 
-ReportList::ReportList(ui::GridModel& grid) : grid_(grid) {
+CZedaView::CZedaView(ui::GridModel& grid) : grid_(grid) {
     grid_.setSelectionLook(Qt::white, kSelectedBackground, true);
     grid_.setGridColor(kGridLines);
 }
 
-ReportList::~ReportList() {
+CZedaView::~CZedaView() {
     freeList();
 }
 
-void ReportList::status(int pane, const QString& text) {
+void CZedaView::status(int pane, const QString& text) {
     if (onStatus) onStatus(pane, text);
 }
 
-int ReportList::entryCount() const {
+int CZedaView::entryCount() const {
     if (!lock_ || !*lock_) return 0;
     std::uint16_t n = lock_->view().le16(0).value_or(0);
     return static_cast<int>(std::min<std::size_t>(n, lock_->size() / kEntrySize));
 }
 
-stJOBENTRY* ReportList::entryRecord(int i) const {
+stJOBENTRY* CZedaView::entryRecord(int i) const {
     if (i < 0 || i >= entryCount()) return nullptr;
     return lock_->record<stJOBENTRY>(static_cast<std::size_t>(i) * kEntrySize);
 }
 
-std::optional<stJOBENTRY> ReportList::entry(int i) const {
+std::optional<stJOBENTRY> CZedaView::entry(int i) const {
     if (const stJOBENTRY* e = entryRecord(i)) return *e;
     return std::nullopt;
 }
 
-std::optional<int> ReportList::entryOfId(std::uint32_t id) const {
+std::optional<int> CZedaView::entryOfId(std::uint32_t id) const {
     for (int i = 0; i < entryCount(); ++i)
         if (entry(i)->dwReportId == id) return i;
     return std::nullopt;
 }
 
-std::vector<stJOBENTRY> ReportList::reports() const {
+std::vector<stJOBENTRY> CZedaView::reports() const {
     std::vector<stJOBENTRY> out;
     for (int i = 0; i < entryCount(); ++i) out.push_back(*entry(i));
     return out;
 }
 
-void ReportList::takeBlock(OwnedBlock block) {
+void CZedaView::takeBlock(OwnedBlock block) {
     freeList();
     block_ = std::move(block);
     lock_.emplace(block_);
@@ -111,12 +110,12 @@ void ReportList::takeBlock(OwnedBlock block) {
     if (!*lock_) freeList();
 }
 
-void ReportList::freeList() {
+void CZedaView::freeList() {
     lock_.reset();
     block_.reset();
 }
 
-void ReportList::refreshStates() {
+void CZedaView::refreshStates() {
     for (int i = 0; i < entryCount(); ++i) {
         stJOBENTRY* e = entryRecord(i);
         if (e->wStatus == collections::kCompleted || e->wStatus == collections::kExpired) continue;
@@ -125,24 +124,29 @@ void ReportList::refreshStates() {
     }
 }
 
-void ReportList::vSetGridHeader() {
+void CZedaView::vSetGridHeader() {
     std::vector<QString> headers(std::begin(kHeaders), std::end(kHeaders));
     headers.insert(headers.end(), {"DBID", "StartTime", "EndTime"});
     grid_.setColumns(headers, kIdColumn);
     for (int c = 0; c < kIdColumn; ++c) grid_.setHeaderBold(c, true);
 }
 
-void ReportList::vFillGridRow(int i) {
-    const stJOBENTRY& e = *entryRecord(i);
-    char device[kDeviceTextSize] = {}, target[kTargetTextSize] = {};
-    vFormatJobField(&e.byKind, device, kDeviceTextSize, target, kTargetTextSize);
+ui::GridRow CZedaView::vFormatGridRow() {
     ui::GridRow row;
     row.background = kCellBackground;
     row.textColor = Qt::black;
     row.font.setPointSize(kCellPoints);
+    row.cells.resize(kColumnCount);
+    return row;
+}
+
+void CZedaView::vFillGridRow(int i) {
+    const stJOBENTRY& e = *entryRecord(i);
+    char device[kDeviceTextSize] = {}, target[kTargetTextSize] = {};
+    vFormatJobField(&e.byKind, device, kDeviceTextSize, target, kTargetTextSize);
+    ui::GridRow row = vFormatGridRow();
     row.key = std::to_string(e.dwReportId.get());
     auto text = [](std::string_view s) { return QString::fromStdString(printable(s)); };
-    row.cells.resize(kColumnCount);
     row.cells[kDescriptionColumn].text = text(e.szDescription.view());
     row.cells[kDeviceColumn].text = text(device);
     row.cells[kTargetColumn].text = text(target);
@@ -156,8 +160,8 @@ void ReportList::vFillGridRow(int i) {
     grid_.insertRow(grid_.rows(), std::move(row));
 }
 
-void ReportList::vFillReportGrid() {
-    WaitCursor wait;
+void CZedaView::vFillReportGrid() {
+    vBeginWaitCapture();
     if (!block_) {
         HGLOBAL h = kNoBlock;
         if (iGetJobList(0, 0, &h) == 0 && h != kNoBlock) {
@@ -168,9 +172,10 @@ void ReportList::vFillReportGrid() {
     vSetGridHeader();
     for (int i = 0; i < entryCount(); ++i) vFillGridRow(i);
     status(1, QString::fromStdString(strprintf("Entries = %d", entryCount())));
+    vEndWaitCapture();
 }
 
-void ReportList::vRedrawGrid() {
+void CZedaView::vRedrawGrid() {
     if (sortColumn_ >= 0) grid_.setHeaderUnderline(sortColumn_, false);
     if (grid_.rows() > 0) grid_.removeRows(0, grid_.rows());
     selected_ = -1;
@@ -179,7 +184,7 @@ void ReportList::vRedrawGrid() {
     current_ = 0;
 }
 
-bool ReportList::reread() {
+bool CZedaView::reread() {
     HGLOBAL h = kNoBlock;
     if (iGetJobList(0, 0, &h) != 0 || h == kNoBlock) return false;
     takeBlock(OwnedBlock(h));
@@ -189,27 +194,27 @@ bool ReportList::reread() {
     return true;
 }
 
-void ReportList::vHighlightRow(int row) {
+void CZedaView::vHighlightRow(int row) {
     if (row >= 0 && row < grid_.rows()) grid_.setSelected(row, true);
 }
 
-void ReportList::vUnhighlightRow(int row) {
+void CZedaView::vUnhighlightRow(int row) {
     if (row >= 0 && row < grid_.rows()) grid_.setSelected(row, false);
 }
 
-void ReportList::select(int row) {
+void CZedaView::select(int row) {
     if (selected_ >= 0) vUnhighlightRow(selected_);
     selected_ = row;
     if (row >= 0) vHighlightRow(row);
 }
 
-void ReportList::OnGridClick(int row) {
+void CZedaView::OnGridClick(int row) {
     if (row < 0 || row >= grid_.rows()) return;
     current_ = row;
     select(row == selected_ ? -1 : row);
 }
 
-void ReportList::OnGridDblClick(int column, int row) {
+void CZedaView::OnGridDblClick(int column, int row) {
     if (column == kRowHeaderColumn || column == kDeviceColumn) {
         status(0, "GAVO-011: Sort: Unable to sort this column");
         return;
@@ -223,7 +228,7 @@ void ReportList::OnGridDblClick(int column, int row) {
     bSortGridByColumn(column);
 }
 
-bool ReportList::bSortGridByColumn(int column) {
+bool CZedaView::bSortGridByColumn(int column) {
     if (column < 0 || column >= kIdColumn) return false;
     int key = column == kStartColumn ? kStartTimeColumn
               : column == kEndColumn ? kEndTimeColumn
@@ -232,7 +237,7 @@ bool ReportList::bSortGridByColumn(int column) {
     return true;
 }
 
-bool ReportList::bFindNextReport(bool down, bool wholeWord, bool matchCase, const QString& text) {
+bool CZedaView::bFindNextReport(bool down, bool wholeWord, bool matchCase, const QString& text) {
     int n = grid_.rows();
     int start, last, step;
     if (down) {
@@ -269,7 +274,7 @@ bool ReportList::bFindNextReport(bool down, bool wholeWord, bool matchCase, cons
     return false;
 }
 
-std::optional<stJOBENTRY> ReportList::selectedReport() const {
+std::optional<stJOBENTRY> CZedaView::selectedReport() const {
     if (selected_ < 0 || selected_ >= grid_.rows() || !block_) return std::nullopt;
     bool ok = false;
     unsigned long id = grid_.cellText(selected_, kIdColumn).toULong(&ok);
@@ -279,7 +284,7 @@ std::optional<stJOBENTRY> ReportList::selectedReport() const {
     return entry(*i);
 }
 
-bool ReportList::isEnabled(int command) const {
+bool CZedaView::OnUpdateReportCmd(int command) const {
     switch (command) {
         case kDeleteAll:
         case kFindReport:
@@ -305,8 +310,8 @@ bool ReportList::isEnabled(int command) const {
     }
 }
 
-void ReportList::changeEntry(std::uint32_t id, const std::function<void(stJOBENTRY&)>& change,
-                             std::initializer_list<std::pair<int, QString>> cells) {
+void CZedaView::changeEntry(std::uint32_t id, const std::function<void(stJOBENTRY&)>& change,
+                            std::initializer_list<std::pair<int, QString>> cells) {
     auto i = entryOfId(id);
     if (!i) return;
     change(*entryRecord(*i));
@@ -318,12 +323,12 @@ void ReportList::changeEntry(std::uint32_t id, const std::function<void(stJOBENT
         }
 }
 
-void ReportList::setStatus(std::uint32_t id, std::uint16_t status) {
+void CZedaView::setStatus(std::uint32_t id, std::uint16_t status) {
     changeEntry(id, [status](stJOBENTRY& e) { e.wStatus = status; },
                 {{kStatusColumn, statusText(status)}});
 }
 
-void ReportList::setEnd(std::uint32_t id, std::int32_t end) {
+void CZedaView::setEnd(std::uint32_t id, std::int32_t end) {
     changeEntry(id, [end](stJOBENTRY& e) { e.lEnd = end; },
                 {{kEndColumn, QString::fromStdString(vFormatDateTime(end))},
                  {kEndTimeColumn, QString::number(end)}});

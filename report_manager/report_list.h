@@ -61,15 +61,18 @@ constexpr int kHeaderRow = -1;
 // "MM/DD/YY HH:MM:SS" in local time, the year in two digits; "" for a time the calendar
 // refuses.
 std::string vFormatDateTime(std::int64_t seconds);
+// The hourglass while the list is read, and back.
+void vBeginWaitCapture();
+void vEndWaitCapture();
 // The Status text of a status value.
 const char* statusText(std::uint16_t status);
 
-class ReportList {
+class CZedaView {
   public:
-    explicit ReportList(ui::GridModel& grid);
-    ~ReportList();
-    ReportList(const ReportList&) = delete;
-    ReportList& operator=(const ReportList&) = delete;
+    explicit CZedaView(ui::GridModel& grid);
+    ~CZedaView();
+    CZedaView(const CZedaView&) = delete;
+    CZedaView& operator=(const CZedaView&) = delete;
 
     // Status-bar panes: pane 0 the messages, pane 1 the entries. An empty text clears.
     std::function<void(int pane, const QString& text)> onStatus;
@@ -90,7 +93,8 @@ class ReportList {
     void OnGridDblClick(int column, int row);
     bool bSortGridByColumn(int column);
     bool bFindNextReport(bool down, bool wholeWord, bool matchCase, const QString& text);
-    bool isEnabled(int command) const;
+    // Whether a report command is enabled now.
+    bool OnUpdateReportCmd(int command) const;
 
     int rows() const { return grid_.rows(); }
     int selectedRow() const { return selected_; }
@@ -118,6 +122,8 @@ class ReportList {
     void takeBlock(OwnedBlock block);
     void refreshStates();
     void vSetGridHeader();
+    // A row in the cells' look, its texts still empty.
+    static ui::GridRow vFormatGridRow();
     void vFillGridRow(int i);
     void vHighlightRow(int row);
     void vUnhighlightRow(int row);
