@@ -361,16 +361,17 @@ int CKXAgentSrv::iSendRangeRequest(AGENTCALLBACK cb, std::uint16_t msg, const ch
 
 int CKXAgentSrv::iResendRequest(AGENTCALLBACK cb, std::uint16_t msg, HGLOBAL block,
                                 std::uint16_t* id, int kind, HWND reply) {
-    KX_CHECK_FIRST();
-    if (m_form == Form::Local) {
-        vFreeSnmpHandle(block);
-        return -1;
-    }
-    if (!m_pFWAgent) {
-        vFreeSnmpHandle(block);
-        return 0;
-    }
-    return m_pFWAgent->iResendRequest(cb, msg, block, id, kind, reply);
+    // The block is this call's on every path, as it is the agent server's: one that is
+    // not sent on is freed here.
+    int refused = 0;
+    if (bNeedsCheck() && !m_bChecking && iCheckRouter() != 0)
+        refused = -1;
+    else if (m_form == Form::Local)
+        refused = -1;
+    else if (m_pFWAgent)
+        return m_pFWAgent->iResendRequest(cb, msg, block, id, kind, reply);
+    vFreeSnmpHandle(block);
+    return refused;
 }
 
 int CKXAgentSrv::iSendSetRequest(AGENTCALLBACK cb, std::uint16_t msg, const char* names, int count,
