@@ -37,7 +37,7 @@ std::int64_t convertTrapTime(std::int32_t t) {
     return t;
 }
 
-QString AlarmRows::timeText(std::int64_t converted) const {
+QString CMySpread::timeText(std::int64_t converted) const {
     // Traps come in bursts of one second: its text is made once.
     if (converted != lastTime_ || lastTimeText_.isNull()) {
         lastTime_ = converted;
@@ -69,14 +69,14 @@ int iCompareTabField(int n, std::string_view a, std::string_view b) {
     return x.size() == y.size() ? 0 : x.size() > y.size() ? 1 : -1;
 }
 
-AlarmRows::AlarmRows(ui::GridModel& grid, AlarmSettings settings, SeverityTables severities,
+CMySpread::CMySpread(ui::GridModel& grid, AlarmSettings settings, SeverityTables severities,
                      DeviceName deviceName)
     : grid_(grid),
       settings_(std::move(settings)),
       severities_(std::move(severities)),
       deviceName_(std::move(deviceName)) {}
 
-void AlarmRows::layOut() {
+void CMySpread::layOut() {
     std::vector<QString> headers;
     for (const AlarmColumn& c : settings_.columns)
         headers.push_back(QString::fromStdString(c.header));
@@ -91,16 +91,16 @@ void AlarmRows::layOut() {
     incomingSort_ = 0;
 }
 
-void AlarmRows::setFilter(bool filtered, std::vector<std::string> addresses) {
+void CMySpread::setFilter(bool filtered, std::vector<std::string> addresses) {
     filtered_ = filtered;
     filter_ = std::move(addresses);
 }
 
-std::string AlarmRows::mergeKey(const AlarmText& a) const {
+std::string CMySpread::mergeKey(const AlarmText& a) const {
     return a.typeText + '\t' + a.address;
 }
 
-std::vector<ui::GridCell> AlarmRows::cellsOf(const AlarmText& a) const {
+std::vector<ui::GridCell> CMySpread::cellsOf(const AlarmText& a) const {
     std::vector<ui::GridCell> cells;
     cells.reserve(settings_.columns.size() + 5);
     for (const AlarmColumn& c : settings_.columns) {
@@ -141,7 +141,7 @@ std::vector<ui::GridCell> AlarmRows::cellsOf(const AlarmText& a) const {
     return cells;
 }
 
-void AlarmRows::newRow(int at, const AlarmText& a) {
+void CMySpread::newRow(int at, const AlarmText& a) {
     ui::GridRow row;
     row.cells = cellsOf(a);
     bool hasColor = a.severity >= 0 && a.severity <= kMaxSeverity;
@@ -160,7 +160,7 @@ void AlarmRows::newRow(int at, const AlarmText& a) {
     if (a.storeRow) stored_[&added].push_back(a.storeRow);
 }
 
-void AlarmRows::merge(int r, const AlarmText& a, bool live) {
+void CMySpread::merge(int r, const AlarmText& a, bool live) {
     ui::GridRow& row = grid_.row(r);
     if (a.storeRow) stored_[&row].push_back(a.storeRow);
     auto cell = [&](int position) -> ui::GridCell& {
@@ -176,7 +176,7 @@ void AlarmRows::merge(int r, const AlarmText& a, bool live) {
     grid_.rowChanged(r);
 }
 
-int AlarmRows::iCompareSortKey(int r, const AlarmText& a) const {
+int CMySpread::iCompareSortKey(int r, const AlarmText& a) const {
     int c = incomingSort_;
     if (c <= 0 || c > settings_.visible()) return 1;
     auto three = [](auto x, auto y) { return x > y ? 2 : x == y ? 1 : 0; };
@@ -201,7 +201,7 @@ int AlarmRows::iCompareSortKey(int r, const AlarmText& a) const {
     }
 }
 
-int AlarmRows::iPlaceTrapRow(int& out, const AlarmText& a) {
+int CMySpread::iPlaceTrapRow(int& out, const AlarmText& a) {
     int n = grid_.rows();
     bool sorted = settings_.sortIncomingTrap && incomingSort_ > 0;
     if ((!settings_.trapCountPosition && !settings_.sortIncomingTrap) || n == 0) {
@@ -230,7 +230,7 @@ int AlarmRows::iPlaceTrapRow(int& out, const AlarmText& a) {
     return kInsert;
 }
 
-int AlarmRows::place(const AlarmText& a, bool live) {
+int CMySpread::place(const AlarmText& a, bool live) {
     int r = 0;
     if (iPlaceTrapRow(r, a) == kMerge)
         merge(r, a, live);
@@ -239,7 +239,7 @@ int AlarmRows::place(const AlarmText& a, bool live) {
     return r;
 }
 
-void AlarmRows::rowsRemoved() {
+void CMySpread::rowsRemoved() {
     byKey_.clear();
     std::unordered_map<const ui::GridRow*, std::vector<std::int64_t>> kept;
     for (int r = 0; r < grid_.rows(); ++r) {
@@ -251,30 +251,27 @@ void AlarmRows::rowsRemoved() {
     stored_ = std::move(kept);
 }
 
-std::span<const std::int64_t> AlarmRows::storedRows(int r) const {
+std::span<const std::int64_t> CMySpread::storedRows(int r) const {
     auto it = stored_.find(&grid_.row(r));
     return it == stored_.end() ? std::span<const std::int64_t>{} : std::span(it->second);
 }
 
-void AlarmRows::vAddIncomingTrap(HGLOBAL handle) {
-    auto* trap = static_cast<stBILDORN_TRAP*>(lpTrackedGlobalLock(handle, "myspread", __LINE__));
-    if (!trap) {
-        vFreeTrap(handle);
-        return;
-    }
-    NETADDRESS source{};
-    if (!bGetTrapSource(trap, &source)) {
-        vTrackedGlobalUnlock(handle, "myspread", __LINE__);
-        vFreeTrap(handle);
-        return;
-    }
+void CMySpread::vAddIncomingTrap(HGLOBAL handle) {
     AlarmText a;
+    bool shown = readIncomingTrap(handle, a);
+    vFreeTrap(handle);  // the store's again, on every path
+    if (shown) place(a, true);
+}
+
+bool CMySpread::readIncomingTrap(HGLOBAL handle, AlarmText& a) const {
+    BlockLock lock(handle);
+    const auto* trap = lock.record<stBILDORN_TRAP>(0);
+    if (!trap) return false;
+    NETADDRESS source{};
+    if (!bGetTrapSource(trap, &source)) return false;
     a.address = formatAddress(source);
-    if (filtered_ && std::find(filter_.begin(), filter_.end(), a.address) == filter_.end()) {
-        vTrackedGlobalUnlock(handle, "myspread", __LINE__);
-        vFreeTrap(handle);
-        return;
-    }
+    if (filtered_ && std::find(filter_.begin(), filter_.end(), a.address) == filter_.end())
+        return false;
     a.hostName = deviceName_ ? deviceName_(a.address) : std::string();
     a.severity = iGetTrapSeverity(trap);
     a.severityLabel = a.severity <= kMaxSeverity ? severities_.labels[a.severity] : "N/A";
@@ -287,17 +284,15 @@ void AlarmRows::vAddIncomingTrap(HGLOBAL handle) {
     a.helpContext = iGetTrapNumberA(trap);
     a.trapId = iGetTrapNumberB(trap);
     a.storeRow = lGetTrapRow(trap);
-    vTrackedGlobalUnlock(handle, "myspread", __LINE__);
-    vFreeTrap(handle);
-    place(a, true);
+    return true;
 }
 
-void AlarmRows::vLoadHistory() {
+void CMySpread::vLoadHistory() {
     if (!filtered_) return;
     for (const std::string& address : filter_) vLoadAddressHistory(address);
 }
 
-void AlarmRows::vLoadAddressHistory(const std::string& address) {
+void CMySpread::vLoadAddressHistory(const std::string& address) {
     NETADDRESS parsed{};
     vClearNetAddress(&parsed);
     if (!bParseNetAddress(&parsed, address.c_str())) return;
@@ -334,7 +329,7 @@ void AlarmRows::vLoadAddressHistory(const std::string& address) {
     }
 }
 
-void vReloadTraps(AlarmRows& rows) {
+void vReloadTraps(CMySpread& rows) {
     rows.grid().clear();
     rows.rowsRemoved();
     rows.vLoadHistory();

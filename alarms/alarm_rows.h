@@ -43,10 +43,10 @@ struct AlarmText {
 
 enum PlaceResult : int { kInsert = 2, kMerge = 3 };
 
-class AlarmRows {
+class CMySpread {
   public:
     using DeviceName = std::function<std::string(const std::string& address)>;
-    AlarmRows(ui::GridModel& grid, AlarmSettings settings, SeverityTables severities,
+    CMySpread(ui::GridModel& grid, AlarmSettings settings, SeverityTables severities,
               DeviceName deviceName);
 
     // Sets up the grid's columns (N visible, five hidden).
@@ -87,6 +87,9 @@ class AlarmRows {
     int rawTimeColumn() const { return settings_.visible() + 4; }
 
   private:
+    // The row text of a live trap, while its block is locked; false for a trap that is
+    // dropped (a block too short for a trap, no source, or another address of a filter).
+    bool readIncomingTrap(HGLOBAL trap, AlarmText& alarm) const;
     std::vector<ui::GridCell> cellsOf(const AlarmText& alarm) const;
     std::string mergeKey(const AlarmText& alarm) const;
     QString timeText(std::int64_t converted) const;
@@ -109,6 +112,6 @@ class AlarmRows {
 };
 
 // Empties the grid and loads the stored traps again.
-void vReloadTraps(AlarmRows& rows);
+void vReloadTraps(CMySpread& rows);
 
 }  // namespace veltrx::alarms

@@ -35,6 +35,23 @@ int AlarmSettings::positionOf(ColumnKind kind) const {
 
 AlarmSettings AlarmSettings::read(const IniFile& ini) {
     AlarmSettings s;
+    s.vReadDisplaySettings(ini);
+    s.totalHistory = static_cast<int>(ini.getInt("TableDisplay", "TotalHistory", 100));
+    for (int k = 0;; ++k) {
+        std::string v = ini.getString("FloatingMenu", std::to_string(k));
+        if (v.empty()) break;
+        std::size_t comma = v.find(',');
+        if (comma != std::string::npos && comma >= 1)
+            s.floatingMenu.push_back({k, false, v.substr(comma + 1)});
+        else if (equalsNoCase(v, "separator"))
+            s.floatingMenu.push_back({k, true, {}});
+    }
+    s.vReadHelpFiles(ini);
+    return s;
+}
+
+void AlarmSettings::vReadDisplaySettings(const IniFile& ini) {
+    AlarmSettings& s = *this;
     std::string order = ini.getString("ColumnHeader", "DisplayOrder");
     if (trim(order).empty()) order = kDefaultDisplayOrder;
     for (const std::string& piece : splitTokens(order, " ,")) {
@@ -72,21 +89,13 @@ AlarmSettings AlarmSettings::read(const IniFile& ini) {
     s.fontName = ini.getString("TableDisplay", "FontName");
     if (trim(s.fontName).empty()) s.fontName = "Arial";
     s.fontSize = static_cast<int>(ini.getInt("TableDisplay", "FontSize", 8));
-    s.totalHistory = static_cast<int>(ini.getInt("TableDisplay", "TotalHistory", 100));
-    for (int k = 0;; ++k) {
-        std::string v = ini.getString("FloatingMenu", std::to_string(k));
-        if (v.empty()) break;
-        std::size_t comma = v.find(',');
-        if (comma != std::string::npos && comma >= 1)
-            s.floatingMenu.push_back({k, false, v.substr(comma + 1)});
-        else if (equalsNoCase(v, "separator"))
-            s.floatingMenu.push_back({k, true, {}});
-    }
-    s.generalHelp = ini.getString("HelpFiles", "General");
-    if (trim(s.generalHelp).empty()) s.generalHelp = "BELMSHLP.HLP";
-    s.trapHelp = ini.getString("HelpFiles", "Traps");
-    if (trim(s.trapHelp).empty()) s.trapHelp = "TRAPS.HLP";
-    return s;
+}
+
+void AlarmSettings::vReadHelpFiles(const IniFile& ini) {
+    generalHelp = ini.getString("HelpFiles", "General");
+    if (trim(generalHelp).empty()) generalHelp = "BELMSHLP.HLP";
+    trapHelp = ini.getString("HelpFiles", "Traps");
+    if (trim(trapHelp).empty()) trapHelp = "TRAPS.HLP";
 }
 
 SeverityTables SeverityTables::fromStore() {

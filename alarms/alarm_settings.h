@@ -58,7 +58,12 @@ struct AlarmSettings {
     int visible() const { return static_cast<int>(columns.size()); }
     // The first displayed position of a kind, 0 when not displayed.
     int positionOf(ColumnKind kind) const;
+    // Everything the view reads when it starts.
     static AlarmSettings read(const IniFile& ini);
+    // Columns, the sort switch, colours and font.
+    void vReadDisplaySettings(const IniFile& ini);
+    // The general and the trap help file.
+    void vReadHelpFiles(const IniFile& ini);
 };
 
 // The severity tables that BILDORN gives.

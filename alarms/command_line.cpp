@@ -37,14 +37,26 @@ void readFilterFile(const std::filesystem::path& dir, const std::string& name,
     if (!std::filesystem::remove(path, ec)) debugOutput("alarm::delete file failed\n");
 }
 
+bool bAddFilterOption(AlarmFilter& filter, FilterSwitch option, const std::string& value,
+                      const std::filesystem::path& dir) {
+    filter.filtered = true;
+    std::size_t before = filter.addresses.size();
+    if (option == FilterSwitch::Address)
+        addAddress(value, filter.addresses);
+    else
+        readFilterFile(dir, value, filter.addresses);
+    return filter.addresses.size() > before;
+}
+
 AlarmFilter bParseCmdLine(std::string_view line, const std::filesystem::path& dir) {
     AlarmFilter f;
+    // A switch without a value still makes the instance a filtered one.
     f.filtered =
         line.find("-n") != std::string_view::npos || line.find("-f") != std::string_view::npos;
     for (std::string_view v : switchValues(line, "-n", kValueEnds))
-        addAddress(std::string(v), f.addresses);
+        bAddFilterOption(f, FilterSwitch::Address, std::string(v), dir);
     for (std::string_view v : switchValues(line, "-f", kValueEnds))
-        readFilterFile(dir, std::string(v), f.addresses);
+        bAddFilterOption(f, FilterSwitch::File, std::string(v), dir);
     return f;
 }
 

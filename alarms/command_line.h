@@ -13,6 +13,14 @@ struct AlarmFilter {
     std::vector<std::string> addresses;
 };
 
+// The switches of the command line, by their ids: -n an address, -f a filter file.
+enum class FilterSwitch : int { Address = 1, File = 2 };
+
+// One value of a switch: an address, or the addresses of a filter file of dir. The filter
+// flag is set in every case; true when the value added an address.
+bool bAddFilterOption(AlarmFilter& filter, FilterSwitch option, const std::string& value,
+                      const std::filesystem::path& dir);
+
 // Parses the command line; a filter file named by -f is read from dir and deleted.
 AlarmFilter bParseCmdLine(std::string_view commandLine, const std::filesystem::path& dir);
 

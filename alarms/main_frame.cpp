@@ -58,9 +58,9 @@ CMainFrame::CMainFrame(AlarmFilter filter)
       ini_(IniFile::load(iniPath())) {
     setObjectName("alarmManager");
     rows_ =
-        std::make_unique<AlarmRows>(grid_, AlarmSettings::read(ini_), SeverityTables::fromStore(),
+        std::make_unique<CMySpread>(grid_, AlarmSettings::read(ini_), SeverityTables::fromStore(),
                                     [this](const std::string& a) { return deviceName(a); });
-    rows_->onStatus = [this](const std::string& s) { status(QString::fromStdString(s)); };
+    rows_->onStatus = [this](const std::string& s) { vSetStatusText(QString::fromStdString(s)); };
     rows_->setFilter(filter_.filtered, filter_.addresses);
     rows_->layOut();
     view_ = new ui::GridView(&grid_, this);
@@ -71,7 +71,7 @@ CMainFrame::CMainFrame(AlarmFilter filter)
     view_->verticalHeader()->setDefaultSectionSize(fm.height() + 6);
     setCentralWidget(view_);
     buildToolbar();
-    buildFloatingMenu();
+    vBuildFloatingMenu();
     statusBar()->setObjectName("status");
     connect(view_, &ui::GridView::headerDoubleClicked, this,
             [this](int column) { sortByHeader(*rows_, column + 1, sortKeys_); });
@@ -89,14 +89,9 @@ CMainFrame::CMainFrame(AlarmFilter filter)
             this, [this, command] { run(command); }, Qt::QueuedConnection);
         return 0;
     });
-    onMessage(traps::WM_TRAP_NOTIFY, [this](WPARAM, LPARAM l) -> LRESULT {
-        rows_->vAddIncomingTrap(toBlock(LOWORD(l)));
-        return 0;
-    });
-    onRegisteredMessage("WM_QVRX_TRAP_CHANGE", [this](WPARAM w, LPARAM) -> LRESULT {
-        if (w != raw(hwnd())) vReloadTraps(*rows_);
-        return 0;
-    });
+    onMessage(traps::WM_TRAP_NOTIFY, [this](WPARAM, LPARAM l) { return OnTrapNotify(l); });
+    onRegisteredMessage("WM_QVRX_TRAP_CHANGE",
+                        [this](WPARAM w, LPARAM) { return OnTrapChange(w); });
     onRegisteredMessage("WM_QVRX_DB_CHANGE", [this](WPARAM, LPARAM) -> LRESULT {
         names_.clear();
         return 0;
@@ -108,6 +103,16 @@ CMainFrame::CMainFrame(AlarmFilter filter)
                        ~Qt::WindowCloseButtonHint);
     resize(900, 400);
     sizeToColumns();
+}
+
+LRESULT CMainFrame::OnTrapNotify(LPARAM lParam) {
+    rows_->vAddIncomingTrap(toBlock(LOWORD(lParam)));
+    return 0;
+}
+
+LRESULT CMainFrame::OnTrapChange(WPARAM wParam) {
+    if (wParam != raw(hwnd())) vReloadTraps(*rows_);
+    return 0;
 }
 
 CMainFrame::~CMainFrame() {
@@ -154,7 +159,7 @@ void CMainFrame::buildToolbar() {
     addToolBar(Qt::TopToolBarArea, toolbar_);
 }
 
-void CMainFrame::buildFloatingMenu() {
+void CMainFrame::vBuildFloatingMenu() {
     for (const FloatingItem& item : rows_->settings().floatingMenu) {
         if (item.separator) {
             floating_.addSeparator();
@@ -163,13 +168,15 @@ void CMainFrame::buildFloatingMenu() {
         QAction* a = floating_.addAction(QString::fromStdString(printable(item.text)));
         a->setData(kFloatingBase + item.key);
         int key = item.key;
-        connect(a, &QAction::triggered, this, [this, key] {
-            // The item is read again: the part before its first comma is the command key.
-            std::string v = ini_.getString("FloatingMenu", std::to_string(key));
-            std::size_t comma = v.find(',');
-            if (comma != std::string::npos && menuRow_ >= 0) launch(v.substr(0, comma), menuRow_);
-        });
+        connect(a, &QAction::triggered, this, [this, key] { vRunFloatingMenuItem(key); });
     }
+}
+
+void CMainFrame::vRunFloatingMenuItem(int key) {
+    // The item is read again: the part before its first comma is the command key.
+    std::string v = ini_.getString("FloatingMenu", std::to_string(key));
+    std::size_t comma = v.find(',');
+    if (comma != std::string::npos && menuRow_ >= 0) vLaunchCommand(v.substr(0, comma), menuRow_);
 }
 
 void CMainFrame::sizeToColumns() {
@@ -194,7 +201,7 @@ std::string CMainFrame::deviceName(const std::string& address) {
     return found;
 }
 
-void CMainFrame::launch(const std::string& commandKey, int row) {
+void CMainFrame::vLaunchCommand(const std::string& commandKey, int row) {
     IniFile suite = IniFile::load(homeFile("VELTRX.INI"));
     std::string templ = suite.getString("Command Line", commandKey);
     if (templ.size() > 128) templ.resize(128);
@@ -214,34 +221,31 @@ void CMainFrame::launch(const std::string& commandKey, int row) {
 void CMainFrame::run(int command) {
     switch (command) {
         case kRunPing:
-        case kRunTandrevo: {
-            std::string key = ini_.getString("ButtonCommandKey", command == kRunPing ? "0" : "1");
-            if (key.empty()) return;
-            std::vector<int> selected = grid_.selectedRows();
-            if (command == kRunTandrevo && selected.size() > 1) selected.resize(1);
-            for (int r : selected) launch(key, r);
+            OnRunPing();
             return;
-        }
+        case kRunTandrevo:
+            OnRunTandrevo();
+            return;
         case kSelectAll:
-            grid_.selectAll(true);
+            OnSelectAll();
             return;
         case kDeselectAll:
-            grid_.selectAll(false);
+            OnDeselectAll();
             return;
         case kDeleteTraps:
-            deleteTraps();
+            OnDeleteTraps();
             return;
         case kSaveTraps:
-            saveTraps();
+            OnSaveTraps();
             return;
         case kPrintTraps:
-            printTraps();
+            OnPrintTraps();
             return;
         case kSortDialog:
             sortDialog();
             return;
         case kTrapHelp:
-            trapHelp();
+            OnTrapHelp();
             return;
         case kAppAbout:
             OnAppAbout();
@@ -253,7 +257,30 @@ void CMainFrame::run(int command) {
     }
 }
 
-void CMainFrame::deleteTraps() {
+void CMainFrame::OnRunPing() {
+    // Button command key 0, for every selected row from the top.
+    std::string key = ini_.getString("ButtonCommandKey", "0");
+    if (key.empty()) return;
+    for (int r : grid_.selectedRows()) vLaunchCommand(key, r);
+}
+
+void CMainFrame::OnRunTandrevo() {
+    // Button command key 1, for the first selected row only.
+    std::string key = ini_.getString("ButtonCommandKey", "1");
+    std::vector<int> selected = grid_.selectedRows();
+    if (key.empty() || selected.empty()) return;
+    vLaunchCommand(key, selected.front());
+}
+
+void CMainFrame::OnSelectAll() {
+    grid_.selectAll(true);
+}
+
+void CMainFrame::OnDeselectAll() {
+    grid_.selectAll(false);
+}
+
+void CMainFrame::OnDeleteTraps() {
     if (rows_->settings().netAddrPosition == 0) return;
     DeleteOutcome done =
         deleteSelected(*rows_, [](const TRAPQUERY& q) { return lTrapRecordQuery(&q); });
@@ -269,7 +296,7 @@ void CMainFrame::deleteTraps() {
             kTitle, MB_OK | MB_ICONEXCLAMATION);
 }
 
-void CMainFrame::saveTraps() {
+void CMainFrame::OnSaveTraps() {
     if (grid_.rows() == 0) return;
     QString name =
         QFileDialog::getSaveFileName(this, "Save Traps", "traplog.tab", "Tab Files (*.TAB *.tab)");
@@ -279,7 +306,7 @@ void CMainFrame::saveTraps() {
                    MB_OK | MB_ICONEXCLAMATION);
 }
 
-void CMainFrame::printTraps() {
+void CMainFrame::OnPrintTraps() {
     if (grid_.rows() == 0) return;
     QPrinter printer;
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
@@ -297,7 +324,7 @@ bool CMainFrame::printRows(QPrinter& printer) {
     return ui::printTable(printer, windowTitle(), headers, rowsToPrint(grid_));
 }
 
-void CMainFrame::trapHelp() {
+void CMainFrame::OnTrapHelp() {
     const AlarmSettings& s = rows_->settings();
     std::vector<int> selected = grid_.selectedRows();
     if (selected.size() == 1)
@@ -350,7 +377,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     // manager that still offers a close button gets the window out of the way instead.
     if (!filter_.filtered && !closing_) {
         event->ignore();
-        status("The Alarm Manager of all traps runs until the suite shuts down.");
+        vSetStatusText("The Alarm Manager of all traps runs until the suite shuts down.");
         showMinimized();
         return;
     }

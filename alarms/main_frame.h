@@ -48,7 +48,7 @@ class CMainFrame : public ui::MessageFrame {
     void run(int command);
     // Prints the selected rows, or all when none is selected; false when nothing printed.
     bool printRows(QPrinter& printer);
-    AlarmRows& rows() { return *rows_; }
+    CMySpread& rows() { return *rows_; }
     // The suite's shutdown or a signal: the unfiltered instance closes too.
     void closeForShutdown() override;
 
@@ -61,21 +61,32 @@ class CMainFrame : public ui::MessageFrame {
 
   private:
     void buildToolbar();
-    void buildFloatingMenu();
+    void vBuildFloatingMenu();
     void sizeToColumns();
-    void launch(const std::string& commandKey, int row);
-    void deleteTraps();
-    void saveTraps();
-    void printTraps();
-    void trapHelp();
+    // Expands the launch template of the command key for a row and starts it.
+    void vLaunchCommand(const std::string& commandKey, int row);
+    void OnRunPing();
+    void OnRunTandrevo();
+    void OnSelectAll();
+    void OnDeselectAll();
+    void OnDeleteTraps();
+    void OnSaveTraps();
+    void OnPrintTraps();
+    void OnTrapHelp();
+    // Floating menu item k: its FloatingMenu key, read again, names the command key.
+    void vRunFloatingMenuItem(int key);
     void sortDialog();
-    void status(const QString& text) { statusBar()->showMessage(text); }
+    // WM_TRAP_NOTIFY: the trap block in the low word.
+    LRESULT OnTrapNotify(LPARAM lParam);
+    // WM_QVRX_TRAP_CHANGE: another instance deleted traps; its own broadcast is ignored.
+    LRESULT OnTrapChange(WPARAM wParam);
+    void vSetStatusText(const QString& text) { statusBar()->showMessage(text); }
     std::string deviceName(const std::string& address);
 
     AlarmFilter filter_;
     IniFile ini_;
     ui::GridModel grid_;
-    std::unique_ptr<AlarmRows> rows_;
+    std::unique_ptr<CMySpread> rows_;
     ui::GridView* view_ = nullptr;
     ui::TipsToolBar* toolbar_ = nullptr;
     QMenu floating_;

@@ -7,7 +7,7 @@ namespace veltrx::alarms {
 namespace {
 
 // The grid column that sorts a display position: the hidden rank or time for those kinds.
-int sortColumnOf(const AlarmRows& rows, int position) {
+int sortColumnOf(const CMySpread& rows, int position) {
     switch (rows.settings().columns[static_cast<std::size_t>(position - 1)].kind) {
         case ColumnKind::Severity:
             return rows.rankColumn();
@@ -19,7 +19,7 @@ int sortColumnOf(const AlarmRows& rows, int position) {
 }
 
 // Dialog key i as a sort key of the grid; false when it is none.
-bool dialogKey(const AlarmRows& rows, const SortKeys& keys, int i, ui::SortKey& out) {
+bool dialogKey(const CMySpread& rows, const SortKeys& keys, int i, ui::SortKey& out) {
     int p = keys.key[i];
     if (p < 1 || p > rows.settings().visible()) return false;
     out = {sortColumnOf(rows, p), keys.order[i] == 1};
@@ -28,7 +28,7 @@ bool dialogKey(const AlarmRows& rows, const SortKeys& keys, int i, ui::SortKey& 
 
 }  // namespace
 
-bool sortByHeader(AlarmRows& rows, int position, const SortKeys& last) {
+bool sortByHeader(CMySpread& rows, int position, const SortKeys& last) {
     if (position < 1 || position > rows.settings().visible() ||
         position == rows.incomingSortColumn())
         return false;
@@ -43,7 +43,7 @@ bool sortByHeader(AlarmRows& rows, int position, const SortKeys& last) {
     return true;
 }
 
-void vApplySort(AlarmRows& rows, const SortKeys& keys) {
+void vApplySort(CMySpread& rows, const SortKeys& keys) {
     ui::GridModel& grid = rows.grid();
     for (int c = 0; c < grid.visibleColumns(); ++c) grid.setHeaderBold(c, false);
     std::vector<ui::SortKey> sortKeys;

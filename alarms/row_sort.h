@@ -9,12 +9,18 @@ namespace veltrx::alarms {
 struct SortKeys {
     int key[3] = {-1, -1, -1};
     int order[3] = {-1, -1, -1};
+    // 1 to 3 when display position p is sort key 1 to 3, else 0.
+    int iSortKeyPosition(int position) const {
+        for (int i = 0; i < 3; ++i)
+            if (key[i] == position) return i + 1;
+        return 0;
+    }
 };
 
 // A header double-click on display position p (1-based): sorts descending by it, then by
 // keys 2 and 3 of the last dialog sort, and makes it the incoming sort column. False when
 // nothing happened.
-bool sortByHeader(AlarmRows& rows, int position, const SortKeys& last = {});
-void vApplySort(AlarmRows& rows, const SortKeys& keys);
+bool sortByHeader(CMySpread& rows, int position, const SortKeys& last = {});
+void vApplySort(CMySpread& rows, const SortKeys& keys);
 
 }  // namespace veltrx::alarms

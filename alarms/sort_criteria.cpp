@@ -8,9 +8,7 @@ SortCriteria::SortCriteria(int visibleColumns, const SortKeys& keys) {
     for (int i = 0; i < 3 && keys.key[i] >= 1; ++i)
         sort_.push_back({keys.key[i] - 1, keys.order[i] == 1 ? 1 : 0});
     for (int p = 0; p < visibleColumns; ++p)
-        if (std::none_of(sort_.begin(), sort_.end(),
-                         [p](const Item& i) { return i.position == p; }))
-            available_.push_back(p);
+        if (keys.iSortKeyPosition(p + 1) == 0) available_.push_back(p);
 }
 
 void SortCriteria::giveBack(int position) {

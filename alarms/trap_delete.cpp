@@ -80,7 +80,7 @@ std::int32_t CTrapDeleteBatch::lFinish() {
     return total_;
 }
 
-DeleteOutcome deleteSelected(AlarmRows& rows, const CTrapDeleteBatch::Query& query) {
+DeleteOutcome deleteSelected(CMySpread& rows, const CTrapDeleteBatch::Query& query) {
     ui::GridModel& grid = rows.grid();
     DeleteOutcome outcome;
     if (grid.selectedCount() == 0) return outcome;

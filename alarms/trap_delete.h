@@ -54,6 +54,6 @@ struct DeleteOutcome {
     int kept = 0;  // rows left because the store failed
 };
 // Deletes the selected rows: the stored traps that each shows, and then the rows.
-DeleteOutcome deleteSelected(AlarmRows& rows, const CTrapDeleteBatch::Query& query);
+DeleteOutcome deleteSelected(CMySpread& rows, const CTrapDeleteBatch::Query& query);
 
 }  // namespace veltrx::alarms

@@ -90,7 +90,7 @@ CMainFrame::CMainFrame() : ui::MessageFrame(kFrameClass, kTitle), list_(grid_) {
     view_->horizontalHeader()->setFont(header);
     setCentralWidget(view_);
 
-    list_.onStatus = [this](int pane, const QString& text) { setPane(pane, text); };
+    list_.onStatus = [this](int pane, const QString& text) { vSetStatusPane(pane, text); };
     list_.onCurrentRow = [this](int) { showCurrent(); };
     ReportCommands::Hooks hooks;
     hooks.serviceRequest = [](collections::stCOLLECT_PARAMS* p, int mode, int first) {
@@ -300,14 +300,14 @@ QString CMainFrame::statusPane(int pane) const {
     return pane >= 0 && pane < 2 ? panes_[pane]->text() : QString();
 }
 
-void CMainFrame::setPane(int pane, const QString& text) {
+void CMainFrame::vSetStatusPane(int pane, const QString& text) {
     if (pane >= 0 && pane < 2) panes_[pane]->setText(text);
 }
 
 void CMainFrame::updateCommands() {
     showCurrent();
     bool waiting = collections::Service::callInProgress();
-    for (auto& [id, a] : actions_) a->setEnabled(!waiting && list_.isEnabled(id));
+    for (auto& [id, a] : actions_) a->setEnabled(!waiting && list_.OnUpdateReportCmd(id));
 }
 
 void CMainFrame::showCurrent() {
@@ -364,7 +364,7 @@ void CMainFrame::run(int command) {
     if (QAction* a = action(command); a && !a->isEnabled()) return;
     switch (command) {
         case kFindReport:
-            openFind();
+            OnFindReport();
             break;
         case kExit:
             close();
@@ -439,7 +439,7 @@ void CMainFrame::showHelp(int context, unsigned command) {
     ui::WinHelp(this, kHelpFile, command, context);
 }
 
-void CMainFrame::openFind() {
+void CMainFrame::OnFindReport() {
     if (find_) {
         find_->raise();
         find_->activateWindow();

@@ -35,7 +35,7 @@ class CMainFrame : public ui::MessageFrame {
 
     // A command of the menus, the toolbar, an accelerator or another process.
     void run(int command);
-    ReportList& list() { return list_; }
+    CZedaView& list() { return list_; }
     ui::GridView* view() const { return view_; }
     QAction* action(int command) const;
     QString statusPane(int pane) const;
@@ -62,9 +62,9 @@ class CMainFrame : public ui::MessageFrame {
     void showHelp(int context, unsigned command);
     // The command of a mouse event on the toolbar or a menu, -1 for none.
     int commandAtClick(QObject* watched, QEvent* event) const;
-    void openFind();
+    void OnFindReport();
     void about();
-    void setPane(int pane, const QString& text);
+    void vSetStatusPane(int pane, const QString& text);
     std::optional<std::string> askSavePath();
     // While a command runs (its dialog, or a service call that waits on the loop), a close,
     // a suite shutdown or a signal waits for it; the strongest request is kept.
@@ -74,7 +74,7 @@ class CMainFrame : public ui::MessageFrame {
     void endAsRequested();
 
     ui::GridModel grid_;
-    ReportList list_;
+    CZedaView list_;
     std::unique_ptr<ReportCommands> commands_;
     ui::GridView* view_ = nullptr;
     ui::TipsToolBar* toolbar_ = nullptr;

@@ -14,8 +14,26 @@ namespace {
 
 using collections::stCOLLECT_PARAMS;
 
-constexpr const char* kSource = "zedaview";
 constexpr std::size_t kSampleCountOffset = 2172;
+
+// The samples of a report, which the caller owns from now on; empty when they cannot be
+// opened (a block handed out with a failure is freed all the same).
+OwnedBlock openReportData(std::uint32_t id) {
+    HGLOBAL h = kNoBlock;
+    bool opened = iOpenReportData(0, id, &h) == 0;
+    OwnedBlock data(h);
+    if (!opened) data.reset();
+    return data;
+}
+
+// The sample count of a report's data, or nothing when the data cannot be opened. A
+// block too short to hold the count counts none.
+std::optional<std::uint32_t> reportSamples(std::uint32_t id) {
+    OwnedBlock data = openReportData(id);
+    if (!data) return std::nullopt;
+    BlockLock lock(data);
+    return lock.view().le32(kSampleCountOffset).value_or(0);
+}
 
 // The device a busy answer names: its address when it was found, else as written.
 std::string deviceOf(const stCOLLECT_PARAMS& p) {
@@ -37,7 +55,7 @@ void vAdjustEndTime(stCOLLECT_PARAMS& p) {
     p.lEndTime = static_cast<std::int32_t>(v);
 }
 
-ReportCommands::ReportCommands(ReportList& list, HWND owner, Hooks hooks)
+ReportCommands::ReportCommands(CZedaView& list, HWND owner, Hooks hooks)
     : list_(list), owner_(owner), hooks_(std::move(hooks)) {}
 
 int ReportCommands::ask(const std::string& text) {
@@ -198,24 +216,15 @@ void ReportCommands::OnResumeCollection() {
 void ReportCommands::OnDisplayReport() {
     auto r = list_.selectedReport();
     if (!r) return;
-    HGLOBAL data = kNoBlock;
-    std::uint32_t samples = 0;
-    bool opened = iOpenReportData(0, r->dwReportId, &data) == 0 && data != kNoBlock;
-    if (opened) {
-        if (auto* d = static_cast<std::uint8_t*>(lpTrackedGlobalLock(data, kSource, 1269))) {
-            samples = ByteView(d, GlobalSize(data)).le32(kSampleCountOffset).value_or(0);
-            vTrackedGlobalUnlock(data, kSource, 1271);
-        }
-    }
-    if (data != kNoBlock) vTrackedGlobalFree(data, kSource, __LINE__);
-    if (!opened) {
+    std::optional<std::uint32_t> samples = reportSamples(r->dwReportId);
+    if (!samples) {
         tell(
             "GAVO-010: Failed to create report. Please collect more than 3 samples to generate "
             "a report.",
             MB_ICONINFORMATION);
         return;
     }
-    if (samples > kTrendSamples &&
+    if (*samples > kTrendSamples &&
         ask("For large collections a trend report is shown. Please save to a file to view "
             "real-time samples. Continue ?") != IDYES)
         return;
@@ -230,19 +239,18 @@ void ReportCommands::OnDisplayReport() {
 void ReportCommands::OnSaveReportAs() {
     auto r = list_.selectedReport();
     if (!r) return;
-    HGLOBAL data = kNoBlock;
-    if (iOpenReportData(0, r->dwReportId, &data) != 0 || data == kNoBlock) {
+    OwnedBlock data = openReportData(r->dwReportId);
+    if (!data) {
         tell("GAVO-003: Failed to retrieve saved data from database. Please try again.",
              MB_ICONINFORMATION);
         return;
     }
     std::optional<std::string> path = hooks_.savePath ? hooks_.savePath() : std::nullopt;
-    if (path && iExportReportData(path->c_str(), data, 0) != 0)
+    if (path && iExportReportData(path->c_str(), data.get(), 0) != 0)
         tell(
             "GAVO-004: Failed to save data to file. Please check disk space, filename and try "
             "again.",
             MB_ICONINFORMATION);
-    vTrackedGlobalFree(data, kSource, __LINE__);
 }
 
 void ReportCommands::OnDeleteReport() {

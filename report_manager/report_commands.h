@@ -38,7 +38,7 @@ class ReportCommands {
         std::function<bool()> ending;
     };
 
-    ReportCommands(ReportList& list, HWND owner, Hooks hooks);
+    ReportCommands(CZedaView& list, HWND owner, Hooks hooks);
 
     // Runs one command of the list; false for a command that is not the list's.
     bool run(int command);
@@ -61,7 +61,7 @@ class ReportCommands {
     int ask(const std::string& text);
     void tell(const std::string& text, unsigned icon);
 
-    ReportList& list_;
+    CZedaView& list_;
     HWND owner_;
     Hooks hooks_;
 };

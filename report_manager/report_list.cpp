@@ -3,7 +3,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-#include <cstring>
 #include <ctime>
 
 #include "platform/core/text.h"
@@ -16,16 +15,8 @@ namespace {
 
 using collections::stJOBENTRY;
 
-constexpr const char* kSource = "util";
 constexpr std::size_t kEntrySize = sizeof(stJOBENTRY);
-constexpr std::size_t kFieldsOffset = offsetof(stJOBENTRY, byKind);
-constexpr std::size_t kStatusOffset = offsetof(stJOBENTRY, wStatus);
-constexpr std::size_t kEndOffset = offsetof(stJOBENTRY, lEnd);
 
-template <typename T>
-std::span<const std::uint8_t> bytesOf(const T& value) {
-    return {reinterpret_cast<const std::uint8_t*>(&value), sizeof value};
-}
 constexpr int kDeviceTextSize = 60;
 constexpr int kTargetTextSize = 40;
 constexpr int kCellPoints = 9;
@@ -36,17 +27,16 @@ const QColor kGridLines(0xFF, 0xFF, 0xFF);
 
 const char* const kHeaders[] = {"Description", "Device", "Target", "Start", "End", "Status"};
 
-// The waits of a long list read show the busy cursor.
-struct WaitCursor {
-    WaitCursor() {
-        if (qGuiApp) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor() {
-        if (qGuiApp) QGuiApplication::restoreOverrideCursor();
-    }
-};
-
 }  // namespace
+
+// The waits of a long list read show the busy cursor.
+void vBeginWaitCapture() {
+    if (qGuiApp) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void vEndWaitCapture() {
+    if (qGuiApp) QGuiApplication::restoreOverrideCursor();
+}
 
 std::string vFormatDateTime(std::int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
@@ -71,92 +61,92 @@ const char* statusText(std::uint16_t status) {
     }
 }
 
-ReportList::ReportList(ui::GridModel& grid) : grid_(grid) {
+CZedaView::CZedaView(ui::GridModel& grid) : grid_(grid) {
     grid_.setSelectionLook(Qt::white, kSelectedBackground, true);
     grid_.setGridColor(kGridLines);
 }
 
-ReportList::~ReportList() {
+CZedaView::~CZedaView() {
     freeList();
 }
 
-void ReportList::status(int pane, const QString& text) {
+void CZedaView::status(int pane, const QString& text) {
     if (onStatus) onStatus(pane, text);
 }
 
-int ReportList::entryCount() const {
-    if (!data_ || size_ < 2) return 0;
-    std::uint16_t n = ByteView(data_, size_).le16(0).value_or(0);
-    return static_cast<int>(std::min<std::size_t>(n, size_ / kEntrySize));
+int CZedaView::entryCount() const {
+    if (!lock_ || !*lock_) return 0;
+    std::uint16_t n = lock_->view().le16(0).value_or(0);
+    return static_cast<int>(std::min<std::size_t>(n, lock_->size() / kEntrySize));
 }
 
-std::optional<stJOBENTRY> ReportList::entry(int i) const {
-    if (i < 0 || i >= entryCount()) return std::nullopt;
-    return ByteView(data_, size_).read<stJOBENTRY>(static_cast<std::size_t>(i) * kEntrySize);
+stJOBENTRY* CZedaView::entryRecord(int i) const {
+    if (i < 0 || i >= entryCount()) return nullptr;
+    return lock_->record<stJOBENTRY>(static_cast<std::size_t>(i) * kEntrySize);
 }
 
-std::optional<int> ReportList::entryOfId(std::uint32_t id) const {
+std::optional<stJOBENTRY> CZedaView::entry(int i) const {
+    if (const stJOBENTRY* e = entryRecord(i)) return *e;
+    return std::nullopt;
+}
+
+std::optional<int> CZedaView::entryOfId(std::uint32_t id) const {
     for (int i = 0; i < entryCount(); ++i)
         if (entry(i)->dwReportId == id) return i;
     return std::nullopt;
 }
 
-std::vector<stJOBENTRY> ReportList::reports() const {
+std::vector<stJOBENTRY> CZedaView::reports() const {
     std::vector<stJOBENTRY> out;
     for (int i = 0; i < entryCount(); ++i) out.push_back(*entry(i));
     return out;
 }
 
-void ReportList::takeBlock(HGLOBAL block) {
-    block_ = block;
-    data_ = static_cast<std::uint8_t*>(lpTrackedGlobalLock(block, kSource, 36));
-    size_ = data_ ? GlobalSize(block) : 0;
-    if (!data_) {
-        vTrackedGlobalFree(block, kSource, 52);
-        block_ = kNoBlock;
-    }
+void CZedaView::takeBlock(OwnedBlock block) {
+    freeList();
+    block_ = std::move(block);
+    lock_.emplace(block_);
+    // A list that cannot be locked is of no use: it goes at once.
+    if (!*lock_) freeList();
 }
 
-void ReportList::freeList() {
-    if (block_ == kNoBlock) return;
-    vTrackedGlobalUnlock(block_, kSource, 62);
-    vTrackedGlobalFree(block_, kSource, 52);
-    block_ = kNoBlock;
-    data_ = nullptr;
-    size_ = 0;
+void CZedaView::freeList() {
+    lock_.reset();
+    block_.reset();
 }
 
-void ReportList::refreshStates() {
+void CZedaView::refreshStates() {
     for (int i = 0; i < entryCount(); ++i) {
-        stJOBENTRY e = *entry(i);
-        if (e.wStatus == collections::kCompleted || e.wStatus == collections::kExpired) continue;
-        int live = iGetJobState(0, e.dwReportId, 0);
-        if (live <= 0) continue;
-        LeUint16 value(static_cast<std::uint16_t>(live));
-        std::memcpy(data_ + static_cast<std::size_t>(i) * kEntrySize + kStatusOffset, &value,
-                    sizeof value);
+        stJOBENTRY* e = entryRecord(i);
+        if (e->wStatus == collections::kCompleted || e->wStatus == collections::kExpired) continue;
+        int live = iGetJobState(0, e->dwReportId, 0);
+        if (live > 0) e->wStatus = static_cast<std::uint16_t>(live);
     }
 }
 
-void ReportList::vSetGridHeader() {
+void CZedaView::vSetGridHeader() {
     std::vector<QString> headers(std::begin(kHeaders), std::end(kHeaders));
     headers.insert(headers.end(), {"DBID", "StartTime", "EndTime"});
     grid_.setColumns(headers, kIdColumn);
     for (int c = 0; c < kIdColumn; ++c) grid_.setHeaderBold(c, true);
 }
 
-void ReportList::vFillGridRow(int i) {
-    stJOBENTRY e = *entry(i);
-    char device[kDeviceTextSize] = {}, target[kTargetTextSize] = {};
-    vFormatJobField(data_ + static_cast<std::size_t>(i) * kEntrySize + kFieldsOffset, device,
-                    kDeviceTextSize, target, kTargetTextSize);
+ui::GridRow CZedaView::vFormatGridRow() {
     ui::GridRow row;
     row.background = kCellBackground;
     row.textColor = Qt::black;
     row.font.setPointSize(kCellPoints);
+    row.cells.resize(kColumnCount);
+    return row;
+}
+
+void CZedaView::vFillGridRow(int i) {
+    const stJOBENTRY& e = *entryRecord(i);
+    char device[kDeviceTextSize] = {}, target[kTargetTextSize] = {};
+    vFormatJobField(&e.byKind, device, kDeviceTextSize, target, kTargetTextSize);
+    ui::GridRow row = vFormatGridRow();
     row.key = std::to_string(e.dwReportId.get());
     auto text = [](std::string_view s) { return QString::fromStdString(printable(s)); };
-    row.cells.resize(kColumnCount);
     row.cells[kDescriptionColumn].text = text(e.szDescription.view());
     row.cells[kDeviceColumn].text = text(device);
     row.cells[kTargetColumn].text = text(target);
@@ -170,21 +160,22 @@ void ReportList::vFillGridRow(int i) {
     grid_.insertRow(grid_.rows(), std::move(row));
 }
 
-void ReportList::vFillReportGrid() {
-    WaitCursor wait;
-    if (block_ == kNoBlock) {
+void CZedaView::vFillReportGrid() {
+    vBeginWaitCapture();
+    if (!block_) {
         HGLOBAL h = kNoBlock;
         if (iGetJobList(0, 0, &h) == 0 && h != kNoBlock) {
-            takeBlock(h);
+            takeBlock(OwnedBlock(h));
             refreshStates();
         }
     }
     vSetGridHeader();
     for (int i = 0; i < entryCount(); ++i) vFillGridRow(i);
     status(1, QString::fromStdString(strprintf("Entries = %d", entryCount())));
+    vEndWaitCapture();
 }
 
-void ReportList::vRedrawGrid() {
+void CZedaView::vRedrawGrid() {
     if (sortColumn_ >= 0) grid_.setHeaderUnderline(sortColumn_, false);
     if (grid_.rows() > 0) grid_.removeRows(0, grid_.rows());
     selected_ = -1;
@@ -193,38 +184,37 @@ void ReportList::vRedrawGrid() {
     current_ = 0;
 }
 
-bool ReportList::reread() {
+bool CZedaView::reread() {
     HGLOBAL h = kNoBlock;
     if (iGetJobList(0, 0, &h) != 0 || h == kNoBlock) return false;
-    freeList();
-    takeBlock(h);
+    takeBlock(OwnedBlock(h));
     refreshStates();
     vRedrawGrid();
     vFillReportGrid();
     return true;
 }
 
-void ReportList::vHighlightRow(int row) {
+void CZedaView::vHighlightRow(int row) {
     if (row >= 0 && row < grid_.rows()) grid_.setSelected(row, true);
 }
 
-void ReportList::vUnhighlightRow(int row) {
+void CZedaView::vUnhighlightRow(int row) {
     if (row >= 0 && row < grid_.rows()) grid_.setSelected(row, false);
 }
 
-void ReportList::select(int row) {
+void CZedaView::select(int row) {
     if (selected_ >= 0) vUnhighlightRow(selected_);
     selected_ = row;
     if (row >= 0) vHighlightRow(row);
 }
 
-void ReportList::OnGridClick(int row) {
+void CZedaView::OnGridClick(int row) {
     if (row < 0 || row >= grid_.rows()) return;
     current_ = row;
     select(row == selected_ ? -1 : row);
 }
 
-void ReportList::OnGridDblClick(int column, int row) {
+void CZedaView::OnGridDblClick(int column, int row) {
     if (column == kRowHeaderColumn || column == kDeviceColumn) {
         status(0, "GAVO-011: Sort: Unable to sort this column");
         return;
@@ -238,7 +228,7 @@ void ReportList::OnGridDblClick(int column, int row) {
     bSortGridByColumn(column);
 }
 
-bool ReportList::bSortGridByColumn(int column) {
+bool CZedaView::bSortGridByColumn(int column) {
     if (column < 0 || column >= kIdColumn) return false;
     int key = column == kStartColumn ? kStartTimeColumn
               : column == kEndColumn ? kEndTimeColumn
@@ -247,7 +237,7 @@ bool ReportList::bSortGridByColumn(int column) {
     return true;
 }
 
-bool ReportList::bFindNextReport(bool down, bool wholeWord, bool matchCase, const QString& text) {
+bool CZedaView::bFindNextReport(bool down, bool wholeWord, bool matchCase, const QString& text) {
     int n = grid_.rows();
     int start, last, step;
     if (down) {
@@ -284,8 +274,8 @@ bool ReportList::bFindNextReport(bool down, bool wholeWord, bool matchCase, cons
     return false;
 }
 
-std::optional<stJOBENTRY> ReportList::selectedReport() const {
-    if (selected_ < 0 || selected_ >= grid_.rows() || block_ == kNoBlock) return std::nullopt;
+std::optional<stJOBENTRY> CZedaView::selectedReport() const {
+    if (selected_ < 0 || selected_ >= grid_.rows() || !block_) return std::nullopt;
     bool ok = false;
     unsigned long id = grid_.cellText(selected_, kIdColumn).toULong(&ok);
     if (!ok) return std::nullopt;
@@ -294,7 +284,7 @@ std::optional<stJOBENTRY> ReportList::selectedReport() const {
     return entry(*i);
 }
 
-bool ReportList::isEnabled(int command) const {
+bool CZedaView::OnUpdateReportCmd(int command) const {
     switch (command) {
         case kDeleteAll:
         case kFindReport:
@@ -320,13 +310,11 @@ bool ReportList::isEnabled(int command) const {
     }
 }
 
-void ReportList::changeEntry(std::uint32_t id, std::size_t offset,
-                             std::span<const std::uint8_t> field,
-                             std::initializer_list<std::pair<int, QString>> cells) {
+void CZedaView::changeEntry(std::uint32_t id, const std::function<void(stJOBENTRY&)>& change,
+                            std::initializer_list<std::pair<int, QString>> cells) {
     auto i = entryOfId(id);
     if (!i) return;
-    std::memcpy(data_ + static_cast<std::size_t>(*i) * kEntrySize + offset, field.data(),
-                field.size());
+    change(*entryRecord(*i));
     QString key = QString::number(id);
     for (int r = 0; r < grid_.rows(); ++r)
         if (grid_.cellText(r, kIdColumn) == key) {
@@ -335,14 +323,13 @@ void ReportList::changeEntry(std::uint32_t id, std::size_t offset,
         }
 }
 
-void ReportList::setStatus(std::uint32_t id, std::uint16_t status) {
-    LeUint16 value(status);
-    changeEntry(id, kStatusOffset, bytesOf(value), {{kStatusColumn, statusText(status)}});
+void CZedaView::setStatus(std::uint32_t id, std::uint16_t status) {
+    changeEntry(id, [status](stJOBENTRY& e) { e.wStatus = status; },
+                {{kStatusColumn, statusText(status)}});
 }
 
-void ReportList::setEnd(std::uint32_t id, std::int32_t end) {
-    LeInt32 value(end);
-    changeEntry(id, kEndOffset, bytesOf(value),
+void CZedaView::setEnd(std::uint32_t id, std::int32_t end) {
+    changeEntry(id, [end](stJOBENTRY& e) { e.lEnd = end; },
                 {{kEndColumn, QString::fromStdString(vFormatDateTime(end))},
                  {kEndTimeColumn, QString::number(end)}});
 }

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/messaging/blocks.h"
 #include "platform/messaging/handles.h"
 #include "platform/ui/grid_model.h"
 #include "services/collections/records.h"
@@ -61,15 +61,18 @@ constexpr int kHeaderRow = -1;
 // "MM/DD/YY HH:MM:SS" in local time, the year in two digits; "" for a time the calendar
 // refuses.
 std::string vFormatDateTime(std::int64_t seconds);
+// The hourglass while the list is read, and back.
+void vBeginWaitCapture();
+void vEndWaitCapture();
 // The Status text of a status value.
 const char* statusText(std::uint16_t status);
 
-class ReportList {
+class CZedaView {
   public:
-    explicit ReportList(ui::GridModel& grid);
-    ~ReportList();
-    ReportList(const ReportList&) = delete;
-    ReportList& operator=(const ReportList&) = delete;
+    explicit CZedaView(ui::GridModel& grid);
+    ~CZedaView();
+    CZedaView(const CZedaView&) = delete;
+    CZedaView& operator=(const CZedaView&) = delete;
 
     // Status-bar panes: pane 0 the messages, pane 1 the entries. An empty text clears.
     std::function<void(int pane, const QString& text)> onStatus;
@@ -90,7 +93,8 @@ class ReportList {
     void OnGridDblClick(int column, int row);
     bool bSortGridByColumn(int column);
     bool bFindNextReport(bool down, bool wholeWord, bool matchCase, const QString& text);
-    bool isEnabled(int command) const;
+    // Whether a report command is enabled now.
+    bool OnUpdateReportCmd(int command) const;
 
     int rows() const { return grid_.rows(); }
     int selectedRow() const { return selected_; }
@@ -108,14 +112,18 @@ class ReportList {
 
   private:
     // One field of a report's block entry, and the cells that show it.
-    void changeEntry(std::uint32_t id, std::size_t offset, std::span<const std::uint8_t> field,
+    void changeEntry(std::uint32_t id, const std::function<void(collections::stJOBENTRY&)>& change,
                      std::initializer_list<std::pair<int, QString>> cells);
     int entryCount() const;
+    // Report i in the held block, null beyond the list.
+    collections::stJOBENTRY* entryRecord(int i) const;
     std::optional<collections::stJOBENTRY> entry(int i) const;
     std::optional<int> entryOfId(std::uint32_t id) const;
-    void takeBlock(HGLOBAL block);
+    void takeBlock(OwnedBlock block);
     void refreshStates();
     void vSetGridHeader();
+    // A row in the cells' look, its texts still empty.
+    static ui::GridRow vFormatGridRow();
     void vFillGridRow(int i);
     void vHighlightRow(int row);
     void vUnhighlightRow(int row);
@@ -127,9 +135,9 @@ class ReportList {
     int findPos_ = -1;
     int current_ = 0;
     int sortColumn_ = -1;
-    HGLOBAL block_ = kNoBlock;
-    std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
+    // The report list block, locked while it is held (the lock goes first).
+    OwnedBlock block_;
+    std::optional<BlockLock> lock_;
 };
 
 }  // namespace veltrx::zeda

@@ -105,9 +105,10 @@ void CTolvFrame::buildMenus() {
 
     QMenu* load = menuBar()->addMenu("&Load");
     command(load, "To &Router", "loadToRouter", "Load configuration file to router",
-            [this] { OnLoadToRouter(false); });
+            [this] { OnLoadToRouter(); });
     command(load, "To Router and &WriteMem", "loadToRouterWriteMem",
-            "Load configuration file to router and do writeMem", [this] { OnLoadToRouter(true); });
+            "Load configuration file to router and do writeMem",
+            [this] { OnLoadToRouterWriteMem(); });
 
     QMenu* help = menuBar()->addMenu("&Help");
     command(help, "&About Tolvane...", "helpAbout", kAboutPrompt, [this] { about(); });

@@ -126,8 +126,10 @@ CTolvFrame::CTolvFrame(TolvStart start)
         QMetaObject::invokeMethod(
             this,
             [this, id] {
-                if (id == kLoadToRouter || id == kLoadToRouterWriteMem)
-                    OnLoadToRouter(id == kLoadToRouterWriteMem);
+                if (id == kLoadToRouter)
+                    OnLoadToRouter();
+                else if (id == kLoadToRouterWriteMem)
+                    OnLoadToRouterWriteMem();
                 else if (id == kOpenLocalFile)
                     OnOpenLocalFile();
             },
@@ -261,13 +263,21 @@ void CTolvFrame::updateViews(int hint) {
         local_->vLoadLocalFile(localPath_);
 }
 
-void CTolvFrame::OnLoadToRouter(bool writeMem) {
-    if (!transfer_) return;
+bool CTolvFrame::bWriteFileToLoad() {
+    if (!transfer_) return false;
     // Nothing is sent when the local file could not be written: the router would load an
     // old or partial file.
-    if (!remote_->bSaveToLocalFile(paths_.local)) return;
+    if (!remote_->bSaveToLocalFile(paths_.local)) return false;
     if (localPath_ == paths_.local) local_->vLoadLocalFile(localPath_);
-    transfer_->bLoad(writeMem);
+    return true;
+}
+
+void CTolvFrame::OnLoadToRouter() {
+    if (bWriteFileToLoad()) transfer_->bLoad(false);
+}
+
+void CTolvFrame::OnLoadToRouterWriteMem() {
+    if (bWriteFileToLoad()) transfer_->bLoad(true);
 }
 
 void CTolvFrame::paneFocused(CTextPane* pane) {

@@ -76,7 +76,10 @@ class CTolvFrame : public ui::MessageFrame {
     CConfigTransfer* transfer() const { return transfer_.get(); }
     const std::string& localPath() const { return localPath_; }
 
-    void OnLoadToRouter(bool writeMem);
+    // Load: the left pane into the local file, which the router then loads; the second
+    // has the router save it as well.
+    void OnLoadToRouter();
+    void OnLoadToRouterWriteMem();
     void OnOpenLocalFile();
     // The chosen file on the right (hint 11); false after "Failed to open config file".
     bool openLocalFile(const std::string& path);
@@ -91,6 +94,8 @@ class CTolvFrame : public ui::MessageFrame {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The left pane written to the file the router loads; false after its message.
+    bool bWriteFileToLoad();
     void buildToolbar();
     void buildMenus();
     void buildStatusBars();

@@ -51,13 +51,13 @@ class FrameHost {
     virtual FrameFlags& flags() = 0;
     // The owner of boxes.
     virtual HWND frameWindow() const = 0;
-    virtual void setStatusText(int stringId) = 0;
-    virtual void beginWait() = 0;
-    virtual void endWait() = 0;
-    virtual void setBusy() = 0;
-    virtual void clearBusy() = 0;
-    virtual void enableCommands(std::initializer_list<int> ids) = 0;
-    virtual void grayCommands(std::initializer_list<int> ids) = 0;
+    virtual void vSetStatusText(int stringId) = 0;
+    virtual void vBeginWait() = 0;
+    virtual void vEndWait() = 0;
+    virtual void vSetBusy() = 0;
+    virtual void vClearBusy() = 0;
+    virtual void vEnableCommands(std::initializer_list<int> ids) = 0;
+    virtual void vGrayCommands(std::initializer_list<int> ids) = 0;
     virtual void showSizes(const std::string& total, const std::string& free,
                            const std::string& contiguous) = 0;
     virtual void clearFiles() = 0;

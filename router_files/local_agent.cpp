@@ -55,6 +55,37 @@ std::string interfaceText(HGLOBAL list, const INSTANCEBLOCK& instance) {
     return out;
 }
 
+// The "\n"-separated values of a set, value i into varbind i of the request block.
+int setValueTexts(HGLOBAL block, int count, std::string_view values) {
+    for (int i = 0; i < count; ++i) {
+        auto nl = values.find('\n');
+        std::string_view v = values.substr(0, nl);
+        values = nl == std::string_view::npos ? std::string_view() : values.substr(nl + 1);
+        int stored = 0;
+        if (int r = iSetValueFromText(block, i, v.data(), static_cast<int>(v.size()), &stored))
+            return r;
+    }
+    return 0;
+}
+
+// The texts that travel beside a local request: the interface values and the set values,
+// each NUL-terminated, in one shareable block that goes to the host with the request.
+int postLocalTexts(HWND host, UINT getMibData, HGLOBAL request, const std::string& texts,
+                   std::uint16_t replyMsg) {
+    OwnedBlock textBlock = OwnedBlock::tracked(
+        GMEM_SHARE | GHND, static_cast<std::uint32_t>(texts.size()), "kxagent", __LINE__);
+    {
+        BlockLock t(textBlock);
+        if (!t || t.size() < texts.size()) return AS_ERR_NOMEM;
+        std::memcpy(t.data(), texts.data(), texts.size());
+    }
+    auto lp =
+        static_cast<LPARAM>(raw(textBlock.get()) | static_cast<std::uint32_t>(replyMsg) << 16);
+    if (!PostMessage(host, getMibData, raw(request), lp)) return -1;
+    (void)textBlock.release();  // the host program's from now on
+    return 0;
+}
+
 }  // namespace
 
 int CKXAgentSrv::iBuildLocalRequest(std::uint16_t replyMsg, const char* names, int count, int kind,
@@ -70,69 +101,62 @@ int CKXAgentSrv::iBuildLocalRequest(std::uint16_t replyMsg, const char* names, i
     int rc = iResolveObjectNamesEx(0, bNoProfile ? 0 : m_dwProfileId, names, 0, count, &list);
     vLeaveMibDb(0);
     if (rc != 0) return rc;
-    HGLOBAL startInstance = kNoBlock;
-    INSTANCEBLOCK at = instance ? *instance : INSTANCEBLOCK{};
-    if (instance && iEncodeGetInstance(list, -1, instance, &startInstance) != 0) {
-        vFreeVarBindList(list);
-        return -1;
+    std::string interfaces = kind == RK_GET || kind == RK_SET
+                                 ? interfaceText(list, instance ? *instance : INSTANCEBLOCK{})
+                                 : "";
+    std::string valueText = values ? values : "";
+    HGLOBAL block = kNoBlock;
+    if (int built = iBuildKXRequest(list, instance, kind, count, valueText, &block)) return built;
+    std::string texts = interfaces + '\0' + valueText + '\0';
+    if (int posted = postLocalTexts(host, getMibData, block, texts, replyMsg)) {
+        vFreeSnmpHandle(block);
+        return posted;
     }
-    std::string interfaces = kind == RK_GET || kind == RK_SET ? interfaceText(list, at) : "";
+    if (requestId) *requestId = m_wLastRequest;
+    return 0;
+}
+
+int CKXAgentSrv::iBuildKXRequest(HGLOBAL list, const INSTANCEBLOCK* instance, int kind, int count,
+                                 std::string_view values, HGLOBAL* request) {
+    OwnedBlock startInstance;
+    if (instance) {
+        HGLOBAL h = kNoBlock;
+        if (iEncodeGetInstance(list, -1, instance, &h) != 0) {
+            vFreeVarBindList(list);
+            return -1;
+        }
+        startInstance.reset(h);
+    }
     int status = 0;
-    HGLOBAL encoded = hBuildRequestPdu(&status, list, -1, kind, 0);
+    OwnedBlock encoded(hBuildRequestPdu(&status, list, -1, kind, 0));
     HGLOBAL block = kNoBlock;
     std::string community = defaultCommunity();
-    if (encoded != kNoBlock)
-        block = hSendRequestPdu(&status, list, encoded, startInstance, 0, m_hReplyWindow, 1, 1, 0,
-                                &m_naTarget, community.c_str(), kLocalTimeout);
-    if (startInstance != kNoBlock) GlobalFree(startInstance);
+    if (encoded)
+        block =
+            hSendRequestPdu(&status, list, encoded.get(), startInstance.get(), 0, m_hReplyWindow, 1,
+                            1, 0, &m_naTarget, community.c_str(), kLocalTimeout);
     if (block == kNoBlock) {
-        if (encoded != kNoBlock) GlobalFree(encoded);
         vFreeVarBindList(list);
         return AS_ERR_BUILD;
     }
-    auto fail = [&](int code) {
-        vFreeSnmpHandle(block);
-        return code;
-    };
-    std::string valueText = values ? values : "";
-    if (kind == RK_SET) {
-        std::string_view rest(valueText);
-        for (int i = 0; i < count; ++i) {
-            auto nl = rest.find('\n');
-            std::string_view v = rest.substr(0, nl);
-            rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
-            int stored = 0;
-            if (int r = iSetValueFromText(block, i, v.data(), static_cast<int>(v.size()), &stored))
-                return fail(r);
-        }
-    }
-    std::uint16_t id = ++m_wLastRequest;
-    {
+    (void)encoded.release();  // the request block holds it now, with the list
+    int rc = kind == RK_SET ? setValueTexts(block, count, values) : 0;
+    if (rc == 0) {
+        std::uint16_t id = ++m_wLastRequest;
         BlockLock b(block);
-        if (!b || b.size() < kShortHeaderSize) return fail(-1);
-        auto* r = reinterpret_cast<stXLTR_REQUEST*>(b.data());
-        r->xr_hwndReply = raw(m_hReplyWindow);
-        r->xr_reqNo = id;
-        r->xr_service = static_cast<std::uint16_t>(kind);
-    }
-    std::string texts = interfaces + '\0' + valueText + '\0';
-    HGLOBAL textBlock = hTrackedGlobalAlloc(
-        GMEM_SHARE | GHND, static_cast<std::uint32_t>(texts.size()), "kxagent", __LINE__);
-    if (textBlock == kNoBlock) return fail(AS_ERR_NOMEM);
-    {
-        BlockLock t(textBlock);
-        if (!t) {
-            vTrackedGlobalFree(textBlock, "kxagent", __LINE__);
-            return fail(AS_ERR_NOMEM);
+        if (auto* r = b.record<stXLTR_REQUEST>(0)) {
+            r->xr_hwndReply = raw(m_hReplyWindow);
+            r->xr_reqNo = id;
+            r->xr_service = static_cast<std::uint16_t>(kind);
+        } else {
+            rc = -1;
         }
-        std::memcpy(t.data(), texts.data(), texts.size());
     }
-    LPARAM lp = static_cast<LPARAM>(raw(textBlock) | static_cast<std::uint32_t>(replyMsg) << 16);
-    if (!PostMessage(host, getMibData, raw(block), lp)) {
-        vTrackedGlobalFree(textBlock, "kxagent", __LINE__);
-        return fail(-1);
+    if (rc != 0) {
+        vFreeSnmpHandle(block);
+        return rc;
     }
-    if (requestId) *requestId = id;
+    *request = block;
     return 0;
 }
 

@@ -57,9 +57,9 @@ void CMainWindow::run(int id) {
         case ID_FILE_DELETE:
             return OnDelete();
         case ID_FILE_COMPACT:
-            return OnCompactOrFormat(false);
+            return OnCompact();
         case ID_FILE_FORMAT:
-            return OnCompactOrFormat(true);
+            return OnFormat();
         case ID_TFTP_GET:
             return OnTftpGet();
         case ID_TFTP_PUT:
@@ -149,22 +149,27 @@ void CMainWindow::OnDelete() {
     router_->volume()->vStartDelete(volume, dialog.fileName());
 }
 
-void CMainWindow::OnCompactOrFormat(bool format) {
+std::optional<std::string> CMainWindow::confirmedVolume(const char* question) {
     std::string volume = selectedVolume();
-    std::string question = std::string(format ? "Do you really want to format volume "
-                                              : "Do you really want to compact volume ") +
-                           volume + "?" + "\nThis may take several minutes.";
-    if (frameBox(*this, question, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-    if (!checkVolume(volume)) return;
-    if (format)
-        router_->volume()->vStartFormat(volume);
-    else
-        router_->volume()->vStartCompact(volume);
+    std::string text = question + volume + "?" + "\nThis may take several minutes.";
+    if (frameBox(*this, text, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return std::nullopt;
+    if (!checkVolume(volume)) return std::nullopt;
+    return volume;
 }
 
-std::optional<std::string> CMainWindow::chooseSaveFile(const std::string& routerFile) {
+void CMainWindow::OnCompact() {
+    if (auto volume = confirmedVolume("Do you really want to compact volume "))
+        router_->volume()->vStartCompact(*volume);
+}
+
+void CMainWindow::OnFormat() {
+    if (auto volume = confirmedVolume("Do you really want to format volume "))
+        router_->volume()->vStartFormat(*volume);
+}
+
+bool CMainWindow::bGetLocalFileName(std::string& name) {
     // A name from the router stays a name: it cannot lead out of the chosen folder.
-    std::string proposed = shortenDosName(safeLocalName(localNameOf(routerFile)));
+    std::string proposed = shortenDosName(safeLocalName(localNameOf(name)));
     QFileDialog dialog(this, kFileTitle, {}, kFileFilters);
     dialog.setObjectName("saveDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -172,11 +177,11 @@ std::optional<std::string> CMainWindow::chooseSaveFile(const std::string& router
     // The overwrite question is asked below, about the name that is really written.
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     dialog.selectFile(QString::fromStdString(proposed));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted) return false;
     // The dialog reads a typed name with '"' as a list of names: the name is taken whole
     // from its field.
     QStringList selected = dialog.selectedFiles();
-    if (selected.isEmpty()) return std::nullopt;
+    if (selected.isEmpty()) return false;
     QString chosen = selected.front();
     auto* field = dialog.findChild<QLineEdit*>("fileNameEdit");
     if (field && field->text().contains('"'))
@@ -187,13 +192,14 @@ std::optional<std::string> CMainWindow::chooseSaveFile(const std::string& router
     if (std::filesystem::is_directory(path, ec)) {
         frameBox(*this, path.string() + "\nis a folder. Choose the name of a file to save to.",
                  MB_OK | MB_ICONSTOP);
-        return std::nullopt;
+        return false;
     }
     if (std::filesystem::exists(path, ec) &&
         frameBox(*this, path.string() + "\n" + loadString(IDS_RUI_FILE_OVERWRITE),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return std::nullopt;
-    return path.string();
+        return false;
+    name = path.string();
+    return true;
 }
 
 void CMainWindow::OnTftpGet() {
@@ -201,21 +207,25 @@ void CMainWindow::OnTftpGet() {
     if (!chosen) return;
     const FileEntry& file = *chosen;
     std::string volume = selectedVolume();
-    auto local = chooseSaveFile(file.name);
-    if (!local) return;
-    std::filesystem::path folder = std::filesystem::path(*local).parent_path();
+    std::string local = file.name;
+    if (!bGetLocalFileName(local) || !bEnoughDiskSpace(local, file.size)) return;
+    vSetStatusText(IDS_TO_PC);
+    vGrayCommands({ID_TFTP_GET});
+    router_->bTftpGet(file.name, volume, local, file.size);
+}
+
+bool CMainWindow::bEnoughDiskSpace(const std::string& local, std::uint32_t size) {
+    std::filesystem::path folder = std::filesystem::path(local).parent_path();
     auto free = freeBytesAt(folder.empty() ? "." : folder);
     if (!free) {
         messageBox(raw(hwnd()), "Invalid drive!", loadString(IDS_CAPTION), MB_OK | MB_ICONSTOP);
-        return;
+        return false;
     }
-    if (*free < file.size) {
+    if (*free < size) {
         frameBox(*this, IDS_GET_NO_ROOM, MB_OK | MB_ICONSTOP);
-        return;
+        return false;
     }
-    setStatusText(IDS_TO_PC);
-    grayCommands({ID_TFTP_GET});
-    router_->bTftpGet(file.name, volume, *local, file.size);
+    return true;
 }
 
 void CMainWindow::OnTftpPut() {
@@ -247,16 +257,16 @@ void CMainWindow::OnTftpPut() {
         flags_.writeProtected = false;
         return;
     }
-    setStatusText(IDS_TO_ROUTER);
-    grayCommands({ID_TFTP_PUT});
+    vSetStatusText(IDS_TO_ROUTER);
+    vGrayCommands({ID_TFTP_PUT});
     router_->vTftpPut(local, volume, dialog.routerFile());
 }
 
 void CMainWindow::OnRefreshVolumeList() {
     flags_.noCardInRouter = false;
     command(ID_REFRESH_CURRENT)->setEnabled(true);
-    beginWait();
-    setStatusText(IDS_REFRESHING);
+    vBeginWait();
+    vSetStatusText(IDS_REFRESHING);
     volumes_->clear();
     clearFiles();
     router_->vRequestVolumeList();

@@ -58,11 +58,11 @@ CMainWindow::CMainWindow(const std::string& address, const Library& gauglet)
     p.setColor(QPalette::WindowText, Qt::black);
     setPalette(p);
     setAutoFillBackground(true);
-    buildControls();
+    vLayoutControls();
     buildMenus();
     buildToolbar();
     statusBar()->setObjectName("status");
-    setStatusText(IDS_READY);
+    vSetStatusText(IDS_READY);
     progress_ = new CProgressDlg(this, gauglet_);
     onMessage(WM_UPDATE_MENUS, [this](WPARAM, LPARAM) -> LRESULT {
         updateMenus();
@@ -100,7 +100,7 @@ bool CMainWindow::create(const std::string& community) {
     return true;
 }
 
-void CMainWindow::buildControls() {
+void CMainWindow::vLayoutControls() {
     auto* central = new QWidget(this);
     auto* grid = new QGridLayout(central);
     grid->setContentsMargins(10, 8, 20, 25);
@@ -211,20 +211,20 @@ void CMainWindow::buildToolbar() {
 
 // ---- FrameHost
 
-void CMainWindow::setStatusText(int id) {
+void CMainWindow::vSetStatusText(int id) {
     statusBar()->showMessage(QString::fromStdString(loadString(id)));
 }
 
-void CMainWindow::beginWait() {
+void CMainWindow::vBeginWait() {
     ++waitDepth_;
     if (waitDepth_ == 1) QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-void CMainWindow::endWait() {
+void CMainWindow::vEndWait() {
     for (; waitDepth_ > 0; --waitDepth_) QApplication::restoreOverrideCursor();
 }
 
-void CMainWindow::setBusy() {
+void CMainWindow::vSetBusy() {
     flags_.busy = true;
     for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(files_),
                        static_cast<QWidget*>(volumes_), static_cast<QWidget*>(toolbar_)})
@@ -234,7 +234,7 @@ void CMainWindow::setBusy() {
         for (QAction* a : m->actions()) a->setEnabled(false);
 }
 
-void CMainWindow::clearBusy() {
+void CMainWindow::vClearBusy() {
     flags_.busy = false;
     for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(files_),
                        static_cast<QWidget*>(volumes_), static_cast<QWidget*>(toolbar_)})
@@ -263,7 +263,7 @@ bool* CMainWindow::disabledFlag(int id) {
     }
 }
 
-void CMainWindow::enableCommands(std::initializer_list<int> ids) {
+void CMainWindow::vEnableCommands(std::initializer_list<int> ids) {
     for (int id : ids) {
         if (bool* f = disabledFlag(id)) *f = false;
         if (id == ID_TFTP_GET || id == ID_TFTP_PUT)
@@ -272,7 +272,7 @@ void CMainWindow::enableCommands(std::initializer_list<int> ids) {
     }
 }
 
-void CMainWindow::grayCommands(std::initializer_list<int> ids) {
+void CMainWindow::vGrayCommands(std::initializer_list<int> ids) {
     for (int id : ids) {
         if (bool* f = disabledFlag(id)) *f = true;
         if (id == ID_TFTP_GET || id == ID_TFTP_PUT)
@@ -310,15 +310,15 @@ void CMainWindow::selectVolume(int index) {
 void CMainWindow::updateMenus() {
     if (volumes_->count() > 0 && files_->count() > 0) {
         flags_.copyDeleteDisabled = flags_.tftpGetDisabled = flags_.tftpPutDisabled = false;
-        enableCommands({ID_FILE_COMPACT, ID_FILE_FORMAT, ID_FILE_COPY, ID_FILE_DELETE, ID_TFTP_GET,
-                        ID_TFTP_PUT});
+        vEnableCommands({ID_FILE_COMPACT, ID_FILE_FORMAT, ID_FILE_COPY, ID_FILE_DELETE, ID_TFTP_GET,
+                         ID_TFTP_PUT});
         return;
     }
     flags_.copyDeleteDisabled = flags_.tftpGetDisabled = true;
     for (int id : {ID_FILE_COPY, ID_FILE_DELETE, ID_TFTP_GET}) command(id)->setEnabled(false);
     // An empty volume still takes a file from this machine.
     if (!flags_.busy) command(ID_TFTP_PUT)->setEnabled(volumes_->count() > 0);
-    if (volumes_->count() == 0) grayCommands({ID_FILE_COMPACT, ID_FILE_FORMAT});
+    if (volumes_->count() == 0) vGrayCommands({ID_FILE_COMPACT, ID_FILE_FORMAT});
 }
 
 void CMainWindow::refreshVolumeList() {
@@ -353,7 +353,7 @@ void CMainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    endWait();
+    vEndWait();
     event->accept();
 }
 

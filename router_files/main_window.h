@@ -38,13 +38,13 @@ class CMainWindow : public ui::MessageFrame, public FrameHost {
     // FrameHost
     FrameFlags& flags() override { return flags_; }
     HWND frameWindow() const override { return hwnd(); }
-    void setStatusText(int stringId) override;
-    void beginWait() override;
-    void endWait() override;
-    void setBusy() override;
-    void clearBusy() override;
-    void enableCommands(std::initializer_list<int> ids) override;
-    void grayCommands(std::initializer_list<int> ids) override;
+    void vSetStatusText(int stringId) override;
+    void vBeginWait() override;
+    void vEndWait() override;
+    void vSetBusy() override;
+    void vClearBusy() override;
+    void vEnableCommands(std::initializer_list<int> ids) override;
+    void vGrayCommands(std::initializer_list<int> ids) override;
     void showSizes(const std::string& total, const std::string& free,
                    const std::string& contiguous) override;
     void clearFiles() override;
@@ -70,7 +70,7 @@ class CMainWindow : public ui::MessageFrame, public FrameHost {
   private:
     void buildMenus();
     void buildToolbar();
-    void buildControls();
+    void vLayoutControls();
     QAction* command(int id) const { return actions_.value(id, nullptr); }
     bool* disabledFlag(int id);
     // Sends one question and dispatches until its reply ends the wait; false when it
@@ -86,12 +86,19 @@ class CMainWindow : public ui::MessageFrame, public FrameHost {
     // may have been cut.
     std::optional<FileEntry> fileToActOn(const std::string& noSelection);
     std::vector<std::string> fileNames() const;
-    std::optional<std::string> chooseSaveFile(const std::string& routerFile);
+    // The save dialog for a file from the router: name is the router file's on the way
+    // in and the chosen local path on the way out; false for Cancel.
+    bool bGetLocalFileName(std::string& name);
+    // Whether the folder of the local path has room for size bytes; a box says why not.
+    bool bEnoughDiskSpace(const std::string& local, std::uint32_t size);
+    // The selected volume once the user agreed to the question and a card is in it.
+    std::optional<std::string> confirmedVolume(const char* question);
 
     void OnVolumeSelected();
     void OnCopy();
     void OnDelete();
-    void OnCompactOrFormat(bool format);
+    void OnCompact();
+    void OnFormat();
     void OnTftpGet();
     void OnTftpPut();
     void OnRefreshVolumeList();

@@ -99,8 +99,8 @@ bool CFWAgentSrv::bRetryOnTimeout(HGLOBAL block) {
     std::uint8_t status = 0;
     {
         BlockLock b(block);
-        if (!b || b.size() < kShortHeaderSize) return false;
-        auto* r = reinterpret_cast<const stXLTR_REQUEST*>(b.data());
+        const auto* r = b.record<stXLTR_REQUEST>(0);
+        if (!r) return false;
         reqNo = r->xr_reqNo;
         status = r->xr_status;
     }
@@ -119,7 +119,7 @@ bool CFWAgentSrv::bRetryOnTimeout(HGLOBAL block) {
     }
     m_retryCounts.erase(reqNo);
     BlockLock b(block);
-    if (b) reinterpret_cast<stXLTR_REQUEST*>(b.data())->xr_status = XS_TIMEOUT;
+    if (auto* r = b.record<stXLTR_REQUEST>(0)) r->xr_status = XS_TIMEOUT;
     return false;
 }
 
@@ -166,41 +166,64 @@ void CKXAgentSrv::vCopyProfileIds() {
 }
 
 LRESULT CKXAgentSrv::OnCheckReply(UINT message, WPARAM status, LPARAM l) {
-    if (message != kMibVersionReply && message != kModelReply && message != kProtoMapReply)
-        return DefWindowProc(window(), message, status, l);
+    switch (message) {
+        case kMibVersionReply:
+            return OnMibVersionReply(status, l);
+        case kModelReply:
+            return OnModelReply(status, l);
+        case kProtoMapReply:
+            return OnProtoMapReply(status, l);
+        default:
+            return DefWindowProc(window(), message, status, l);
+    }
+}
+
+LRESULT CKXAgentSrv::OnMibVersionReply(WPARAM status, LPARAM l) {
+    if (auto value = checkAnswer(status, l)) m_mibVersionText = value->text;
+    return 1;
+}
+
+LRESULT CKXAgentSrv::OnModelReply(WPARAM status, LPARAM l) {
+    if (auto value = checkAnswer(status, l))
+        m_dwModel = static_cast<std::uint32_t>(value->number.value_or(0));
+    return 1;
+}
+
+LRESULT CKXAgentSrv::OnProtoMapReply(WPARAM status, LPARAM l) {
+    if (auto value = checkAnswer(status, l)) {
+        m_protocolMap = bytesOfHex(value->text);
+        m_protocolMap.resize(m_dwMibVersion < 90000 ? 8 : 12, 0);
+    }
+    return 1;
+}
+
+std::optional<agent::MibValue> CKXAgentSrv::checkAnswer(WPARAM status, LPARAM l) {
+    m_bReplyArrived = true;
     auto lp = static_cast<std::uint32_t>(l);
     std::uint16_t id = static_cast<std::uint16_t>(lp & 0xFFFF);
     HGLOBAL block = toBlock(lp >> 16);
-    if (id && block != kNoBlock) {
-        {
-            mib::ReplyView reply(block);
-            std::uint8_t xs = reply ? reply.header().xr_status : 0xFF;
-            std::uint8_t errIndex = reply ? reply.header().xr_errIndex : 0;
-            if (xs == XS_OK && errIndex == 0 && status == 0) {
-                auto rows = agent::readRows(reply, false);
-                if (rows && !rows->front().values.empty()) {
-                    const agent::MibValue& value = rows->front().values.begin()->second;
-                    if (message == kModelReply)
-                        m_dwModel = static_cast<std::uint32_t>(value.number.value_or(0));
-                    if (message == kMibVersionReply) m_mibVersionText = value.text;
-                    if (message == kProtoMapReply) {
-                        m_protocolMap = bytesOfHex(value.text);
-                        m_protocolMap.resize(m_dwMibVersion < 90000 ? 8 : 12, 0);
-                    }
-                    m_iCheckError = 0;
-                } else {
-                    m_iCheckError = AS_ERR_XLTR;
-                }
-            } else if (xs == XS_OK) {
-                // An agent error: what the check knew stays.
+    if (!id || block == kNoBlock) return std::nullopt;
+    std::optional<agent::MibValue> answer;
+    {
+        mib::ReplyView reply(block);
+        std::uint8_t xs = reply ? reply.header().xr_status : 0xFF;
+        std::uint8_t errIndex = reply ? reply.header().xr_errIndex : 0;
+        if (xs == XS_OK && errIndex == 0 && status == 0) {
+            auto rows = agent::readRows(reply, false);
+            if (rows && !rows->front().values.empty()) {
+                answer = rows->front().values.begin()->second;
+                m_iCheckError = 0;
             } else {
-                m_iCheckError = wMapReplyStatus(xs, errIndex) & 0xFF;
+                m_iCheckError = AS_ERR_XLTR;
             }
+        } else if (xs == XS_OK) {
+            // An agent error: what the check knew stays.
+        } else {
+            m_iCheckError = wMapReplyStatus(xs, errIndex) & 0xFF;
         }
-        vFreeSnmpHandle(block);
     }
-    m_bReplyArrived = true;
-    return 1;
+    vFreeSnmpHandle(block);
+    return answer;
 }
 
 // One question of the check, and the wait for its answer. The wait ends at the answer,
@@ -338,16 +361,17 @@ int CKXAgentSrv::iSendRangeRequest(AGENTCALLBACK cb, std::uint16_t msg, const ch
 
 int CKXAgentSrv::iResendRequest(AGENTCALLBACK cb, std::uint16_t msg, HGLOBAL block,
                                 std::uint16_t* id, int kind, HWND reply) {
-    KX_CHECK_FIRST();
-    if (m_form == Form::Local) {
-        vFreeSnmpHandle(block);
-        return -1;
-    }
-    if (!m_pFWAgent) {
-        vFreeSnmpHandle(block);
-        return 0;
-    }
-    return m_pFWAgent->iResendRequest(cb, msg, block, id, kind, reply);
+    // The block is this call's on every path, as it is the agent server's: one that is
+    // not sent on is freed here.
+    int refused = 0;
+    if (bNeedsCheck() && !m_bChecking && iCheckRouter() != 0)
+        refused = -1;
+    else if (m_form == Form::Local)
+        refused = -1;
+    else if (m_pFWAgent)
+        return m_pFWAgent->iResendRequest(cb, msg, block, id, kind, reply);
+    vFreeSnmpHandle(block);
+    return refused;
 }
 
 int CKXAgentSrv::iSendSetRequest(AGENTCALLBACK cb, std::uint16_t msg, const char* names, int count,

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "agent_server/agent_srv.h"
+#include "agent_server/mib_query.h"
 #include "router_files/hidden_window.h"
 
 namespace veltrx::dravole {
@@ -96,10 +99,20 @@ class CKXAgentSrv {
     int iAsk(const char* name, UINT replyMsg);
     bool bCheckProtocols();
     void vCopyProfileIds();
+    // The agent window's procedure: the three answers of the check.
     LRESULT OnCheckReply(UINT message, WPARAM status, LPARAM l);
+    LRESULT OnMibVersionReply(WPARAM status, LPARAM l);
+    LRESULT OnModelReply(WPARAM status, LPARAM l);
+    LRESULT OnProtoMapReply(WPARAM status, LPARAM l);
+    // The value of a check's answer, which it frees; the check error as the answer says.
+    std::optional<agent::MibValue> checkAnswer(WPARAM status, LPARAM l);
     int iBuildLocalRequest(std::uint16_t replyMsg, const char* names, int count, int kind,
                            const INSTANCEBLOCK* instance, const char* values, int bNoProfile,
                            std::uint16_t* requestId);
+    // The request block of a local request, from the resolved list (which it takes over),
+    // stamped with this agent's reply window and the next request id.
+    int iBuildKXRequest(HGLOBAL list, const INSTANCEBLOCK* instance, int kind, int count,
+                        std::string_view values, HGLOBAL* request);
 
     std::uint32_t m_dwMibVersion = 0;
     Form m_form = Form::Forwarding;

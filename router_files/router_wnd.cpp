@@ -100,8 +100,8 @@ void CRouterWnd::vTftpPut(const std::string& localFile, const std::string& volum
 }
 
 void CRouterWnd::failed() {
-    host_.endWait();
-    host_.setStatusText(IDS_READY);
+    host_.vEndWait();
+    host_.vSetStatusText(IDS_READY);
     noAnswerBox(host_);
 }
 
@@ -189,18 +189,18 @@ void CRouterWnd::OnVolumeListReply(const std::vector<MibRow>& rows) {
     if (ids.empty()) {
         host_.showSizes(kNoCardSize, kNoCardSize, kNoCardSize);
         host_.clearFiles();
-        host_.grayCommands({ID_FILE_COPY, ID_FILE_DELETE, ID_FILE_COMPACT, ID_FILE_FORMAT,
-                            ID_TFTP_GET, ID_TFTP_PUT});
-        host_.endWait();
-        host_.setStatusText(IDS_READY);
+        host_.vGrayCommands({ID_FILE_COPY, ID_FILE_DELETE, ID_FILE_COMPACT, ID_FILE_FORMAT,
+                             ID_TFTP_GET, ID_TFTP_PUT});
+        host_.vEndWait();
+        host_.vSetStatusText(IDS_READY);
         frameBox(host_, IDS_NO_CARD_ROUTER, MB_OK | MB_ICONEXCLAMATION);
         host_.flags().noCardInRouter = true;
-        host_.grayCommands({ID_REFRESH_CURRENT});
+        host_.vGrayCommands({ID_REFRESH_CURRENT});
         volumeNames_.clear();
         currentVolume_.clear();
         return;
     }
-    host_.enableCommands(
+    host_.vEnableCommands(
         {ID_FILE_COPY, ID_FILE_DELETE, ID_FILE_COMPACT, ID_FILE_FORMAT, ID_TFTP_GET, ID_TFTP_PUT});
     VolumeList list = buildVolumeList(ids, model_);
     volumeNames_ = joinVolumes(list.names);
@@ -209,8 +209,8 @@ void CRouterWnd::OnVolumeListReply(const std::vector<MibRow>& rows) {
         agent_->iSetRouterObjects(kDirRefreshReply, "kxFsAction", "dir", 1, &at);
     }
     if (list.names.empty()) {
-        host_.endWait();
-        host_.setStatusText(IDS_READY);
+        host_.vEndWait();
+        host_.vSetStatusText(IDS_READY);
         return;
     }
     currentVolume_ = list.names.front();
@@ -231,7 +231,7 @@ void CRouterWnd::OnVolumeSizeReply(std::uint16_t status, HGLOBAL block) {
     auto size = number("kxFsSize");
     if (size && *size == 0) {
         frameBox(host_, IDS_CARD_REMOVED, MB_OK | MB_ICONEXCLAMATION);
-        host_.endWait();
+        host_.vEndWait();
         host_.refreshVolumeList();
         return;
     }
@@ -264,13 +264,13 @@ void CRouterWnd::OnDirectoryReply(const std::vector<MibRow>& rows) {
         host_.addFile(file);
     }
     host_.updateMenus();
-    host_.endWait();
-    host_.setStatusText(IDS_READY);
+    host_.vEndWait();
+    host_.vSetStatusText(IDS_READY);
 }
 
 void CRouterWnd::OnActionDone(WPARAM finished, LPARAM action) {
     if (finished == 0) {
-        host_.endWait();
+        host_.vEndWait();
         (void)action;
         return;
     }
@@ -278,7 +278,7 @@ void CRouterWnd::OnActionDone(WPARAM finished, LPARAM action) {
     if (a == Action::Compact || a == Action::Format) {
         if (a == Action::Format) {
             host_.clearFiles();
-            host_.clearBusy();
+            host_.vClearBusy();
         }
         volume_->vRefreshDirectory(currentVolume_);
         volume_->vRequestSizes(currentVolume_);

@@ -247,10 +247,10 @@ void CTFTP::finish(bool started) {
     if (previous_ != kTftpEnabled)
         agent_.iSetRouterObjects(kDirRefreshReplyOfTftp, "kxTftpDisable", "disabled", 1, nullptr,
                                  hwnd());
-    host_.setStatusText(IDS_READY);
+    host_.vSetStatusText(IDS_READY);
     host_.flags().tftpGetDisabled = false;
     host_.flags().tftpPutDisabled = false;
-    host_.enableCommands({ID_TFTP_GET, ID_TFTP_PUT});
+    host_.vEnableCommands({ID_TFTP_GET, ID_TFTP_PUT});
     bool put = state_ == TransferState::Put;
     reset();
     if (put && started) host_.refreshCurrentVolume();

@@ -104,19 +104,19 @@ bool CVolume::bAskContigFree(const std::string& volume) {
 
 void CVolume::vRefreshDirectory(const std::string& volume) {
     setVolume(volume);
-    host_.beginWait();
-    host_.setStatusText(IDS_GETTING_FILES);
+    host_.vBeginWait();
+    host_.vSetStatusText(IDS_GETTING_FILES);
     if (set(kDirRefreshReply, "kxFsAction", "dir", true, owner_) != 0) {
-        host_.endWait();
-        host_.setStatusText(IDS_READY);
+        host_.vEndWait();
+        host_.vSetStatusText(IDS_READY);
     }
 }
 
 void CVolume::vRequestSizes(const std::string& volume) {
     setVolume(volume);
     if (get(kSizesReply, kSizeObjects, 4, true, owner_) != 0) {
-        host_.endWait();
-        host_.setStatusText(IDS_READY);
+        host_.vEndWait();
+        host_.vSetStatusText(IDS_READY);
         noAnswerBox(host_);
     }
 }
@@ -125,8 +125,8 @@ void CVolume::vRequestDirectory(const std::string& volume) {
     setVolume(volume);
     if (agent_.iGetRouterObjects(kDirectoryReply, kDirectoryColumns, 4, RK_WALK, nullptr, owner_) !=
         0) {
-        host_.endWait();
-        host_.setStatusText(IDS_READY);
+        host_.vEndWait();
+        host_.vSetStatusText(IDS_READY);
         noAnswerBox(host_);
     }
 }
@@ -143,10 +143,16 @@ LRESULT CVolume::procedure(UINT m, WPARAM w, LPARAM l) {
             OnAccessReply(status, block);
             break;
         case kCopyStarted:
+            OnCopyStarted(status);
+            break;
         case kDeleteStarted:
+            OnDeleteStarted(status);
+            break;
         case kCompactStarted:
+            OnCompactStarted(status);
+            break;
         case kFormatStarted:
-            OnStarted(m, status);
+            OnFormatStarted(status);
             break;
         case kRuiStateReply:
             OnRuiStateReply(status, block);
@@ -183,8 +189,8 @@ void CVolume::OnAccessReply(std::uint16_t status, HGLOBAL block) {
     if (status != 0) {
         // An unanswered question starts nothing.
         noAnswerBox(host_);
-        host_.endWait();
-        host_.setStatusText(IDS_READY);
+        host_.vEndWait();
+        host_.vSetStatusText(IDS_READY);
         return;
     }
     if (firstText(status, block) == "readonly") {
@@ -197,8 +203,8 @@ void CVolume::OnAccessReply(std::uint16_t status, HGLOBAL block) {
     int rc = 0;
     switch (action_) {
         case Action::Copy:
-            host_.beginWait();
-            host_.setStatusText(IDS_COPYING);
+            host_.vBeginWait();
+            host_.vSetStatusText(IDS_COPYING);
             rc = set(kCopyStarted, "kxTiRuiAction",
                      strprintf("%s %s:%s %s:%s", "copy", sourceVolume_.c_str(), sourceFile_.c_str(),
                                destVolume_.c_str(), destFile_.c_str()),
@@ -206,18 +212,18 @@ void CVolume::OnAccessReply(std::uint16_t status, HGLOBAL block) {
             break;
         case Action::Delete:
             if (host_.fileCount() == 1) host_.clearFiles();
-            host_.beginWait();
-            host_.setStatusText(IDS_DELETING);
+            host_.vBeginWait();
+            host_.vSetStatusText(IDS_DELETING);
             rc = set(kDeleteStarted, "kxTiRuiAction",
                      strprintf("%s %s:%s", "delete", sourceVolume_.c_str(), sourceFile_.c_str()),
                      false);
             break;
         case Action::Compact:
-            host_.setStatusText(IDS_COMPACTING);
+            host_.vSetStatusText(IDS_COMPACTING);
             rc = set(kCompactStarted, "kxFsAction", "compact", true);
             break;
         case Action::Format:
-            host_.setStatusText(IDS_FORMATTING);
+            host_.vSetStatusText(IDS_FORMATTING);
             rc = set(kFormatStarted, "kxFsAction", "format", true);
             break;
         default:
@@ -228,8 +234,8 @@ void CVolume::OnAccessReply(std::uint16_t status, HGLOBAL block) {
 
 // A start that the router refused or never answered: everything the start began ends.
 void CVolume::startFailed(std::uint16_t status) {
-    if (action_ == Action::Copy || action_ == Action::Delete) host_.endWait();
-    host_.setStatusText(IDS_READY);
+    if (action_ == Action::Copy || action_ == Action::Delete) host_.vEndWait();
+    host_.vSetStatusText(IDS_READY);
     if ((status & 0xFF) == AS_ERR_XLTR) {
         frameBox(host_, IDS_SNMP_LOCK, MB_OK | MB_ICONSTOP);
         return;
@@ -238,32 +244,32 @@ void CVolume::startFailed(std::uint16_t status) {
     PostMessage(owner_, WM_VOLUME_ACTION_DONE, 0, static_cast<LPARAM>(action_));
 }
 
-void CVolume::OnStarted(UINT reply, std::uint16_t status) {
+// The start replies: a set the router took starts the polling of its action.
+void CVolume::OnCopyStarted(std::uint16_t status) {
     if ((status & 0xFF) != 0) return startFailed(status);
-    switch (reply) {
-        case kCopyStarted:
-            startPolling(kCopyPollMs);
-            break;
-        case kDeleteStarted:
-            if (host_.fileCount() == 0) host_.flags().copyDeleteDisabled = true;
-            startPolling(kCopyPollMs);
-            break;
-        case kCompactStarted:
-            compactionDialog_ = true;
-            startPolling(kCompactPollMs);
-            host_.openProgress(ProgressMode::Compacting,
-                               "Compacting volume " + sourceVolume_ + ":");
-            break;
-        case kFormatStarted:
-            compactionDialog_ = false;
-            host_.flags().copyDeleteDisabled = true;
-            host_.flags().compactFormatDisabled = true;
-            host_.setBusy();
-            startPolling(kFormatPollMs);
-            break;
-        default:
-            break;
-    }
+    startPolling(kCopyPollMs);
+}
+
+void CVolume::OnDeleteStarted(std::uint16_t status) {
+    if ((status & 0xFF) != 0) return startFailed(status);
+    if (host_.fileCount() == 0) host_.flags().copyDeleteDisabled = true;
+    startPolling(kCopyPollMs);
+}
+
+void CVolume::OnCompactStarted(std::uint16_t status) {
+    if ((status & 0xFF) != 0) return startFailed(status);
+    compactionDialog_ = true;
+    startPolling(kCompactPollMs);
+    host_.openProgress(ProgressMode::Compacting, "Compacting volume " + sourceVolume_ + ":");
+}
+
+void CVolume::OnFormatStarted(std::uint16_t status) {
+    if ((status & 0xFF) != 0) return startFailed(status);
+    compactionDialog_ = false;
+    host_.flags().copyDeleteDisabled = true;
+    host_.flags().compactFormatDisabled = true;
+    host_.vSetBusy();
+    startPolling(kFormatPollMs);
 }
 
 void CVolume::startPolling(UINT ms) {
@@ -291,7 +297,7 @@ void CVolume::OnTimer() {
             rc = get(kFsStateReply, "kxFsState", 1, true);
             break;
         case Action::Updating:
-            host_.setStatusText(IDS_UPDATING_MIB);
+            host_.vSetStatusText(IDS_UPDATING_MIB);
             rc = get(kFsStateReply, "kxFsState", 1, true);
             break;
         default:
@@ -314,11 +320,11 @@ void CVolume::pollAnswered(std::uint16_t status) {
     if (compactionDialog_) host_.closeProgress();
     compactionDialog_ = false;
     if (was == Action::Format) {
-        host_.clearBusy();
-        host_.enableCommands({ID_FILE_COMPACT, ID_FILE_FORMAT});
+        host_.vClearBusy();
+        host_.vEnableCommands({ID_FILE_COMPACT, ID_FILE_FORMAT});
     }
-    host_.endWait();
-    host_.setStatusText(IDS_READY);
+    host_.vEndWait();
+    host_.vSetStatusText(IDS_READY);
     frameBox(host_,
              "The router stopped answering before the action ended. Select Refresh Current "
              "Volume to see what it has done.",
@@ -357,7 +363,7 @@ void CVolume::OnFsStateReply(std::uint16_t status, HGLOBAL block) {
     if (action_ != Action::Format && action_ != Action::Updating) return;
     stopPolling();
     if (action_ == Action::Format) {
-        host_.enableCommands({ID_FILE_COMPACT, ID_FILE_FORMAT});
+        host_.vEnableCommands({ID_FILE_COMPACT, ID_FILE_FORMAT});
         PostMessage(owner_, WM_VOLUME_ACTION_DONE, 1, 0);
     } else if (compactionDialog_) {
         host_.closeProgress();

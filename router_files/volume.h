@@ -83,7 +83,10 @@ class CVolume {
     void startFailed(std::uint16_t status);
     void pollAnswered(std::uint16_t status);
     void OnAccessReply(std::uint16_t status, HGLOBAL block);
-    void OnStarted(UINT reply, std::uint16_t status);
+    void OnCopyStarted(std::uint16_t status);
+    void OnDeleteStarted(std::uint16_t status);
+    void OnCompactStarted(std::uint16_t status);
+    void OnFormatStarted(std::uint16_t status);
     void OnTimer();
     void OnRuiStateReply(std::uint16_t status, HGLOBAL block);
     void OnPercentDoneReply(std::uint16_t status, HGLOBAL block);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "alarms/alarm_rows.h"
@@ -8,6 +9,7 @@
 #include "alarms/row_sort.h"
 #include "alarms/sort_criteria.h"
 #include "alarms/trap_delete.h"
+#include "platform/core/netaddress.h"
 #include "tests/support/messaging_fixture.h"
 
 namespace veltrx::alarms {
@@ -61,10 +63,10 @@ struct Rows {
         rows.layOut();
     }
     ui::GridModel grid;
-    AlarmRows rows;
+    CMySpread rows;
 };
 
-TEST(AlarmRows, MergesByOwnTypeAndAddressEvenWhenTheyAreNotShown) {
+TEST(CMySpread, MergesByOwnTypeAndAddressEvenWhenTheyAreNotShown) {
     Rows r("[ColumnHeader]\nDisplayOrder=TimeDate Severity TrapCount\n");
     r.rows.place(alarm("10.1.1.1", "Link Down", 5, 100), true);
     r.rows.place(alarm("10.1.1.2", "Link Down", 5, 101), true);
@@ -81,7 +83,26 @@ TEST(AlarmRows, MergesByOwnTypeAndAddressEvenWhenTheyAreNotShown) {
     EXPECT_EQ(plain.grid.cellText(0, 1), "10.1.1.1");
 }
 
-TEST(AlarmRows, SortedPlacementPutsNewerAboveAndMovesAMergedRow) {
+class AlarmIntake : public testing::MessagingTest {};
+
+// A trap block too short for a trap is dropped, and given back all the same, even when
+// the part it holds reads as a source address.
+TEST_F(AlarmIntake, AShortTrapBlockIsDroppedAndFreed) {
+    Rows r("");
+    HGLOBAL shortTrap = hTrackedGlobalAlloc(GHND, sizeof(NETADDRESS), "test", __LINE__);
+    ASSERT_NE(shortTrap, kNoBlock);
+    {
+        BlockLock lock(shortTrap);
+        NETADDRESS source{};
+        ASSERT_TRUE(bParseNetAddress(&source, "10.1.1.1"));
+        std::memcpy(lock.data(), &source, sizeof source);
+    }
+    r.rows.vAddIncomingTrap(shortTrap);
+    EXPECT_EQ(r.grid.rows(), 0);
+    EXPECT_FALSE(IsBlock(shortTrap));
+}
+
+TEST(CMySpread, SortedPlacementPutsNewerAboveAndMovesAMergedRow) {
     Rows r("[SortOrder]\nSortIncomingTrap=Yes\n");
     for (int i = 0; i < 3; ++i)
         r.rows.place(alarm("10.1.1." + std::to_string(i), "T", i, 100 + i), true);
@@ -99,7 +120,7 @@ TEST(AlarmRows, SortedPlacementPutsNewerAboveAndMovesAMergedRow) {
 
 // A header double-click sorts by its column first, gravest or newest on top, and keeps the
 // second and third keys of the last dialog sort for the ties.
-TEST(AlarmRows, AHeaderSortKeepsTheDialogsSecondAndThirdKeys) {
+TEST(CMySpread, AHeaderSortKeepsTheDialogsSecondAndThirdKeys) {
     Rows r("");
     r.rows.place(alarm("10.1.1.1", "A", 5, 100), true);
     r.rows.place(alarm("10.1.1.3", "B", 5, 101), true);

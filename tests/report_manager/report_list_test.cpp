@@ -11,7 +11,7 @@
 namespace veltrx::zeda {
 namespace {
 
-TEST(ReportList, DatesShowTheYearInTwoDigits) {
+TEST(CZedaView, DatesShowTheYearInTwoDigits) {
     std::tm tm{};
     tm.tm_year = 126;  // 2026
     tm.tm_mon = 0;
@@ -24,7 +24,7 @@ TEST(ReportList, DatesShowTheYearInTwoDigits) {
     EXPECT_EQ(vFormatDateTime(-1), "") << "a time before 1970";
 }
 
-TEST(ReportList, StatusTextsAndHelpContexts) {
+TEST(CZedaView, StatusTextsAndHelpContexts) {
     const std::pair<std::uint16_t, const char*> statuses[] = {{0, "Completed"}, {1, "In Progress"},
                                                               {2, "Paused"},    {3, "Stopped"},
                                                               {4, "Expired"},   {9, "Completed"}};

@@ -28,13 +28,13 @@ class FakeFrame : public FrameHost {
 
     FrameFlags& flags() override { return flags_; }
     HWND frameWindow() const override { return kNoWindow; }
-    void setStatusText(int id) override { status = loadString(id); }
-    void beginWait() override { ++waits; }
-    void endWait() override { waits = 0; }
-    void setBusy() override { flags_.busy = true; }
-    void clearBusy() override { flags_.busy = false; }
-    void enableCommands(std::initializer_list<int>) override {}
-    void grayCommands(std::initializer_list<int>) override {}
+    void vSetStatusText(int id) override { status = loadString(id); }
+    void vBeginWait() override { ++waits; }
+    void vEndWait() override { waits = 0; }
+    void vSetBusy() override { flags_.busy = true; }
+    void vClearBusy() override { flags_.busy = false; }
+    void vEnableCommands(std::initializer_list<int>) override {}
+    void vGrayCommands(std::initializer_list<int>) override {}
     void showSizes(const std::string& t, const std::string& f, const std::string& c) override {
         sizes = {t, f, c};
         ++sizeReplies;

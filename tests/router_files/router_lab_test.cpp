@@ -472,6 +472,19 @@ TEST_F(RouterLab, UnansweredRequestIsSentAsOftenAsTheHostProgramSays) {
     EXPECT_EQ(sends(), 3u);
 }
 
+// A walk's next part that cannot be sent because the router check fails (here: no
+// translator to ask) is refused, and its block goes with the refusal.
+TEST_F(RouterLab, AResendThatTheCheckRefusesFreesItsBlock) {
+    ASSERT_FALSE(prepareHome());
+    NETADDRESS target{};
+    ASSERT_TRUE(bParseNetAddress(&target, kAddress));
+    CRouterFileAgent agent(kNoWindow, &target, "public", "private", 7, 0, 0, 0, 5, 0);
+    HGLOBAL block = hTrackedGlobalAlloc(GHND, xltr::kShortHeaderSize, "test", __LINE__);
+    ASSERT_NE(block, kNoBlock);
+    EXPECT_NE(agent.iResendRouterRequest(1029, block, RK_WALK, kNoWindow), 0);
+    EXPECT_FALSE(IsBlock(block));
+}
+
 TEST_F(RouterLab, LocalFormHandsRequestsToTheHostWindow) {
     ASSERT_FALSE(prepareHome());
     ReplyCatcher host;
