@@ -30,6 +30,7 @@
 #include "platform/messaging/shared_file.h"
 #include "platform/messaging/windows.h"
 #include "services/collections/report_store.h"
+#include "services/topology_maps/records.h"
 #include "services/traps/bildorn.h"
 #include "services/traps/receiver_names.h"
 #include "services/traps/trap_store.h"
@@ -37,7 +38,6 @@
 #include "tests/support/messaging_fixture.h"
 #include "tests/support/snmp_peers.h"
 #include "tests/support/xvfb_fixture.h"
-#include "services/topology_maps/records.h"
 
 extern char** environ;
 
