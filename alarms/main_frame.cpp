@@ -128,7 +128,7 @@ bool CMainFrame::registerTraps() {
 }
 
 void CMainFrame::buildToolbar() {
-    toolbar_ = new ui::TipsToolBar(this);
+    toolbar_ = new ui::CTipsToolBar(this);
     toolbar_->setObjectName("toolbar");
     toolbar_->setIconSize(QSize(20, 20));
     for (const ToolSlot& slot : kToolSlots) {

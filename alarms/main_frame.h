@@ -88,7 +88,7 @@ class CMainFrame : public ui::MessageFrame {
     ui::GridModel grid_;
     std::unique_ptr<CMySpread> rows_;
     ui::GridView* view_ = nullptr;
-    ui::TipsToolBar* toolbar_ = nullptr;
+    ui::CTipsToolBar* toolbar_ = nullptr;
     QMenu floating_;
     int menuRow_ = -1;
     SortKeys sortKeys_;

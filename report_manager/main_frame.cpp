@@ -224,7 +224,7 @@ void CMainFrame::buildMenus() {
 }
 
 void CMainFrame::buildToolbar() {
-    toolbar_ = new ui::TipsToolBar(this);
+    toolbar_ = new ui::CTipsToolBar(this);
     toolbar_->setObjectName("toolbar");
     toolbar_->setIconSize(QSize(20, 20));
     ui::TipSettings tips;

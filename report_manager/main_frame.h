@@ -77,7 +77,7 @@ class CMainFrame : public ui::MessageFrame {
     CZedaView list_;
     std::unique_ptr<ReportCommands> commands_;
     ui::GridView* view_ = nullptr;
-    ui::TipsToolBar* toolbar_ = nullptr;
+    ui::CTipsToolBar* toolbar_ = nullptr;
     QLabel* panes_[2] = {};
     std::map<int, QAction*> actions_;
     QPointer<FindDialog> find_;

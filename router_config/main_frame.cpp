@@ -205,7 +205,7 @@ void CTolvFrame::buildToolbar() {
         {"print", "print", "Print the configuration file"},
         {"about", "about", kAboutPrompt},
     };
-    toolbar_ = new ui::TipsToolBar(this);
+    toolbar_ = new ui::CTipsToolBar(this);
     toolbar_->setObjectName("toolbar");
     toolbar_->setIconSize(QSize(20, 20));
     for (const Slot& s : kSlots) {

@@ -25,7 +25,7 @@ class QSplitter;
 class QStatusBar;
 
 namespace veltrx::ui {
-class TipsToolBar;
+class CTipsToolBar;
 }
 
 namespace veltrx::tolv {
@@ -129,7 +129,7 @@ class CTolvFrame : public ui::MessageFrame {
         std::vector<QAction*> undo, cut, copy, paste, erase;  // menu and toolbar
     } edits_;
     QStatusBar* top_ = nullptr;
-    ui::TipsToolBar* toolbar_ = nullptr;
+    ui::CTipsToolBar* toolbar_ = nullptr;
     QPointer<ui::FindDialog> find_;
     std::unique_ptr<QPrinter> printer_;
     HWND translator_ = kNoWindow;

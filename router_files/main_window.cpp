@@ -180,7 +180,7 @@ void CMainWindow::buildMenus() {
 }
 
 void CMainWindow::buildToolbar() {
-    toolbar_ = new ui::TipsToolBar(this);
+    toolbar_ = new ui::CTipsToolBar(this);
     toolbar_->setObjectName("toolbar");
     toolbar_->setIconSize(QSize(22, 22));
     toolbar_->setMovable(false);

@@ -113,7 +113,7 @@ class CMainWindow : public ui::MessageFrame, public FrameHost {
     QLabel* total_ = nullptr;
     QLabel* free_ = nullptr;
     QLabel* contiguous_ = nullptr;
-    ui::TipsToolBar* toolbar_ = nullptr;
+    ui::CTipsToolBar* toolbar_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QMenu* optionsMenu_ = nullptr;
     QMap<int, QAction*> actions_;

@@ -26,7 +26,7 @@ std::vector<QString> tipTexts(const IniFile& ini, std::string_view section, int 
     return texts;
 }
 
-TipsToolBar::TipsToolBar(QWidget* parent) : QToolBar(parent) {
+CTipsToolBar::CTipsToolBar(QWidget* parent) : QToolBar(parent) {
     setMouseTracking(true);
     setMovable(false);
     setFloatable(false);
@@ -40,12 +40,12 @@ TipsToolBar::TipsToolBar(QWidget* parent) : QToolBar(parent) {
     qApp->installEventFilter(this);
 }
 
-void TipsToolBar::setTips(TipSettings settings) {
+void CTipsToolBar::setTips(TipSettings settings) {
     settings_ = std::move(settings);
     hideTip();
 }
 
-void TipsToolBar::actionEvent(QActionEvent* event) {
+void CTipsToolBar::actionEvent(QActionEvent* event) {
     QToolBar::actionEvent(event);
     if (event->type() == QEvent::ActionAdded)
         if (QWidget* w = widgetForAction(event->action())) {
@@ -54,7 +54,7 @@ void TipsToolBar::actionEvent(QActionEvent* event) {
         }
 }
 
-int TipsToolBar::slotAt(QPoint p) const {
+int CTipsToolBar::slotAt(QPoint p) const {
     const QList<QAction*> all = actions();
     for (int i = 0; i < all.size(); ++i) {
         QWidget* w = widgetForAction(all[i]);
@@ -63,22 +63,22 @@ int TipsToolBar::slotAt(QPoint p) const {
     return -1;
 }
 
-QString TipsToolBar::shownTip() const {
+QString CTipsToolBar::shownTip() const {
     return tip_ && tip_->isVisible() ? tip_->text() : QString();
 }
 
-void TipsToolBar::hideTip() {
+void CTipsToolBar::hideTip() {
     delay_.stop();
     if (tip_) tip_->hide();
 }
 
-void TipsToolBar::resetTip() {
+void CTipsToolBar::resetTip() {
     slot_ = -1;
     visited_ = false;
     hideTip();
 }
 
-void TipsToolBar::pointerAt(QPoint global) {
+void CTipsToolBar::pointerAt(QPoint global) {
     if (!settings_.enabled) return;
     if (QApplication::mouseButtons() & Qt::LeftButton) {
         hideTip();
@@ -109,7 +109,7 @@ void TipsToolBar::pointerAt(QPoint global) {
     }
 }
 
-void TipsToolBar::showTip(int slot) {
+void CTipsToolBar::showTip(int slot) {
     QWidget* host = parentWidget();
     QWidget* button = widgetForAction(actions().value(slot));
     if (!host || !button) return;
@@ -144,12 +144,12 @@ void TipsToolBar::showTip(int slot) {
     tip_->show();
 }
 
-void TipsToolBar::pressed() {
+void CTipsToolBar::pressed() {
     hideTip();
     if (QWidget* host = parentWidget()) host->setFocus();
 }
 
-bool TipsToolBar::eventFilter(QObject* watched, QEvent* event) {
+bool CTipsToolBar::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     bool ours = w && (w == this || w->parentWidget() == this);
     switch (event->type()) {

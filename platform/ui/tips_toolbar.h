@@ -37,9 +37,9 @@ struct TipSettings {
 std::vector<QString> tipTexts(const IniFile& ini, std::string_view section, int count,
                               std::size_t limit = std::string::npos);
 
-class TipsToolBar : public QToolBar {
+class CTipsToolBar : public QToolBar {
   public:
-    explicit TipsToolBar(QWidget* parent);
+    explicit CTipsToolBar(QWidget* parent);
     void setTips(TipSettings settings);
     const TipSettings& tips() const { return settings_; }
 

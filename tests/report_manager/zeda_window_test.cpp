@@ -309,7 +309,7 @@ TEST_F(ZedaWindowTest, ACollectionOnInterface100024ReadsThatInterfaceAcrossAWrap
 
 TEST_F(ZedaWindowTest, BubbleHelpShowsAtThePointerOnlyInTheActiveWindow) {
     CMainFrame& f = open();
-    auto* toolbar = f.findChild<ui::TipsToolBar*>("toolbar");
+    auto* toolbar = f.findChild<ui::CTipsToolBar*>("toolbar");
     ASSERT_TRUE(toolbar);
     // The first tip of a visit waits; later ones come at once.
     ui::TipSettings tips = toolbar->tips();
@@ -389,7 +389,7 @@ TEST_F(ZedaWindowTest, ContextHelpReachesDisabledCommands) {
             if (topics->currentItem()) titles << topics->currentItem()->text();
         return titles;
     };
-    auto* toolbar = f.findChild<ui::TipsToolBar*>("toolbar");
+    auto* toolbar = f.findChild<ui::CTipsToolBar*>("toolbar");
     ASSERT_TRUE(toolbar);
     f.run(kContextHelp);
     QWidget* button = toolbar->widgetForAction(f.action(kDeleteAll));

@@ -386,7 +386,7 @@ TEST_F(TolvWindowTest, AnOpenedLocalFileShowsOnTheRightAndLoadStillWritesTheRout
 }
 
 // The pointer on a toolbar button, or a press and release there.
-void mouseOn(ui::TipsToolBar* bar, const char* button, QEvent::Type type = QEvent::MouseMove) {
+void mouseOn(ui::CTipsToolBar* bar, const char* button, QEvent::Type type = QEvent::MouseMove) {
     QWidget* w = bar->widgetForAction(bar->findChild<QAction*>(button));
     ASSERT_NE(w, nullptr) << button;
     QPointF at(w->width() / 2.0, w->height() / 2.0);
@@ -397,7 +397,7 @@ void mouseOn(ui::TipsToolBar* bar, const char* button, QEvent::Type type = QEven
 }
 
 TEST_F(TolvWindowTest, TheToolbarTipsComeFromTheProfileAndAPressGivesTheFocusBack) {
-    auto tipColour = [](ui::TipsToolBar* bar) {
+    auto tipColour = [](ui::CTipsToolBar* bar) {
         auto* tip = bar->parentWidget()->findChild<QLabel*>("toolbarTip");
         if (!tip || bar->shownTip().isEmpty()) return QColor();
         return tip->grab().toImage().pixelColor(1, tip->height() / 2);
@@ -409,7 +409,7 @@ TEST_F(TolvWindowTest, TheToolbarTipsComeFromTheProfileAndAPressGivesTheFocusBac
 
     // No tips section: no tip at all.
     profile("[Defaults]\nToolTipsBkClr=200 200 255\n");
-    auto* bar = open("-n127.0.62.1 -rpublic -wprivate").findChild<ui::TipsToolBar*>("toolbar");
+    auto* bar = open("-n127.0.62.1 -rpublic -wprivate").findChild<ui::CTipsToolBar*>("toolbar");
     ASSERT_NE(bar, nullptr);
     for (const char* b : {"openLocalButton", "saveButton", "copyButton"}) {
         mouseOn(bar, b);
@@ -420,7 +420,7 @@ TEST_F(TolvWindowTest, TheToolbarTipsComeFromTheProfileAndAPressGivesTheFocusBac
     // Yellow without the key; the next button's tip replaces the first.
     profile(tips);
     CTolvFrame& f = fetched("-n127.0.62.1 -rpublic -wprivate");
-    bar = f.findChild<ui::TipsToolBar*>("toolbar");
+    bar = f.findChild<ui::CTipsToolBar*>("toolbar");
     ASSERT_NE(bar, nullptr);
     mouseOn(bar, "openLocalButton");
     EXPECT_EQ(bar->shownTip(), "Open a local file");
@@ -443,7 +443,7 @@ TEST_F(TolvWindowTest, TheToolbarTipsComeFromTheProfileAndAPressGivesTheFocusBac
     frame_.reset();
 
     profile(tips + "[Defaults]\nToolTipsBkClr=200 200 255\n");
-    bar = open("-n127.0.62.1 -rpublic -wprivate").findChild<ui::TipsToolBar*>("toolbar");
+    bar = open("-n127.0.62.1 -rpublic -wprivate").findChild<ui::CTipsToolBar*>("toolbar");
     ASSERT_NE(bar, nullptr);
     mouseOn(bar, "saveButton");
     EXPECT_EQ(tipColour(bar), QColor(200, 200, 255));
