@@ -68,15 +68,15 @@ LRESULT CKestovaWnd::OnCreateTblPopup(WPARAM, LPARAM lParam) {
     {
         BlockLock b(block);
         // A block from another process: as large as the record, its texts terminated.
-        if (!b || b.size() < sizeof request) return -2;
-        std::memcpy(static_cast<void*>(&request), b.data(), sizeof request);
+        TBLPOPUPREQ* sent = b.record<TBLPOPUPREQ>();
+        if (!sent) return -2;
+        request = *sent;
         if (!isWellFormed(request)) return -2;
         if (request.szTitle.view().empty()) {
             IniFile ini = IniFile::load(tblPopupPath());
             std::string group(request.szGroup.view());
             request.szTitle.assign(ini.getString(group, "Title", group));
-            std::memcpy(&reinterpret_cast<TBLPOPUPREQ*>(b.data())->szTitle, &request.szTitle,
-                        sizeof request.szTitle);
+            sent->szTitle = request.szTitle;
         }
     }
     auto tag = std::make_unique<CTagObject>(&request);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -134,8 +135,10 @@ class CMvNodeTable {
 
   private:
     void reset();
-    std::uint8_t* at(int i);
-    const std::uint8_t* at(int i) const;
+    // The bytes of record i (recordSize bytes), or none for a bad index.
+    std::optional<MutableByteView> at(int i);
+    std::optional<ByteView> at(int i) const;
+    stNODE_RECORD* node(int i);
     int find(int start, bool (*match)(const CMvNodeTable&, int, const void*),
              const void* key) const;
 
