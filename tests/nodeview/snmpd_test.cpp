@@ -52,20 +52,19 @@ class SnmpdNodes : public NodeTableTest {
     }
     // The node table of the agent's segment, as the document installs it.
     void installTopology() {
-        HGLOBAL request = GlobalAlloc(GHND, sizeof(nodes::stTOPO_REQUEST));
+        OwnedBlock request = OwnedBlock::alloc(GHND, sizeof(nodes::stTOPO_REQUEST));
         {
             BlockLock b(request);
-            auto* r = reinterpret_cast<nodes::stTOPO_REQUEST*>(b.data());
+            auto* r = b.record<nodes::stTOPO_REQUEST>();
             r->address = ipAddress(127, 0, 0, 1);
             r->timeout = 2;
             r->community.assign("public");
         }
-        int h = iStartTopologyRequest(2, 1, 2, request);
+        int h = iStartTopologyRequest(2, 1, 2, request.get());
         ASSERT_GT(h, 0);
         ASSERT_TRUE(waitUntil([&] { return cGetTopologyState(h) == 6; }, in(60000)));
         int state = 0;
         ASSERT_TRUE(doc->bInstallNodeTable(iGetTopologyResult(h, &state)));
-        GlobalFree(request);
         EXPECT_EQ(state, nodes::kTopoFresh);
     }
     std::unique_ptr<Snmpd> snmpd;
