@@ -242,7 +242,7 @@ TEST_F(NodeWindow, ASwitchSegmentColoursSortsValidatesLaunchesAndRenames) {
     int hubRow = 0;
     while (hubRow < list->rowCount() && list->rowNode(hubRow) != hub) ++hubRow;
     ASSERT_LT(hubRow, list->rowCount());
-    QPoint at = list->cellRect(hubRow, 0).center() - list->scrollPosition() +
+    QPoint at = list->cellRect(hubRow, 0).center() - list->vGetScrollPosition() +
                 QPoint(list->sizes().left, list->sizes().top);
     EXPECT_TRUE(chooseFromNodeMenu(list, at, "Show &Nodes"));
     std::filesystem::path out = home_.path() / "record.out";
@@ -396,7 +396,7 @@ TEST_F(NodeWindow, TheLastOfThreeThousandFortyRowsCanBeReachedAndClicked) {
         QApplication::processEvents();
         const int last = kNodes - 1;
         QRect row = list->cellRect(last, 0).translated(
-            QPoint(list->sizes().left, list->sizes().top) - list->scrollPosition());
+            QPoint(list->sizes().left, list->sizes().top) - list->vGetScrollPosition());
         EXPECT_TRUE(list->viewport()->rect().contains(row))
             << "the last row, " << row.top() << " to " << row.bottom() << ", is cut at "
             << list->viewport()->height();
