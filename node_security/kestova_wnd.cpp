@@ -26,13 +26,11 @@ CKestovaWnd::CKestovaWnd(std::function<void()> closed) : onClosed_(std::move(clo
     tags_ = std::make_unique<CTagList>();
     window_->onRegisteredMessage(kCreatePopupMessage,
                                  [this](WPARAM w, LPARAM l) { return OnCreateTblPopup(w, l); });
-    window_->onRegisteredMessage("WM_QVRX_SYSTEM_SHUTDOWN", [this](WPARAM, LPARAM) -> LRESULT {
-        OnClose();
-        return 1;
-    });
+    window_->onRegisteredMessage("WM_QVRX_SYSTEM_SHUTDOWN",
+                                 [this](WPARAM, LPARAM) { return OnSystemShutdown(); });
     window_->onMessage(WM_QUERYENDSESSION, [](WPARAM, LPARAM) -> LRESULT { return 1; });
     window_->onMessage(WM_ENDSESSION, [this](WPARAM w, LPARAM) -> LRESULT {
-        if (w) OnClose();
+        OnEndSession(w != 0);
         return 0;
     });
     window_->onMessage(WM_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
@@ -101,6 +99,15 @@ void CKestovaWnd::OnTimer() {
         return;
     }
     if (++idleTicks_ == kIdleTicksToClose && window_) PostMessage(window_->hwnd(), WM_CLOSE, 0, 0);
+}
+
+LRESULT CKestovaWnd::OnSystemShutdown() {
+    OnClose();
+    return 1;
+}
+
+void CKestovaWnd::OnEndSession(bool ending) {
+    if (ending) OnClose();
 }
 
 // The close may arrive inside a wait of a pop-up (its hub being identified): the pop-ups
