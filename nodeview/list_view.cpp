@@ -130,6 +130,12 @@ int CMvListView::iRebuildView() {
     vSortObjects();
     computeTotal();
     t->vSetViewState(0, t->count() - 1, kNotPlaced);
+    if (doc()->segmentType() == 3)
+        segmentRow_.emplace("Ring", "TRSeg",
+                            strprintf("Number: %xh   Speed: %dM", doc()->ringNumber(),
+                                      doc()->ringSpeedCode() == nodes::kRingSpeed4 ? 4 : 16));
+    else
+        segmentRow_.emplace("Segment", "EnetSeg", "");
     vSetScrollSizes(totalW_, totalH_, 200, 5 * kRowHeight, 40, kRowHeight, 0,
                     kHeaderHeight + kRowHeight, 0, 0);
     host_.postChangeTarget(t->segmentType, 0);
@@ -404,18 +410,14 @@ void CMvListView::drawHeader(QPainter& dc) {
 
 void CMvListView::vDrawSegmentRow(QPainter& dc, const QRect& r) {
     CMvNodeTable* t = table();
-    CMvMgmtDoc* d = doc();
-    if (!t || !d) return;
+    if (!t || !segmentRow_) return;
     const CDrawRes& res = drawRes();
     dc.fillRect(r, res.segmentBackground());
-    bool ring = d->segmentType() == 3;
     vDrawNamedSymbol(dc, QRect(r.left(), r.top(), kSymbolColumn, r.height()), 1,
-                     ring ? "TRSeg" : "EnetSeg", stateColour(t->iGetColorState(-1)), "GENERIC");
-    QString text = ring ? "Ring" : "Segment";
-    if (ring)
-        text += "  " + QString::fromStdString(
-                           strprintf("Number: %xh   Speed: %dM", d->ringNumber(),
-                                     d->ringSpeedCode() == nodes::kRingSpeed4 ? 4 : 16));
+                     QString::fromStdString(segmentRow_->symbol),
+                     stateColour(t->iGetColorState(-1)), "GENERIC");
+    std::string text = segmentRow_->name;
+    if (!segmentRow_->text.empty()) text += "  " + segmentRow_->text;
     int span = columns_->iColumnWidthOf(0);
     int c = 1;
     for (; c < columns_->columnCount() && columns_->iColumnProperty(c) == kPropUpstream; ++c)
@@ -423,7 +425,7 @@ void CMvListView::vDrawSegmentRow(QPainter& dc, const QRect& r) {
     dc.setFont(res.font(FontSlot::ListView));
     dc.setPen(res.buttonText());
     dc.drawText(QRect(r.left() + kSymbolColumn, r.top(), span - kSymbolColumn, r.height()),
-                Qt::AlignLeft | Qt::AlignVCenter, text);
+                Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(text));
     for (; c < columns_->columnCount(); ++c) {
         int p = columns_->iColumnProperty(c);
         if (p == 0) continue;

@@ -4,6 +4,7 @@
 // A double click on a title sorts by it; statistics widen their sub-columns as they grow.
 #pragma once
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -80,6 +81,7 @@ class CMvListView : public CMvScrollView {
     std::vector<CMvLviewBase> rows_;
     std::unordered_map<int, int> rowOfNode_;  // after every build and sort
     std::unique_ptr<CMvColumnSet> columns_;
+    std::optional<CMvLviewSpecial> segmentRow_;  // replaced at every rebuild
     int selectedStatistic_ = 7;
     int sortProperty_ = kPropRingOrder;
     int sortSub_ = -1;

@@ -3,6 +3,8 @@
 // selection itself lives in the table, so a rebuild marks the same objects again.
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace veltrx::nodeview {
@@ -30,6 +32,19 @@ struct CMvCviewConc : CMvCviewBase {
 // A row of the list view.
 struct CMvLviewBase : CMvBase {
     using CMvBase::CMvBase;
+};
+
+// The list view's segment row: the segment or ring itself, its name, its symbol and, on a
+// ring, its number and speed.
+struct CMvLviewSpecial : CMvBase {
+    CMvLviewSpecial(std::string nameText, std::string symbolName, std::string ringText)
+        : CMvBase(-1, false),
+          name(std::move(nameText)),
+          symbol(std::move(symbolName)),
+          text(std::move(ringText)) {}
+    std::string name;
+    std::string symbol;
+    std::string text;  // empty on Ethernet
 };
 
 }  // namespace veltrx::nodeview
