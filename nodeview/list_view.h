@@ -45,6 +45,7 @@ class CMvListView : public CMvScrollView {
     int rowNode(int r) const { return rows_[static_cast<std::size_t>(r)].node; }
     int sortColumn() const { return sortColumn_; }
     const CMvColumnSet* columns() const { return columns_.get(); }
+    const CMvLviewSpecial* segmentRow() const { return segmentRow_ ? &*segmentRow_ : nullptr; }
     QSize totalSize() const { return {totalW_, totalH_}; }
     // The cell of column c in row r, in logical coordinates (x across all columns).
     QRect cellRect(int row, int c) const;

@@ -436,6 +436,11 @@ TEST_F(NodeWindow, ARingIsListedInRingOrder) {
     }
     for (std::size_t r = 1; r < macs.size(); ++r) EXPECT_EQ(nauns[r], macs[r - 1]);
     EXPECT_EQ(frame_->document()->segmentType(), 3);
+    const CMvLviewSpecial* ring = list->segmentRow();
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->name, "Ring");
+    EXPECT_EQ(ring->symbol, "TRSeg");
+    EXPECT_EQ(ring->text.rfind("Number: ", 0), 0u) << ring->text;
 }
 
 }  // namespace
