@@ -195,7 +195,7 @@ CMvObject CMvConcView::vSetTarget(int which) {
     CMvMgmtDoc* d = doc();
     CMvNodeTable* t = table();
     int node = t ? (which == 0 ? t->selected : t->target) : -1;
-    if (d && t && !cellOf(node).isEmpty()) return nodeTarget(*d, *t, node);
+    if (d && t && !cellOf(node).isEmpty()) return vFillTarget(*d, *t, node);
     return d ? segmentTarget(*d) : CMvObject{};
 }
 

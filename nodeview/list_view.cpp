@@ -242,7 +242,7 @@ CMvObject CMvListView::vSetTarget(int which) {
     CMvMgmtDoc* d = doc();
     CMvNodeTable* t = table();
     int node = t ? (which == 0 ? t->selected : t->target) : -1;
-    if (d && t && rowOf(node) >= 0) return nodeTarget(*d, *t, node);
+    if (d && t && rowOf(node) >= 0) return vFillTarget(*d, *t, node);
     return d ? segmentTarget(*d) : CMvObject{};
 }
 

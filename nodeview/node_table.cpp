@@ -323,11 +323,11 @@ int CMvNodeTable::iPutSummaryPart(int i, const stSUMMARY_PART& p) {
     return 0;
 }
 
-int CMvNodeTable::find(int start, bool (*match)(const CMvNodeTable&, int, const void*),
-                       const void* key) const {
+template <typename Match>
+int CMvNodeTable::find(int start, Match match) const {
     for (int i = std::max(start, 0); i < count_; ++i) {
         const stNODE_RECORD* r = peek(i);
-        if (r && !(r->flags & kFlagHidden) && match(*this, i, key)) return i;
+        if (r && !(r->flags & kFlagHidden) && match(i, *r)) return i;
     }
     return -1;
 }
@@ -385,23 +385,14 @@ const std::vector<int>& CMvNodeTable::nodesOnHub(const std::uint8_t* hubMac) con
 }
 
 int CMvNodeTable::lFindNodeByRecordKey(std::uint32_t key) const {
-    return find(
-        0,
-        [](const CMvNodeTable& t, int i, const void* k) {
-            return t.peek(i)->topo.recordKey == *static_cast<const std::uint32_t*>(k);
-        },
-        &key);
+    return find(0, [key](int, const stNODE_RECORD& r) { return r.topo.recordKey == key; });
 }
 
 int CMvNodeTable::iFindNodeByAddress(const NETADDRESS& a) const {
-    return find(
-        0,
-        [](const CMvNodeTable& t, int i, const void* k) {
-            auto list = t.addresses(i);
-            return !list.empty() &&
-                   bIsSameNetAddress(&list[0], static_cast<const NETADDRESS*>(k)) != 0;
-        },
-        &a);
+    return find(0, [this, &a](int i, const stNODE_RECORD&) {
+        auto list = addresses(i);
+        return !list.empty() && bIsSameNetAddress(&list[0], &a) != 0;
+    });
 }
 
 int CMvNodeTable::iFindNodeByColorId(int id) const {
@@ -429,12 +420,7 @@ int CMvNodeTable::iFindNodeByRmonId(int id) const {
 }
 
 int CMvNodeTable::iFindNodeInState(int start, std::uint8_t state) const {
-    return find(
-        start,
-        [](const CMvNodeTable& t, int i, const void* k) {
-            return t.peek(i)->viewState == *static_cast<const std::uint8_t*>(k);
-        },
-        &state);
+    return find(start, [state](int, const stNODE_RECORD& r) { return r.viewState == state; });
 }
 
 int CMvNodeTable::iGetColorState(int i) const {

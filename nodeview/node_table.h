@@ -139,8 +139,9 @@ class CMvNodeTable {
     std::optional<MutableByteView> at(int i);
     std::optional<ByteView> at(int i) const;
     stNODE_RECORD* node(int i);
-    int find(int start, bool (*match)(const CMvNodeTable&, int, const void*),
-             const void* key) const;
+    // The first shown record from start on that match(index, record) takes.
+    template <typename Match>
+    int find(int start, Match match) const;
 
     // The records of each running collection, so that a sample finds its node at once.
     void noteIds(int i, const stSTAT_BLOCK& before, const stSTAT_BLOCK& after);

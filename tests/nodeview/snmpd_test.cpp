@@ -165,7 +165,7 @@ TEST_F(SnmpdSwitch, StationsHangOnTheirPortsWithThePortsOwnInterfaces) {
                                       : SwitchSnmpd::kFirstInterface + port - 1;
         EXPECT_EQ(t.interfaceIndex.get(), interface);
         EXPECT_EQ(t.interfaceByte, 0);  // no byte names another interface
-        EXPECT_EQ(nodeview::nodeTarget(*doc, table(), i).interfaceIndex, interface);
+        EXPECT_EQ(nodeview::vFillTarget(*doc, table(), i).interfaceIndex, interface);
         std::string expected = k == SwitchSnmpd::kStations - 1
                                    ? ""  // no ARP entry
                                    : strprintf("10.1.%d.%d", k / 250, k % 250 + 1);
@@ -263,7 +263,7 @@ TEST_F(SnmpdSwitch, APanelCellOfAPortAbove65535ShowsThatPortsRateAcrossAWrap) {
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     nodeview::CMvSPanel panel(nullptr);
-    panel.vSetPanelTarget(nodeview::nodeTarget(*doc, table(), onPort24), 2);
+    panel.vSetPanelTarget(nodeview::vFillTarget(*doc, table(), onPort24), 2);
     ASSERT_EQ(panel.cellCount(), 2);
     EXPECT_EQ(panel.target().interfaceIndex, SwitchSnmpd::kFirstInterface + 23);
     ASSERT_GT(panel.cell(0).handle, 0);

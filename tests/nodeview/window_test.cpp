@@ -306,7 +306,7 @@ TEST_F(NodeWindow, ThePanelForgetsAnEmptyTargetAndScrollsByCellsAndTheStatisticI
     ASSERT_TRUE(until([&] { return panel->cellCount() == 2; }));
     int station = nodeNamed("10.2.1.2");
     ASSERT_GE(station, 0);
-    CMvObject target = nodeTarget(*frame_->document(), *table(), station);
+    CMvObject target = vFillTarget(*frame_->document(), *table(), station);
     panel->vSetPanelTarget(target, 2);
     EXPECT_TRUE(bIsSameNetAddress(&panel->target().address, &target.agent));
     // An Ethernet target without address leaves the cells and forgets the old values.
