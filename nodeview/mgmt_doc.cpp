@@ -227,14 +227,22 @@ void CMvMgmtDoc::startStatistics() {
 }
 
 std::unique_ptr<CMvNodeTable> CMvMgmtDoc::pBuildNodeTable(HGLOBAL reply) {
+    std::unique_ptr<CMvNodeTable> table = readNodeTable(reply);
+    // The reply and its pages are the document's, whatever became of them.
+    nodes::vFreeTopoReply(reply);
+    if (!table) return nullptr;
+    table->vLinkNodesToHubs();
+    if (table->segmentType == static_cast<std::uint16_t>(nodes::SegmentType::Ethernet))
+        table->vMarkSharedPorts();
+    return table;
+}
+
+std::unique_ptr<CMvNodeTable> CMvMgmtDoc::readNodeTable(HGLOBAL reply) {
     std::unique_ptr<CMvNodeTable> table;
     {
         BlockLock head(reply);
-        if (!head || head.size() < sizeof(stTOPO_REPLY)) {
-            nodes::vFreeTopoReply(reply);
-            return nullptr;
-        }
         const stTOPO_REPLY* r = head.record<stTOPO_REPLY>();
+        if (!r) return nullptr;
         std::size_t pageSlots = (head.size() - sizeof(stTOPO_REPLY)) / 2;
         // The page handles follow the head; a slot beyond the block reads as no page.
         auto pageHandle = [&head](std::size_t p) {
@@ -291,11 +299,6 @@ std::unique_ptr<CMvNodeTable> CMvMgmtDoc::pBuildNodeTable(HGLOBAL reply) {
             }
         }
     }
-    nodes::vFreeTopoReply(reply);
-    if (!table) return nullptr;
-    table->vLinkNodesToHubs();
-    if (table->segmentType == static_cast<std::uint16_t>(nodes::SegmentType::Ethernet))
-        table->vMarkSharedPorts();
     return table;
 }
 

@@ -117,6 +117,9 @@ class CMvMgmtDoc {
     long collectionSet() const { return collections_; }
 
   private:
+    // The table of a reply's head and pages, none when the reply is refused; the reply
+    // stays as it was.
+    std::unique_ptr<CMvNodeTable> readNodeTable(HGLOBAL reply);
     // The request block filled for the device; kNoBlock when it cannot be had.
     HGLOBAL hBuildTopoRequest();
     bool bSendTopologyRequest(int kind);
