@@ -34,11 +34,11 @@ double fill(CAgentSrv& agent, NETADDRESS hub, long expectedRows) {
         head.naDevice = hub;
         head.ibStart = r.ibStart;
         head.ibEnd = r.ibEnd;
-        HGLOBAL desc = hBuildTableDesc("AllowedNodes", head);
-        if (desc == kNoBlock) return -1;
+        OwnedBlock desc = hBuildTableDesc("AllowedNodes", head);
+        if (!desc) return -1;
         ui::GridModel grid;
         ui::MessageWindow window("SecurityTableBench", "bench");
-        CTableWalk walk(grid, agent, desc, window.hwnd(), {});
+        CTableWalk walk(grid, agent, desc.get(), window.hwnd(), {});
         walk.vSetUpColumns();
         window.onMessage(walk.replyMessage(), [&](WPARAM w, LPARAM l) -> LRESULT {
             auto lp = static_cast<std::uint32_t>(l);
@@ -49,7 +49,6 @@ double fill(CAgentSrv& agent, NETADDRESS hub, long expectedRows) {
         bool done = walk.iStartWalk() == 0 &&
                     waitUntil([&] { return !walk.running(); }, currentClock().nowMs() + 120000);
         auto t1 = std::chrono::steady_clock::now();
-        vTrackedGlobalFree(desc, "bench", __LINE__);
         if (!done || grid.rows() != expectedRows || walk.lastStatus() != 0) return -1;
         double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
         if (best < 0 || ms < best) best = ms;

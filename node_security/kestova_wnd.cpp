@@ -26,13 +26,11 @@ CKestovaWnd::CKestovaWnd(std::function<void()> closed) : onClosed_(std::move(clo
     tags_ = std::make_unique<CTagList>();
     window_->onRegisteredMessage(kCreatePopupMessage,
                                  [this](WPARAM w, LPARAM l) { return OnCreateTblPopup(w, l); });
-    window_->onRegisteredMessage("WM_QVRX_SYSTEM_SHUTDOWN", [this](WPARAM, LPARAM) -> LRESULT {
-        OnClose();
-        return 1;
-    });
+    window_->onRegisteredMessage("WM_QVRX_SYSTEM_SHUTDOWN",
+                                 [this](WPARAM, LPARAM) { return OnSystemShutdown(); });
     window_->onMessage(WM_QUERYENDSESSION, [](WPARAM, LPARAM) -> LRESULT { return 1; });
     window_->onMessage(WM_ENDSESSION, [this](WPARAM w, LPARAM) -> LRESULT {
-        if (w) OnClose();
+        OnEndSession(w != 0);
         return 0;
     });
     window_->onMessage(WM_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
@@ -68,15 +66,15 @@ LRESULT CKestovaWnd::OnCreateTblPopup(WPARAM, LPARAM lParam) {
     {
         BlockLock b(block);
         // A block from another process: as large as the record, its texts terminated.
-        if (!b || b.size() < sizeof request) return -2;
-        std::memcpy(static_cast<void*>(&request), b.data(), sizeof request);
+        TBLPOPUPREQ* sent = b.record<TBLPOPUPREQ>();
+        if (!sent) return -2;
+        request = *sent;
         if (!isWellFormed(request)) return -2;
         if (request.szTitle.view().empty()) {
             IniFile ini = IniFile::load(tblPopupPath());
             std::string group(request.szGroup.view());
             request.szTitle.assign(ini.getString(group, "Title", group));
-            std::memcpy(&reinterpret_cast<TBLPOPUPREQ*>(b.data())->szTitle, &request.szTitle,
-                        sizeof request.szTitle);
+            sent->szTitle = request.szTitle;
         }
     }
     auto tag = std::make_unique<CTagObject>(&request);
@@ -101,6 +99,15 @@ void CKestovaWnd::OnTimer() {
         return;
     }
     if (++idleTicks_ == kIdleTicksToClose && window_) PostMessage(window_->hwnd(), WM_CLOSE, 0, 0);
+}
+
+LRESULT CKestovaWnd::OnSystemShutdown() {
+    OnClose();
+    return 1;
+}
+
+void CKestovaWnd::OnEndSession(bool ending) {
+    if (ending) OnClose();
 }
 
 // The close may arrive inside a wait of a pop-up (its hub being identified): the pop-ups

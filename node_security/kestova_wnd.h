@@ -32,6 +32,10 @@ class CKestovaWnd {
     LRESULT OnCreateTblPopup(WPARAM wParam, LPARAM lParam);
     void OnTimer();
     void OnClose();
+    // The suite shuts down: as a close; the answer is 1.
+    LRESULT OnSystemShutdown();
+    // The session ends (ending) or goes on.
+    void OnEndSession(bool ending);
     CTagList* tags() const { return tags_.get(); }
     int idleTicks() const { return idleTicks_; }
 

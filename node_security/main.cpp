@@ -47,15 +47,19 @@ int iSendPopupRequest(const std::string& line, HWND first) {
     debugOutput("++ before calling bParseCmdLine\n");
     if (!bParseCmdLine(line, request)) return -1;
     if (first == kNoWindow) return 0;
-    HGLOBAL block = hTrackedGlobalAlloc(kShareableFlags, sizeof request, "kestova", __LINE__);
-    if (block == kNoBlock) return -2;
-    if (void* p = lpTrackedGlobalLock(block, "kestova", __LINE__)) {
-        std::memcpy(p, &request, sizeof request);
-        vTrackedGlobalUnlock(block, "kestova", __LINE__);
-        SendMessage(first, RegisterWindowMessage(kCreatePopupMessage), 0, raw(block));
+    // The sender frees the block once the first instance has answered.
+    OwnedBlock block = OwnedBlock::tracked(kShareableFlags, sizeof request, "kestova", __LINE__);
+    if (!block) return -2;
+    bool copied = false;
+    {
+        BlockLock b(block);
+        if (auto* sent = b.record<TBLPOPUPREQ>()) {
+            *sent = request;
+            copied = true;
+        }
     }
+    if (copied) SendMessage(first, RegisterWindowMessage(kCreatePopupMessage), 0, raw(block.get()));
     std::memset(static_cast<void*>(&request), 0, sizeof request);
-    vTrackedGlobalFree(block, "kestova", __LINE__);
     return 0;
 }
 

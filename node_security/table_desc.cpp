@@ -106,53 +106,58 @@ std::int16_t iReadRequestGroups(const std::string& section, std::string& group1,
     return static_cast<std::int16_t>(std::min<long>(k, INT16_MAX));
 }
 
-HGLOBAL hBuildTableDesc(const std::string& section, const TAGHEAD& head, TooLong* tooLong) {
+TableDescView readTableDesc(ByteView block) {
+    const auto* desc = block.record<TBLDESC>(0);
+    if (!desc) return {};
+    std::size_t n = desc->wColumns;
+    if (!block.fits(sizeof(TBLDESC), n * sizeof(TBLCOLUMN))) return {};
+    const TBLCOLUMN* first = n ? block.record<TBLCOLUMN>(sizeof(TBLDESC)) : nullptr;
+    return {desc, {first, n}};
+}
+
+OwnedBlock hBuildTableDesc(const std::string& section, const TAGHEAD& head, TooLong* tooLong) {
     IniFile ini = IniFile::load(iniPath());
-    if (ini.getInt(section, "TotalObjs", 0) == 0) return kNoBlock;
+    if (ini.getInt(section, "TotalObjs", 0) == 0) return {};
     long n = ini.getInt(section, "TotalCols", 0);
-    if (n <= 0) return kNoBlock;
+    if (n <= 0) return {};
     if (static_cast<std::size_t>(n) > kMostColumns) {
         if (tooLong) *tooLong = {section, "TotalCols"};
-        return kNoBlock;
+        return {};
     }
     std::vector<TBLCOLUMN> columns(static_cast<std::size_t>(n));
     for (long i = 1; i <= n; ++i) {
         std::string key = strprintf("C%ld", i);
         std::optional<std::string> line = fitting(ini, section, key, kColumnLineLimit, tooLong);
-        if (!line) return kNoBlock;
+        if (!line) return {};
         if (line->empty()) continue;
         TBLCOLUMN& column = columns[static_cast<std::size_t>(i - 1)];
         std::vector<std::string> parts = splitAtCommas(*line);
         if (parts[0].size() > kKeyLimit) {
             if (tooLong) *tooLong = {section, key};
-            return kNoBlock;
+            return {};
         }
         column.szLabel.assign(parts[0]);
         // Without a comma the column has a label and never a value.
         if (parts.size() < 2 || parts[1].empty()) continue;
         std::optional<std::string> object = fitting(ini, section, parts[1], kKeyLimit, tooLong);
-        if (!object) return kNoBlock;
+        if (!object) return {};
         column.szObject.assign(*object);
     }
     std::string group1, group2;
-    if (iReadRequestGroups(section, group1, group2, tooLong) < 0) return kNoBlock;
+    if (iReadRequestGroups(section, group1, group2, tooLong) < 0) return {};
 
-    HGLOBAL h = hTrackedGlobalAlloc(GHND, descSize(columns.size()), "tblsvc", __LINE__);
-    if (h == kNoBlock) return kNoBlock;
-    auto* desc = static_cast<TBLDESC*>(lpTrackedGlobalLock(h, "tblsvc", __LINE__));
-    if (!desc) {
-        vTrackedGlobalFree(h, "tblsvc", __LINE__);
-        return kNoBlock;
-    }
+    OwnedBlock block = OwnedBlock::tracked(GHND, descSize(columns.size()), "tblsvc", __LINE__);
+    BlockLock lock(block);
+    auto* desc = lock.record<TBLDESC>();
+    if (!desc) return {};
     desc->head = head;
     desc->wColumns = static_cast<std::uint16_t>(columns.size());
-    std::memcpy(desc->columns(), columns.data(), columns.size() * sizeof(TBLCOLUMN));
+    lock.bytes().put(sizeof(TBLDESC), ByteView(columns.data(), columns.size() * sizeof(TBLCOLUMN)));
     desc->szGroup1.assign(group1);
     desc->szGroup2.assign(group2);
     desc->wGroup1Count = static_cast<std::uint16_t>(iCountObjectNames(group1.c_str()));
     desc->wGroup2Count = static_cast<std::uint16_t>(iCountObjectNames(group2.c_str()));
-    vTrackedGlobalUnlock(h, "tblsvc", __LINE__);
-    return h;
+    return block;
 }
 
 }  // namespace veltrx::kestova

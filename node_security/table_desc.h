@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "platform/core/bytes.h"
+#include "platform/messaging/blocks.h"
 #include "platform/messaging/handles.h"
 #include "services/mib/records.h"
 
@@ -49,9 +51,6 @@ struct TBLDESC {
     LeUint16 wGroup2Count;
     LeUint16 wColumns;
     // followed by wColumns TBLCOLUMN
-
-    TBLCOLUMN* columns() { return reinterpret_cast<TBLCOLUMN*>(this + 1); }
-    const TBLCOLUMN* columns() const { return reinterpret_cast<const TBLCOLUMN*>(this + 1); }
 };
 static_assert(sizeof(TBLDESC) == 1057 && alignof(TBLDESC) == 1);
 static_assert(offsetof(TBLDESC, szGroup1) == 251 && offsetof(TBLDESC, wGroup1Count) == 1051);
@@ -59,6 +58,15 @@ static_assert(offsetof(TBLDESC, szGroup1) == 251 && offsetof(TBLDESC, wGroup1Cou
 constexpr std::uint32_t descSize(std::size_t columns) {
     return static_cast<std::uint32_t>(sizeof(TBLDESC) + sizeof(TBLCOLUMN) * columns);
 }
+
+// A locked description block read whole: its head and the columns it counts; empty when
+// the block cannot hold them.
+struct TableDescView {
+    const TBLDESC* desc = nullptr;
+    std::span<const TBLCOLUMN> columns;
+    explicit operator bool() const { return desc != nullptr; }
+};
+TableDescView readTableDesc(ByteView block);
 
 // An entry that the fields cannot hold: its section and key, for the message.
 struct TooLong {
@@ -76,10 +84,10 @@ const std::filesystem::path& tblPopupPath();
 std::int16_t iLookupTableSection(const std::string& group, const std::string& deviceType,
                                  const std::string& version, std::string& section,
                                  TooLong* tooLong = nullptr);
-// The description block of a table section (kNoBlock: not usable, tooLong set when an
-// entry did not fit its field).
-HGLOBAL hBuildTableDesc(const std::string& section, const TAGHEAD& head,
-                        TooLong* tooLong = nullptr);
+// The description block of a table section (none: not usable, tooLong set when an entry
+// did not fit its field).
+OwnedBlock hBuildTableDesc(const std::string& section, const TAGHEAD& head,
+                           TooLong* tooLong = nullptr);
 // "TotalGrps", with both groups (untouched when it is 0); -1 when a group does not fit.
 std::int16_t iReadRequestGroups(const std::string& section, std::string& group1,
                                 std::string& group2, TooLong* tooLong = nullptr);

@@ -89,13 +89,12 @@ CTableWalk::CTableWalk(ui::GridModel& grid, CAgentSrv& agent, HGLOBAL desc, HWND
 
 void CTableWalk::vSetUpColumns() {
     BlockLock b(desc_);
-    if (!b || b.size() < sizeof(TBLDESC)) return;
-    auto* d = reinterpret_cast<const TBLDESC*>(b.data());
-    if (b.size() < descSize(d->wColumns)) return;
+    TableDescView d = readTableDesc(b.view());
+    if (!d) return;
     std::vector<QString> headers;
     widest_.clear();
-    for (std::size_t i = 0; i < d->wColumns; ++i) {
-        std::string_view label = d->columns()[i].szLabel.view();
+    for (const TBLCOLUMN& column : d.columns) {
+        std::string_view label = column.szLabel.view();
         headers.push_back(QString::fromStdString(printable(label)));
         widest_.emplace_back(label);
     }
@@ -111,8 +110,8 @@ int CTableWalk::sendRange(const TBLDESC& d, const char* names, int count, std::u
 
 int CTableWalk::iStartWalk() {
     BlockLock b(desc_);
-    if (!b || b.size() < sizeof(TBLDESC)) return -1;
-    auto* d = reinterpret_cast<const TBLDESC*>(b.data());
+    const auto* d = b.record<TBLDESC>();
+    if (!d) return -1;
     std::string names(d->szGroup1.view());
     group1Rows_ = 0;
     return sendRange(*d, names.c_str(), d->wGroup1Count, &group1Id_);
@@ -156,8 +155,8 @@ LRESULT CTableWalk::OnTableReply(std::uint16_t status, std::uint16_t requestId, 
         if (!group2Names.empty()) {
             BlockLock dl(desc_);
             group2Rows_ = 0;
-            sendRange(*reinterpret_cast<const TBLDESC*>(dl.data()), group2Names.c_str(),
-                      group2Count, &group2Id_);
+            if (const auto* d = dl.record<TBLDESC>())
+                sendRange(*d, group2Names.c_str(), group2Count, &group2Id_);
         }
     }
     if (selectedRow_ == 0) {
@@ -189,9 +188,8 @@ bool CTableWalk::enterRows(HGLOBAL h, bool group1, bool overflow, bool ranOffThe
                            std::string& group2Names, int& group2Count) {
     mib::ReplyView reply(h);
     BlockLock dl(desc_);
-    if (!reply || !reply.list() || !dl || dl.size() < sizeof(TBLDESC)) return false;
-    auto* d = reinterpret_cast<const TBLDESC*>(dl.data());
-    if (dl.size() < descSize(d->wColumns)) return false;
+    TableDescView d = readTableDesc(dl.view());
+    if (!reply || !reply.list() || !d) return false;
     std::optional<std::size_t> rows = reply.rowCount();
     if (!rows) return false;
     std::size_t& walked = group1 ? group1Rows_ : group2Rows_;
@@ -210,7 +208,7 @@ bool CTableWalk::enterRows(HGLOBAL h, bool group1, bool overflow, bool ranOffThe
     std::size_t rowSize = static_cast<std::size_t>(iGetRowSize(reply.list()));
     std::string naRow;
     if (group1)
-        for (std::size_t i = 0; i < d->wColumns; ++i)
+        for (std::size_t i = 0; i < d.columns.size(); ++i)
             naRow += (i ? "\t" : "") + std::string(kNotAvailable);
     if (*rows != 0 && rowSize != 0) {
         std::int32_t link = lOpenLinkDb();
@@ -221,22 +219,23 @@ bool CTableWalk::enterRows(HGLOBAL h, bool group1, bool overflow, bool ranOffThe
         bool ok = true;
         for (std::size_t i = 0; i < *rows && ok; ++i) {
             auto row = reply.values().sub(i * rowSize, rowSize);
-            ok = row && bFillRow(link, reply.list(), *row, *d, naRow, group1);
+            ok = row && bFillRow(link, reply.list(), *row, d.columns, naRow, group1);
         }
         if (link > 0) {
             vCommitLinkDb(link);
             vCloseLinkDb(link);
         }
     }
-    if (group1 && d->wGroup2Count && !overflow) {
-        group2Names = std::string(d->szGroup2.view());
-        group2Count = d->wGroup2Count;
+    if (group1 && d.desc->wGroup2Count && !overflow) {
+        group2Names = std::string(d.desc->szGroup2.view());
+        group2Count = d.desc->wGroup2Count;
     }
     return true;
 }
 
-bool CTableWalk::bFillRow(std::int32_t link, const void* list, ByteView row, const TBLDESC& d,
-                          const std::string& naRow, bool group1) {
+bool CTableWalk::bFillRow(std::int32_t link, const void* list, ByteView row,
+                          std::span<const TBLCOLUMN> columns, const std::string& naRow,
+                          bool group1) {
     if (group1) vAppendRow(naRow);
     int count = static_cast<const stVARBINDLIST*>(list)->count;
     AddressKind kind = AddressKind::None;
@@ -271,8 +270,8 @@ bool CTableWalk::bFillRow(std::int32_t link, const void* list, ByteView row, con
             currentRow_ = static_cast<int>(found);
             continue;
         }
-        for (std::size_t j = 0; j < d.wColumns; ++j) {
-            if (d.columns()[j].szObject.view() !=
+        for (std::size_t j = 0; j < columns.size(); ++j) {
+            if (columns[j].szObject.view() !=
                 std::string_view(desc.name, ::strnlen(desc.name, sizeof desc.name)))
                 continue;
             int column = static_cast<int>(j) + 1;

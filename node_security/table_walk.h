@@ -66,8 +66,8 @@ class CTableWalk {
     const std::vector<std::string>& widest() const { return widest_; }
 
   private:
-    bool bFillRow(std::int32_t link, const void* list, ByteView row, const TBLDESC& desc,
-                  const std::string& naRow, bool group1);
+    bool bFillRow(std::int32_t link, const void* list, ByteView row,
+                  std::span<const TBLCOLUMN> columns, const std::string& naRow, bool group1);
     bool enterRows(HGLOBAL reply, bool group1, bool overflow, bool ranOffTheEnd,
                    std::string& group2Names, int& group2Count);
     void setCell(int column, int row, const std::string& text, bool integerStyle);

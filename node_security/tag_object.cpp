@@ -36,7 +36,7 @@ CTagObject::CTagObject(const TBLPOPUPREQ* r) {
 CTagObject::~CTagObject() {
     dialog_.reset();
     agent_.reset();
-    if (desc_ != kNoBlock) vTrackedGlobalFree(desc_, "tagobj", __LINE__);
+    desc_.reset();
     // The communities leave no copy behind.
     std::memset(head_.szReadCommunity.bytes, 0, sizeof head_.szReadCommunity.bytes);
     std::memset(head_.szWriteCommunity.bytes, 0, sizeof head_.szWriteCommunity.bytes);
@@ -73,11 +73,11 @@ bool CTagObject::bCreatePopup(HWND parent) {
         return false;
     }
     desc_ = hBuildTableDesc(section, head_, &tooLong);
-    if (desc_ == kNoBlock) {
+    if (!desc_) {
         if (!tooLong.key.empty()) showTooLong(tooLong);
         return false;
     }
-    dialog_ = std::make_unique<CTblDlg>(*agent_, desc_);
+    dialog_ = std::make_unique<CTblDlg>(*agent_, desc_.get());
     return dialog_->OnInitDialog();
 }
 

@@ -8,6 +8,7 @@
 
 #include "node_security/popup_request.h"
 #include "node_security/table_desc.h"
+#include "platform/messaging/blocks.h"
 #include "platform/messaging/handles.h"
 
 class CAgentSrv;
@@ -41,7 +42,7 @@ class CTagObject {
 
   private:
     TAGHEAD head_{};
-    HGLOBAL desc_ = kNoBlock;
+    OwnedBlock desc_;
     std::unique_ptr<CAgentSrv> agent_;
     std::unique_ptr<CTblDlg> dialog_;  // destroyed before the agent it uses
 };

@@ -207,12 +207,12 @@ bool CTblDlg::OnInitDialog() {
     action_->setEnabled(false);
     {
         BlockLock b(desc_);
-        if (!b || b.size() < sizeof(TBLDESC)) {
+        const auto* d = b.record<TBLDESC>();
+        if (!d) {
             close();
             return false;
         }
-        setWindowTitle(
-            QString::fromStdString(titleOf(reinterpret_cast<const TBLDESC*>(b.data())->head)));
+        setWindowTitle(QString::fromStdString(titleOf(d->head)));
     }
     walk_->vSetUpColumns();
     vFitColumns();
@@ -236,8 +236,9 @@ void CTblDlg::OnValidate() {
     TAGHEAD head{};
     {
         BlockLock b(desc_);
-        if (!b || b.size() < sizeof(TBLDESC)) return;
-        head = reinterpret_cast<const TBLDESC*>(b.data())->head;
+        const auto* d = b.record<TBLDESC>();
+        if (!d) return;
+        head = d->head;
     }
     std::string read(head.szReadCommunity.view()), write(head.szWriteCommunity.view());
     agent_.vAssignNewTarget(&head.naDevice, read.c_str(), write.c_str(), head.nTimeout, 0, 0, 0,

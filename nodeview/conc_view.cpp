@@ -18,24 +18,9 @@ constexpr const char* kSection = "ConcView";
 constexpr int kPageCells = 5;
 constexpr int kLabelInset = 43;
 
-int statisticOf(int command) {
-    switch (command) {
-        case kCmdStationTraffic:
-            return 7;
-        case kCmdStationErrors:
-            return 8;
-        case kCmdStationHealth:
-            return 9;
-        case 0:
-            return 10;
-        default:
-            return 0;
-    }
-}
-
 }  // namespace
 
-CMvConcView::CMvConcView(ViewHost& host, QWidget* parent) : CMvScrollView(host, parent) {
+CMvConcView::CMvConcView(ViewHost& host, QWidget* parent) : CMvMgmtView(host, parent) {
     setObjectName("concView");
     viewport()->setObjectName("concViewport");
     viewport()->setMouseTracking(false);
@@ -69,19 +54,19 @@ bool CMvConcView::bBuildViewObjects(CMvNodeTable& t) {
     for (int i = t.iFindUnplacedNode(0); i != -1; i = t.iFindUnplacedNode(i + 1)) {
         const stNODE_RECORD* r = t.peek(i);
         if (r->topo.nodeKind != nodes::kKindAgent || !nodes::isBoxRecord(r->topo)) continue;
-        Box box{i, t.selected == i, {}};
+        CMvCviewConc box(i, t.selected == i);
         t.vSetViewState(i, i, kPlaced);
         for (int s = t.iFirstNodeOnHub(i); s != -1; s = t.iNextNodeOnHub(s)) {
             t.vSetViewState(s, s, kPlaced);
-            box.stations.push_back({s, t.selected == s});
+            box.stations.emplace_back(s, t.selected == s);
         }
         boxes_.push_back(std::move(box));
     }
     if (t.iFindUnplacedNode(0) != -1) {
-        Box rest{t.count(), false, {}};
+        CMvCviewConc rest(t.count(), false);
         for (int i = t.iFindUnplacedNode(0); i != -1; i = t.iFindUnplacedNode(i + 1)) {
             t.vSetViewState(i, i, kPlaced);
-            rest.stations.push_back({i, t.selected == i});
+            rest.stations.emplace_back(i, t.selected == i);
         }
         boxes_.push_back(std::move(rest));
     }
@@ -103,7 +88,7 @@ int CMvConcView::iRebuildView() {
         vFreeViewObjects();
     }
     std::size_t most = 0;
-    for (const Box& b : boxes_) most = std::max(most, b.stations.size());
+    for (const CMvCviewConc& b : boxes_) most = std::max(most, b.stations.size());
     totalW_ = kCellWidth * static_cast<int>(boxes_.size()) + 2;
     totalH_ = (static_cast<int>(most) + 1) * kCellHeight + 2;
     t->vSetViewState(0, t->count() - 1, kNotPlaced);
@@ -118,9 +103,9 @@ int CMvConcView::iRebuildView() {
 std::vector<int> CMvConcView::column(int b) const {
     std::vector<int> out;
     if (b < 0 || b >= boxCount()) return out;
-    const Box& box = boxes_[static_cast<std::size_t>(b)];
+    const CMvCviewConc& box = boxes_[static_cast<std::size_t>(b)];
     out.push_back(box.node);
-    for (const Station& s : box.stations) out.push_back(s.node);
+    for (const CMvCviewStation& s : box.stations) out.push_back(s.node);
     return out;
 }
 
@@ -157,7 +142,7 @@ void CMvConcView::vInvalidateNode(int node) {
 }
 
 void CMvConcView::vSelectStatistic(int command) {
-    selectedStatistic_ = statisticOf(command);
+    selectedStatistic_ = iCommandStatistic(command);
     IniFile::update(homeFile("MIRVEL.INI"), [&](IniFile& ini) {
         ini.set(kSection, "Statistic", std::to_string(selectedStatistic_));
     });
@@ -188,12 +173,12 @@ bool CMvConcView::bOnSortCommand(int command) {
             return false;
     }
     sortCommand_ = command;
-    auto compare = [t](const Station& a, const Station& b, int p) {
+    auto compare = [t](const CMvCviewStation& a, const CMvCviewStation& b, int p) {
         return t->iCompareNodes(a.node, b.node, p);
     };
-    for (Box& b : boxes_)
+    for (CMvCviewConc& b : boxes_)
         if (!b.stations.empty())
-            vQuickSortObjects(std::span<Station>(b.stations), 0,
+            vQuickSortObjects(std::span<CMvCviewStation>(b.stations), 0,
                               static_cast<std::ptrdiff_t>(b.stations.size()) - 1, property,
                               compare);
     indexCells();
@@ -210,7 +195,7 @@ CMvObject CMvConcView::vSetTarget(int which) {
     CMvMgmtDoc* d = doc();
     CMvNodeTable* t = table();
     int node = t ? (which == 0 ? t->selected : t->target) : -1;
-    if (d && t && !cellOf(node).isEmpty()) return nodeTarget(*d, *t, node);
+    if (d && t && !cellOf(node).isEmpty()) return vFillTarget(*d, *t, node);
     return d ? segmentTarget(*d) : CMvObject{};
 }
 
@@ -227,28 +212,34 @@ void CMvConcView::OnDraw(QPainter& dc, const QRect& clip) {
     for (int k = 1; k <= boxCount(); ++k)
         dc.fillRect(QRect(kCellWidth * k - 1, clip.top(), 1, clip.height()), res.textBrush());
     for (int b = 0; b < boxCount(); ++b) {
-        const Box& box = boxes_[static_cast<std::size_t>(b)];
+        const CMvCviewConc& box = boxes_[static_cast<std::size_t>(b)];
         QRect head(kCellWidth * b, 0, kCellWidth - 1, kCellHeight - 1);
-        if (head.intersects(clip)) {
-            res.vDrawButtonBox(dc, head, box.selected);
-            if (t->valid(box.node))
-                vDrawCell(dc, head,
-                          labelProperty_ == kPropLocation ? kPropBestLabel : labelProperty_, false,
-                          false, *t, box.node);
-        }
+        if (head.intersects(clip)) vDrawBox(dc, head, box, *t);
         for (std::size_t j = 0; j < box.stations.size(); ++j) {
             QRect cell(kCellWidth * b, kCellHeight * static_cast<int>(j + 1), kCellWidth - 1,
                        kCellHeight);
-            if (cell.intersects(clip))
-                vDrawCell(dc, cell, labelProperty_, true, box.stations[j].selected, *t,
-                          box.stations[j].node);
+            if (cell.intersects(clip)) vDrawStation(dc, cell, box.stations[j], *t);
         }
     }
 }
 
+void CMvConcView::vDrawBox(QPainter& dc, const QRect& r, const CMvCviewConc& box,
+                           const CMvNodeTable& t) const {
+    drawRes().vDrawButtonBox(dc, r, box.selected);
+    // A box is labelled by its name, never by its own slot and port.
+    if (t.valid(box.node))
+        vDrawCell(dc, r, labelProperty_ == kPropLocation ? kPropBestLabel : labelProperty_, false,
+                  false, t, box.node);
+}
+
+void CMvConcView::vDrawStation(QPainter& dc, const QRect& r, const CMvCviewStation& station,
+                               const CMvNodeTable& t) const {
+    vDrawCell(dc, r, labelProperty_, true, station.selected, t, station.node);
+}
+
 void CMvConcView::vDeselectAll() {
     for (std::size_t b = 0; b < boxes_.size(); ++b) {
-        Box& box = boxes_[b];
+        CMvCviewConc& box = boxes_[b];
         int x = kCellWidth * static_cast<int>(b);
         if (box.selected) invalidateLogical(QRect(x, 0, kCellWidth, kCellHeight));
         box.selected = false;
@@ -268,7 +259,7 @@ bool CMvConcView::bHitTest(QPoint p) {
     if (boxes_.empty() || !t || p.x() < 0 || p.y() < 0) return false;
     int c = p.x() / kCellWidth, r = p.y() / kCellHeight;
     if (c >= boxCount()) return false;
-    Box& box = boxes_[static_cast<std::size_t>(c)];
+    CMvCviewConc& box = boxes_[static_cast<std::size_t>(c)];
     if (r == 0) {
         if (!t->valid(box.node)) return false;
         vDeselectAll();
@@ -279,7 +270,7 @@ bool CMvConcView::bHitTest(QPoint p) {
     }
     if (static_cast<std::size_t>(r) > box.stations.size()) return false;
     vDeselectAll();
-    Station& s = box.stations[static_cast<std::size_t>(r - 1)];
+    CMvCviewStation& s = box.stations[static_cast<std::size_t>(r - 1)];
     s.selected = true;
     t->selected = static_cast<std::int16_t>(s.node);
     invalidateLogical(QRect(kCellWidth * c + kLabelInset, kCellHeight * r + kCellHeight / 2,

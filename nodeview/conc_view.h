@@ -6,15 +6,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "nodeview/scroll_view.h"
+#include "nodeview/mgmt_view.h"
 #include "nodeview/target.h"
+#include "nodeview/view_objects.h"
 
 namespace veltrx::nodeview {
 
 constexpr int kCellWidth = 130;
 constexpr int kCellHeight = 42;
 
-class CMvConcView : public CMvScrollView {
+class CMvConcView : public CMvMgmtView {
   public:
     CMvConcView(ViewHost& host, QWidget* parent);
     ~CMvConcView() override;
@@ -35,7 +36,6 @@ class CMvConcView : public CMvScrollView {
     // Menu state of the frame's sort items: enabled, checked.
     std::pair<bool, bool> sortItemState(int command) const;
     int labelProperty() const { return labelProperty_; }
-    int selectedStatistic() const { return selectedStatistic_; }
     int boxCount() const { return static_cast<int>(boxes_.size()); }
     // Nodes of box b in their order (the box's own node first).
     std::vector<int> column(int b) const;
@@ -50,25 +50,18 @@ class CMvConcView : public CMvScrollView {
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
   private:
-    struct Station {
-        int node;
-        bool selected = false;
-    };
-    struct Box {
-        int node;
-        bool selected = false;
-        std::vector<Station> stations;
-    };
+    void vDrawBox(QPainter& dc, const QRect& r, const CMvCviewConc& box,
+                  const CMvNodeTable& t) const;
+    void vDrawStation(QPainter& dc, const QRect& r, const CMvCviewStation& station,
+                      const CMvNodeTable& t) const;
     bool bHitTest(QPoint logicalPoint);
     void vDeselectAll();
     void saveSettings();
     void indexCells();
 
-    std::vector<Box> boxes_;
+    std::vector<CMvCviewConc> boxes_;
     std::unordered_map<int, QRect> cells_;  // by node, after every build and sort
     int labelProperty_ = kPropBestLabel;
-    int selectedStatistic_ = 0;
-    int sortCommand_ = 0;
     int totalW_ = 0, totalH_ = 0;
 };
 

@@ -100,32 +100,24 @@ void legend(QWidget* parent, const char* caption, bool symbols,
 
 }  // namespace
 
-CMvTimeDlg::CMvTimeDlg(Kind kind, int value, QWidget* parent) : QDialog(parent), kind_(kind) {
-    bool validation = kind == Kind::Validation;
-    setObjectName(validation ? "validationDialog" : "counterTimerDialog");
-    setWindowTitle(validation ? "Validation rate" : "Counter Update Timer");
+CMvTimeDlg::CMvTimeDlg(const Fields& fields, int value, QWidget* parent) : QDialog(parent) {
+    setObjectName(fields.objectName);
+    setWindowTitle(fields.caption);
     first_ = new QSpinBox(this);
     second_ = new QSpinBox(this);
-    first_->setObjectName(validation ? "hours" : "minutes");
-    second_->setObjectName(validation ? "minutes" : "seconds");
-    first_->setRange(0, validation ? 24 : 60);
+    first_->setObjectName(fields.first);
+    second_->setObjectName(fields.second);
+    first_->setRange(0, fields.firstTop);
     second_->setRange(0, 59);
     auto* form = new QFormLayout;
-    form->addRow(validation ? "&Hours:" : "&Minutes:", first_);
-    form->addRow(validation ? "M&inutes:" : "&Seconds:", second_);
+    form->addRow(fields.firstLabel, first_);
+    form->addRow(fields.secondLabel, second_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* fallback = buttons->addButton("&Default", QDialogButtonBox::ResetRole);
     fallback->setObjectName("default");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(fallback, &QPushButton::clicked, this, [this] {
-        if (kind_ == Kind::Validation)
-            fill(static_cast<int>(
-                IniFile::load(homeFile("MIRVEL.INI"))
-                    .getInt("Defaults", "ValidationRate(in Mins)", kDefaultValidation)));
-        else
-            fill(kDefaultCounterSeconds);
-    });
+    connect(fallback, &QPushButton::clicked, this, [this] { fill(defaultValue()); });
     connect(first_, &QSpinBox::valueChanged, this,
             [this](int v) { second_->setEnabled(v != first_->maximum()); });
     auto* layout = new QVBoxLayout(this);
@@ -148,6 +140,25 @@ int CMvTimeDlg::value() const {
 void CMvTimeDlg::accept() {
     if (value() == 0) return invalidInput(this);
     QDialog::accept();
+}
+
+CMvValidateDlg::CMvValidateDlg(int minutes, QWidget* parent)
+    : CMvTimeDlg(
+          {"validationDialog", "Validation rate", "hours", "&Hours:", "minutes", "M&inutes:", 24},
+          minutes, parent) {}
+
+int CMvValidateDlg::defaultValue() const {
+    return static_cast<int>(IniFile::load(homeFile("MIRVEL.INI"))
+                                .getInt("Defaults", "ValidationRate(in Mins)", kDefaultValidation));
+}
+
+CMvCounterTimerDlg::CMvCounterTimerDlg(int seconds, QWidget* parent)
+    : CMvTimeDlg({"counterTimerDialog", "Counter Update Timer", "minutes", "&Minutes:", "seconds",
+                  "&Seconds:", 60},
+                 seconds, parent) {}
+
+int CMvCounterTimerDlg::defaultValue() const {
+    return kDefaultCounterSeconds;
 }
 
 CMvConcPrefDlg::CMvConcPrefDlg(int current, bool bridge, QWidget* parent) : QDialog(parent) {
@@ -186,22 +197,20 @@ void CMvConcPrefDlg::accept() {
     QDialog::accept();
 }
 
-void showAbout(QWidget* parent) {
-    QDialog d(parent);
-    d.setObjectName("aboutDialog");
-    d.setWindowTitle("About MIRVEL");
+CMvAboutDlg::CMvAboutDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName("aboutDialog");
+    setWindowTitle("About MIRVEL");
     auto* text = new QLabel(
         "<b>MIRVEL</b> - the node view of Trellanor<br>"
         "The end nodes of one Ethernet segment or Token Ring,<br>"
         "as hub boxes or as a list, with their statistics.",
-        &d);
+        this);
     text->setTextFormat(Qt::RichText);
-    auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok, &d);
-    QObject::connect(ok, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    auto* layout = new QVBoxLayout(&d);
+    auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(ok, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addWidget(ok);
-    d.exec();
 }
 
 const std::vector<const char*>& symbolTable() {

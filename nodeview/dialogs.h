@@ -9,19 +9,53 @@ class QSpinBox;
 
 namespace veltrx::nodeview {
 
-// Hours and minutes, or minutes and seconds: the second field is off at the first's top.
+// One time value in two fields, hours and minutes or minutes and seconds: the second field
+// is off while the first is at its top, and Default fills in the dialog's own default.
 class CMvTimeDlg : public QDialog {
   public:
-    enum class Kind { Validation, CounterTimer };
-    CMvTimeDlg(Kind kind, int value, QWidget* parent);
-    int value() const;  // minutes (validation) or seconds (counter timer)
+    int value() const;  // in units of the second field
     void accept() override;
+
+  protected:
+    struct Fields {
+        const char* objectName;
+        const char* caption;
+        const char* first;  // object name and label of each field
+        const char* firstLabel;
+        const char* second;
+        const char* secondLabel;
+        int firstTop;
+    };
+    CMvTimeDlg(const Fields& fields, int value, QWidget* parent);
+    virtual int defaultValue() const = 0;
 
   private:
     void fill(int value);
-    Kind kind_;
     QSpinBox* first_;
     QSpinBox* second_;
+};
+
+// The validation rate in minutes; Default reloads the rate of MIRVEL.INI.
+class CMvValidateDlg : public CMvTimeDlg {
+  public:
+    CMvValidateDlg(int minutes, QWidget* parent);
+
+  private:
+    int defaultValue() const override;
+};
+
+// The counter update timer in seconds; Default is 30 seconds, whatever the INI holds.
+class CMvCounterTimerDlg : public CMvTimeDlg {
+  public:
+    CMvCounterTimerDlg(int seconds, QWidget* parent);
+
+  private:
+    int defaultValue() const override;
+};
+
+class CMvAboutDlg : public QDialog {
+  public:
+    explicit CMvAboutDlg(QWidget* parent);
 };
 
 class CMvConcPrefDlg : public QDialog {
@@ -34,7 +68,6 @@ class CMvConcPrefDlg : public QDialog {
     QComboBox* identifier_;
 };
 
-void showAbout(QWidget* parent);
 void showColorLegend(QWidget* parent);
 void showSymbolLegend(QWidget* parent);
 

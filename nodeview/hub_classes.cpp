@@ -1,5 +1,6 @@
 // The hub classification: the family of each management module, from what its agent
 // described when the topology was read.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -25,9 +26,12 @@ constexpr HubPattern kHubPatterns[8] = {
     {"Switch:1.0", 3},       {"Switch:*.*", 3},       {"RingSwitch:*.*", 1},   {"LabSwitch:*.*", 3},
 };
 
-std::string field(const std::uint8_t* buffer, std::size_t offset, std::size_t room) {
-    const char* p = reinterpret_cast<const char*>(buffer + offset);
-    return std::string(p, ::strnlen(p, room));
+// A text field of the answer; an unterminated one runs to the end of its room.
+std::string field(ByteView answer, std::size_t offset, std::size_t room) {
+    auto bytes = answer.sub(offset, room);
+    if (!bytes) return {};
+    const std::uint8_t* begin = bytes->data();
+    return std::string(begin, std::find(begin, begin + bytes->size(), 0));
 }
 
 }  // namespace
@@ -54,18 +58,20 @@ void vClassifyHubModules(long collections, const NETADDRESS& document, std::uint
         if (keys[0] != 0 && keys[1] != 0 && keys[2] != 0) {
             std::uint8_t answer[stats::kAgentQueryBytes] = {};
             if (iCollectionQuery(collections, keys[0], answer) == 0) {
+                ByteView view(answer, sizeof answer);
                 family = iGetHubFamily(
-                    field(answer, kTypeOffset, sizeof answer - kTypeOffset).c_str(),
-                    field(answer, kVersionOffset, kTypeOffset - kVersionOffset).c_str());
+                    field(view, kTypeOffset, sizeof answer - kTypeOffset).c_str(),
+                    field(view, kVersionOffset, kTypeOffset - kVersionOffset).c_str());
                 if (family == 1 && (r->topo.model == kStackModelA || r->topo.model == kStackModelB))
                     family = 2;
             }
         }
         std::vector<std::uint8_t> buffer(t.recordSize());
-        t.iReadNode(i, buffer);
-        reinterpret_cast<stNODE_RECORD*>(buffer.data())->hubFamily =
-            static_cast<std::int16_t>(family);
-        t.iWriteNode(i, buffer);
+        if (t.iReadNode(i, buffer) == 0) {
+            MutableByteView(buffer).record<stNODE_RECORD>(0)->hubFamily =
+                static_cast<std::int16_t>(family);
+            t.iWriteNode(i, buffer);
+        }
         if (bIsSameNetAddress(&list[0], &document)) {
             t.hubFamily = static_cast<std::int16_t>(family);
             t.slotByte = r->topo.slot;

@@ -78,6 +78,15 @@ void CMvListView::vLoadViewSettings() {
     sortColumn_ = static_cast<int>(ini.getInt(kSection, sortKey(columnType_), kRingOrderColumn));
     sortProperty_ =
         sortColumn_ == kRingOrderColumn ? kPropRingOrder : columns_->iColumnProperty(sortColumn_);
+    postStatisticCommand();
+}
+
+void CMvListView::postStatisticCommand() {
+    for (int c = 0; columns_ && c < columns_->columnCount(); ++c)
+        if (int command = iStatisticCommand(columns_->iColumnProperty(c))) {
+            host_.postCommand(command);
+            return;
+        }
 }
 
 void CMvListView::vFreeViewObjects() {
@@ -88,7 +97,7 @@ void CMvListView::vFreeViewObjects() {
 
 bool CMvListView::bBuildViewObjects(CMvNodeTable& t) {
     for (int i = 0; i < t.count(); ++i)
-        if (!(t.peek(i)->flags & kFlagHidden)) rows_.push_back({i, t.selected == i});
+        if (!(t.peek(i)->flags & kFlagHidden)) rows_.emplace_back(i, t.selected == i);
     for (int r = 0; r < rowCount(); ++r) rowOfNode_[rowNode(r)] = r;
     return false;
 }
@@ -121,6 +130,12 @@ int CMvListView::iRebuildView() {
     vSortObjects();
     computeTotal();
     t->vSetViewState(0, t->count() - 1, kNotPlaced);
+    if (doc()->segmentType() == 3)
+        segmentRow_.emplace("Ring", "TRSeg",
+                            strprintf("Number: %xh   Speed: %dM", doc()->ringNumber(),
+                                      doc()->ringSpeedCode() == nodes::kRingSpeed4 ? 4 : 16));
+    else
+        segmentRow_.emplace("Segment", "EnetSeg", "");
     vSetScrollSizes(totalW_, totalH_, 200, 5 * kRowHeight, 40, kRowHeight, 0,
                     kHeaderHeight + kRowHeight, 0, 0);
     host_.postChangeTarget(t->segmentType, 0);
@@ -154,11 +169,11 @@ int CMvListView::iCompareObjects(int a, int b, int property) const {
 }
 
 void CMvListView::sortRows(int property) {
-    auto compare = [this](const Row& a, const Row& b, int p) {
+    auto compare = [this](const CMvLviewBase& a, const CMvLviewBase& b, int p) {
         return iCompareObjects(a.node, b.node, p);
     };
-    vQuickSortObjects(std::span<Row>(rows_), 0, static_cast<std::ptrdiff_t>(rows_.size()) - 1,
-                      property, compare);
+    vQuickSortObjects(std::span<CMvLviewBase>(rows_), 0,
+                      static_cast<std::ptrdiff_t>(rows_.size()) - 1, property, compare);
     rowOfNode_.clear();
     for (int r = 0; r < rowCount(); ++r) rowOfNode_[rowNode(r)] = r;
 }
@@ -227,7 +242,7 @@ CMvObject CMvListView::vSetTarget(int which) {
     CMvMgmtDoc* d = doc();
     CMvNodeTable* t = table();
     int node = t ? (which == 0 ? t->selected : t->target) : -1;
-    if (d && t && rowOf(node) >= 0) return nodeTarget(*d, *t, node);
+    if (d && t && rowOf(node) >= 0) return vFillTarget(*d, *t, node);
     return d ? segmentTarget(*d) : CMvObject{};
 }
 
@@ -280,8 +295,8 @@ void CMvListView::vInvalidateNode(int node) {
             QRect(0, r * kRowHeight, std::max(totalW_, viewport()->width()), kRowHeight));
 }
 
-void CMvListView::drawSubColumns(QPainter& dc, const QRect& cell, int property,
-                                 const CounterView& v, RowKind kind, int family) {
+void CMvListView::vDrawSubColumns(QPainter& dc, const QRect& cell, int property,
+                                  const CounterView& v, RowKind kind, int family) {
     int x = cell.left();
     dc.save();
     dc.setFont(drawRes().font(FontSlot::ListView));
@@ -297,7 +312,7 @@ void CMvListView::drawSubColumns(QPainter& dc, const QRect& cell, int property,
     dc.restore();
 }
 
-void CMvListView::drawRow(QPainter& dc, const Row& row, int y) {
+void CMvListView::vDrawListRow(QPainter& dc, const CMvLviewBase& row, int y) {
     CMvNodeTable* t = table();
     const stNODE_RECORD* r = t->peek(row.node);
     if (!r) return;
@@ -316,7 +331,7 @@ void CMvListView::drawRow(QPainter& dc, const Row& row, int y) {
         }
         cell.adjust(kCellGap, 0, 0, 0);
         if (isStatProperty(p))
-            drawSubColumns(dc, cell, p, countersOf(r->stat, p), kindOf(*r), familyOf(*r));
+            vDrawSubColumns(dc, cell, p, countersOf(r->stat, p), kindOf(*r), familyOf(*r));
         else
             vDrawPropertyText(dc, cell, p, font, false, false, *t, row.node);
     }
@@ -328,7 +343,7 @@ void CMvListView::OnDraw(QPainter& dc, const QRect& clip) {
     int first = std::max(0, clip.top() / kRowHeight);
     int last = std::min(rowCount() - 1, clip.bottom() / kRowHeight);
     for (int r = first; r <= last; ++r) {
-        drawRow(dc, rows_[static_cast<std::size_t>(r)], r * kRowHeight);
+        vDrawListRow(dc, rows_[static_cast<std::size_t>(r)], r * kRowHeight);
         dc.fillRect(QRect(clip.left(), (r + 1) * kRowHeight - 1, clip.width(), 1),
                     drawRes().faceBrush());
     }
@@ -340,7 +355,7 @@ void CMvListView::paintEvent(QPaintEvent* e) {
     QPainter dc(viewport());
     dc.translate(-horizontalScrollBar()->value(), 0);
     drawHeader(dc);
-    drawSegmentRow(
+    vDrawSegmentRow(
         dc,
         QRect(0, kHeaderHeight,
               std::max(totalW_, viewport()->width() + horizontalScrollBar()->value()), kRowHeight));
@@ -393,20 +408,16 @@ void CMvListView::drawHeader(QPainter& dc) {
     dc.fillRect(QRect(0, kHeaderHeight - 1, width, 1), res.textBrush());
 }
 
-void CMvListView::drawSegmentRow(QPainter& dc, const QRect& r) {
+void CMvListView::vDrawSegmentRow(QPainter& dc, const QRect& r) {
     CMvNodeTable* t = table();
-    CMvMgmtDoc* d = doc();
-    if (!t || !d) return;
+    if (!t || !segmentRow_) return;
     const CDrawRes& res = drawRes();
     dc.fillRect(r, res.segmentBackground());
-    bool ring = d->segmentType() == 3;
     vDrawNamedSymbol(dc, QRect(r.left(), r.top(), kSymbolColumn, r.height()), 1,
-                     ring ? "TRSeg" : "EnetSeg", stateColour(t->iGetColorState(-1)), "GENERIC");
-    QString text = ring ? "Ring" : "Segment";
-    if (ring)
-        text += "  " + QString::fromStdString(
-                           strprintf("Number: %xh   Speed: %dM", d->ringNumber(),
-                                     d->ringSpeedCode() == nodes::kRingSpeed4 ? 4 : 16));
+                     QString::fromStdString(segmentRow_->symbol),
+                     stateColour(t->iGetColorState(-1)), "GENERIC");
+    std::string text = segmentRow_->name;
+    if (!segmentRow_->text.empty()) text += "  " + segmentRow_->text;
     int span = columns_->iColumnWidthOf(0);
     int c = 1;
     for (; c < columns_->columnCount() && columns_->iColumnProperty(c) == kPropUpstream; ++c)
@@ -414,14 +425,14 @@ void CMvListView::drawSegmentRow(QPainter& dc, const QRect& r) {
     dc.setFont(res.font(FontSlot::ListView));
     dc.setPen(res.buttonText());
     dc.drawText(QRect(r.left() + kSymbolColumn, r.top(), span - kSymbolColumn, r.height()),
-                Qt::AlignLeft | Qt::AlignVCenter, text);
+                Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(text));
     for (; c < columns_->columnCount(); ++c) {
         int p = columns_->iColumnProperty(c);
         if (p == 0) continue;
         QRect cell(columnLeft(c) + kCellGap, r.top(), columns_->iColumnWidthOf(c) - kCellGap,
                    r.height());
         if (isStatProperty(p)) {
-            drawSubColumns(dc, cell, p, countersOf(t->segment, p), RowKind::Segment, t->hubFamily);
+            vDrawSubColumns(dc, cell, p, countersOf(t->segment, p), RowKind::Segment, t->hubFamily);
         } else if (p == kPropPercent && t->segment.summary.familyId != -1 &&
                    t->segment.color.state == kData && bMeasured(t->segment.summary)) {
             dc.drawText(
@@ -433,7 +444,7 @@ void CMvListView::drawSegmentRow(QPainter& dc, const QRect& r) {
 
 void CMvListView::vDeselectAll() {
     for (int r = 0; r < rowCount(); ++r) {
-        Row& row = rows_[static_cast<std::size_t>(r)];
+        CMvLviewBase& row = rows_[static_cast<std::size_t>(r)];
         if (row.selected) invalidateLogical(cellRect(r, 0).adjusted(0, 0, 20, 0));
         row.selected = false;
     }
@@ -446,7 +457,7 @@ bool CMvListView::bListHitTest(QPoint p) {
     int r = p.y() / kRowHeight;
     if (r >= rowCount() || p.x() < 0 || p.x() >= totalW_ - 2) return false;
     vDeselectAll();
-    Row& row = rows_[static_cast<std::size_t>(r)];
+    CMvLviewBase& row = rows_[static_cast<std::size_t>(r)];
     row.selected = true;
     t->selected = static_cast<std::int16_t>(row.node);
     invalidateLogical(cellRect(r, 0).adjusted(20, 0, 0, 0));
@@ -466,22 +477,9 @@ void CMvListView::mousePressEvent(QMouseEvent* e) {
     QPoint at = e->position().toPoint();
     int x = at.x() + horizontalScrollBar()->value();
     if (at.y() < kHeaderHeight) {
-        if (e->button() != Qt::RightButton || at.y() > kHeaderHeight / 2 || !columns_) return;
-        int c = columnAt(x, false);
-        const ColumnEntry* col = columns_->column(c);
-        if (!col || col->choices.empty()) return;
-        QMenu menu(this);
-        menu.setObjectName("columnMenu");
-        for (const Choice& ch : col->choices) {
-            QAction* a = menu.addAction(QString::fromStdString(ch.text));
-            a->setCheckable(true);
-            a->setChecked(ch.property == col->property);
-            int command = ch.command;
-            connect(a, &QAction::triggered, this, [this, command] {
-                if (columns_->bOnColumnChoice(command, measure())) afterChoice();
-            });
-        }
-        menu.exec(e->globalPosition().toPoint());
+        // Only the title line of the header has menus.
+        if (e->button() == Qt::RightButton && at.y() <= kHeaderHeight / 2)
+            vShowColumnMenu(x, e->globalPosition().toPoint());
         return;
     }
     bool segmentRow = at.y() < kHeaderHeight + kRowHeight;
@@ -493,6 +491,26 @@ void CMvListView::mousePressEvent(QMouseEvent* e) {
     CMvObject target = hit ? vSetTarget(0) : (doc() ? segmentTarget(*doc()) : CMvObject{});
     vShowNodeMenu(this, host_, hit ? target.hubFamily : 0, hit ? target.objectKind : 0,
                   e->globalPosition().toPoint(), [this](int command) { onCommand(command); });
+}
+
+void CMvListView::vShowColumnMenu(int x, QPoint global) {
+    if (!columns_) return;
+    const ColumnEntry* col = columns_->column(columnAt(x, false));
+    if (!col || col->choices.empty()) return;
+    QMenu menu(this);
+    menu.setObjectName("columnMenu");
+    for (const Choice& ch : col->choices) {
+        QAction* a = menu.addAction(QString::fromStdString(ch.text));
+        a->setCheckable(true);
+        a->setChecked(ch.property == col->property);
+        int command = ch.command;
+        connect(a, &QAction::triggered, this, [this, command] {
+            if (!columns_->bOnColumnChoice(command, measure())) return;
+            postStatisticCommand();
+            afterChoice();
+        });
+    }
+    menu.exec(global);
 }
 
 void CMvListView::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -4,12 +4,14 @@
 // A double click on a title sorts by it; statistics widen their sub-columns as they grow.
 #pragma once
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "nodeview/column_set.h"
 #include "nodeview/scroll_view.h"
 #include "nodeview/target.h"
+#include "nodeview/view_objects.h"
 
 namespace veltrx::nodeview {
 
@@ -43,6 +45,7 @@ class CMvListView : public CMvScrollView {
     int rowNode(int r) const { return rows_[static_cast<std::size_t>(r)].node; }
     int sortColumn() const { return sortColumn_; }
     const CMvColumnSet* columns() const { return columns_.get(); }
+    const CMvLviewSpecial* segmentRow() const { return segmentRow_ ? &*segmentRow_ : nullptr; }
     QSize totalSize() const { return {totalW_, totalH_}; }
     // The cell of column c in row r, in logical coordinates (x across all columns).
     QRect cellRect(int row, int c) const;
@@ -54,21 +57,21 @@ class CMvListView : public CMvScrollView {
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
   private:
-    struct Row {
-        int node;
-        bool selected = false;
-    };
     FontMeasure measure() const;
     int columnLeft(int c) const;
     void computeTotal();
     void drawHeader(QPainter& dc);
-    void drawSegmentRow(QPainter& dc, const QRect& r);
-    void drawRow(QPainter& dc, const Row& row, int y);
-    void drawSubColumns(QPainter& dc, const QRect& cell, int property, const CounterView& v,
-                        RowKind kind, int family);
+    void vDrawSegmentRow(QPainter& dc, const QRect& r);
+    void vDrawListRow(QPainter& dc, const CMvLviewBase& row, int y);
+    void vDrawSubColumns(QPainter& dc, const QRect& cell, int property, const CounterView& v,
+                         RowKind kind, int family);
     bool bListHitTest(QPoint logicalPoint);
+    // The choices of the column under x (across all columns), at a screen point.
+    void vShowColumnMenu(int x, QPoint global);
     void vDeselectAll();
     int columnAt(int x, bool strict) const;
+    // The frame learns the statistic of the first column that shows one.
+    void postStatisticCommand();
     void afterChoice();
     void saveSettings();
     void sortRows(int property);
@@ -76,9 +79,10 @@ class CMvListView : public CMvScrollView {
     RowKind kindOf(const stNODE_RECORD& r) const;
     int familyOf(const stNODE_RECORD& r) const;
 
-    std::vector<Row> rows_;
+    std::vector<CMvLviewBase> rows_;
     std::unordered_map<int, int> rowOfNode_;  // after every build and sort
     std::unique_ptr<CMvColumnSet> columns_;
+    std::optional<CMvLviewSpecial> segmentRow_;  // replaced at every rebuild
     int selectedStatistic_ = 7;
     int sortProperty_ = kPropRingOrder;
     int sortSub_ = -1;

@@ -400,11 +400,11 @@ void CMvMainFrame::run(int command) {
             showSymbolLegend(this);
             return;
         case kCmdAbout:
-            showAbout(this);
+            CMvAboutDlg(this).exec();
             return;
         case kCmdValidationRate:
             if (d) {
-                CMvTimeDlg dlg(CMvTimeDlg::Kind::Validation, d->validationRate(), this);
+                CMvValidateDlg dlg(d->validationRate(), this);
                 if (dlg.exec() == QDialog::Accepted) d->setValidationRate(dlg.value());
             }
             return;
@@ -413,7 +413,7 @@ void CMvMainFrame::run(int command) {
             return;
         case kCmdCounterTimer:
             if (d) {
-                CMvTimeDlg dlg(CMvTimeDlg::Kind::CounterTimer, d->pollingTime(), this);
+                CMvCounterTimerDlg dlg(d->pollingTime(), this);
                 if (dlg.exec() == QDialog::Accepted) d->setPollingTime(dlg.value());
             }
             return;

@@ -51,7 +51,7 @@ CMvMgmtDoc::CMvMgmtDoc(DocumentHost& host) : host_(host) {
     validationRate_ = static_cast<int>(ini.getInt(kDefaults, "ValidationRate(in Mins)", 720));
     waitingMinutes_ = static_cast<int>(ini.getInt(kDefaults, "Waiting for Topology(in Mins)", 15));
     pollingTime_ = static_cast<int>(ini.getInt(kDefaults, "GlobalPollingTime(in secs)", 20));
-    requestBlock_ = hTrackedGlobalAlloc(GHND, sizeof(stTOPO_REQUEST), kSource, __LINE__);
+    requestBlock_ = OwnedBlock::tracked(GHND, sizeof(stTOPO_REQUEST), kSource, __LINE__);
     families_ = lOpenFamilySet(host.frameWindow());
     collections_ = lOpenCollectionSet(host.frameWindow());
 }
@@ -86,21 +86,27 @@ void CMvMgmtDoc::vSetValidationTimer(bool first) {
     validationTimer_ = true;
 }
 
-bool CMvMgmtDoc::bSendTopologyRequest(int kind) {
-    if (request_ != -1 || requestBlock_ == kNoBlock) return false;
-    {
-        BlockLock b(requestBlock_);
-        if (!b) return false;
-        std::memset(b.data(), 0, b.size());
-        auto* r = reinterpret_cast<stTOPO_REQUEST*>(b.data());
-        r->address = device_.address;
-        r->timeout = static_cast<std::uint16_t>(device_.timeout);
-        if (!r->community.assign(device_.readCommunity)) {
-            box("The read community does not fit the topology request.");
-            return false;
-        }
+HGLOBAL CMvMgmtDoc::hBuildTopoRequest() {
+    if (!requestBlock_)
+        requestBlock_ = OwnedBlock::tracked(GHND, sizeof(stTOPO_REQUEST), kSource, __LINE__);
+    BlockLock b(requestBlock_);
+    auto* r = b.record<stTOPO_REQUEST>();
+    if (!r) return kNoBlock;
+    b.bytes().zero(0, b.size());
+    r->address = device_.address;
+    r->timeout = static_cast<std::uint16_t>(device_.timeout);
+    if (!r->community.assign(device_.readCommunity)) {
+        box("The read community does not fit the topology request.");
+        return kNoBlock;
     }
-    int h = iStartTopologyRequest(2, kind & 0xFF, device_.timeout, requestBlock_);
+    return requestBlock_.get();
+}
+
+bool CMvMgmtDoc::bSendTopologyRequest(int kind) {
+    if (request_ != -1) return false;
+    HGLOBAL block = hBuildTopoRequest();
+    if (block == kNoBlock) return false;
+    int h = iStartTopologyRequest(2, kind & 0xFF, device_.timeout, block);
     if (h < 0) return false;
     request_ = h;
     state_ = nodes::kTopoPending;
@@ -221,21 +227,31 @@ void CMvMgmtDoc::startStatistics() {
 }
 
 std::unique_ptr<CMvNodeTable> CMvMgmtDoc::pBuildNodeTable(HGLOBAL reply) {
+    std::unique_ptr<CMvNodeTable> table = readNodeTable(reply);
+    // The reply and its pages are the document's, whatever became of them.
+    nodes::vFreeTopoReply(reply);
+    if (!table) return nullptr;
+    table->vLinkNodesToHubs();
+    if (table->segmentType == static_cast<std::uint16_t>(nodes::SegmentType::Ethernet))
+        table->vMarkSharedPorts();
+    return table;
+}
+
+std::unique_ptr<CMvNodeTable> CMvMgmtDoc::readNodeTable(HGLOBAL reply) {
     std::unique_ptr<CMvNodeTable> table;
     {
         BlockLock head(reply);
-        if (!head || head.size() < sizeof(stTOPO_REPLY)) {
-            nodes::vFreeTopoReply(reply);
-            return nullptr;
-        }
-        const auto* r = reinterpret_cast<const stTOPO_REPLY*>(head.data());
+        const stTOPO_REPLY* r = head.record<stTOPO_REPLY>();
+        if (!r) return nullptr;
         std::size_t pageSlots = (head.size() - sizeof(stTOPO_REPLY)) / 2;
-        auto handles = reinterpret_cast<const LeUint16*>(head.data() + sizeof(stTOPO_REPLY));
+        // The page handles follow the head; a slot beyond the block reads as no page.
+        auto pageHandle = [&head](std::size_t p) {
+            return toBlock(head.view().le16(sizeof(stTOPO_REPLY) + 2 * p).value_or(0));
+        };
         int count = r->count;
         int n = r->addressCount;
         std::size_t size = nodes::topoRecordSize(static_cast<std::size_t>(n));
-        std::uint32_t firstPage =
-            pageSlots > 0 && handles[0] != 0 ? GlobalSize(toBlock(handles[0])) : 0;
+        std::uint32_t firstPage = pageHandle(0) != kNoBlock ? GlobalSize(pageHandle(0)) : 0;
         std::size_t perPage = firstPage / size;
         std::size_t pages = perPage ? (static_cast<std::size_t>(count) + perPage - 1) / perPage : 0;
         // Refused whole, and the old table stays: a reply without records, with more than
@@ -245,7 +261,7 @@ std::unique_ptr<CMvNodeTable> CMvMgmtDoc::pBuildNodeTable(HGLOBAL reply) {
         for (std::size_t p = 0; sound && p < pages; ++p) {
             std::size_t want =
                 std::min(perPage, static_cast<std::size_t>(count) - p * perPage) * size;
-            sound = handles[p] != 0 && GlobalSize(toBlock(handles[p])) >= want;
+            sound = pageHandle(p) != kNoBlock && GlobalSize(pageHandle(p)) >= want;
         }
         if (sound) {
             table = std::make_unique<CMvNodeTable>();
@@ -262,7 +278,7 @@ std::unique_ptr<CMvNodeTable> CMvMgmtDoc::pBuildNodeTable(HGLOBAL reply) {
                 byte25_ = r->slotByte;
                 addressCount_ = static_cast<std::uint16_t>(n);
                 for (std::size_t p = 0; table && p < pages; ++p) {
-                    BlockLock page(toBlock(handles[p]));
+                    BlockLock page(pageHandle(p));
                     if (!page) {
                         table.reset();
                         break;
@@ -271,11 +287,11 @@ std::unique_ptr<CMvNodeTable> CMvMgmtDoc::pBuildNodeTable(HGLOBAL reply) {
                     std::size_t here = std::min(perPage, static_cast<std::size_t>(count) - first);
                     for (std::size_t k = 0; k < here; ++k) {
                         int i = static_cast<int>(first + k);
-                        std::span<const std::uint8_t> rec(page.data() + k * size, size);
-                        if (table->iClearNodeRecord(i) != 0 || table->iPutTopoRecord(i, rec) != 0)
+                        auto rec = page.view().sub(k * size, size);
+                        const auto* topo = rec ? rec->record<nodes::stTOPO_RECORD>(0) : nullptr;
+                        if (!topo || table->iClearNodeRecord(i) != 0 ||
+                            table->iPutTopoRecord(i, rec->span()) != 0)
                             break;
-                        const auto* topo =
-                            reinterpret_cast<const nodes::stTOPO_RECORD*>(rec.data());
                         if (topo->nodeKind == nodes::kKindAgent) ++table->nmmCount;
                         if (topo->activity == nodes::kActive) ++table->activeCount;
                     }
@@ -283,11 +299,6 @@ std::unique_ptr<CMvNodeTable> CMvMgmtDoc::pBuildNodeTable(HGLOBAL reply) {
             }
         }
     }
-    nodes::vFreeTopoReply(reply);
-    if (!table) return nullptr;
-    table->vLinkNodesToHubs();
-    if (table->segmentType == static_cast<std::uint16_t>(nodes::SegmentType::Ethernet))
-        table->vMarkSharedPorts();
     return table;
 }
 
@@ -441,15 +452,14 @@ void CMvMgmtDoc::resetCounters() {
 }
 
 void CMvMgmtDoc::vCloseMgmtDoc() {
-    if (requestBlock_ == kNoBlock && !table_ && !families_) return;  // closed before
+    if (!requestBlock_ && !table_ && !families_) return;  // closed before
     if (request_ != -1) vEndTopologyRequest(request_);
     request_ = -1;
     killTimers();
     if (menus_) hostControl(false);
     table_.reset();
     menus_.reset();
-    if (requestBlock_ != kNoBlock) vTrackedGlobalFree(requestBlock_, kSource, __LINE__);
-    requestBlock_ = kNoBlock;
+    requestBlock_.reset();
     if (collections_) vCloseCollectionSet(collections_);
     if (families_) vCloseFamilySet(families_);
     collections_ = families_ = 0;

@@ -14,6 +14,7 @@
 #include "nodeview/statistics.h"
 #include "nodeview/tool_menu.h"
 #include "nodeview/view_command_line.h"
+#include "platform/messaging/blocks.h"
 #include "platform/messaging/handles.h"
 
 namespace veltrx::nodeview {
@@ -116,6 +117,11 @@ class CMvMgmtDoc {
     long collectionSet() const { return collections_; }
 
   private:
+    // The table of a reply's head and pages, none when the reply is refused; the reply
+    // stays as it was.
+    std::unique_ptr<CMvNodeTable> readNodeTable(HGLOBAL reply);
+    // The request block filled for the device; kNoBlock when it cannot be had.
+    HGLOBAL hBuildTopoRequest();
     bool bSendTopologyRequest(int kind);
     int iPollTopology();
     void finishRequest();
@@ -134,7 +140,7 @@ class CMvMgmtDoc {
     int pollingTime_ = 20;
     int state_ = 3;
     int ticks_ = 0;
-    HGLOBAL requestBlock_ = kNoBlock;
+    OwnedBlock requestBlock_;
     int request_ = -1;
     long families_ = 0, collections_ = 0;
     std::uint16_t ringNumber_ = 0;

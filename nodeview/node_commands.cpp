@@ -1,5 +1,7 @@
 #include "nodeview/node_commands.h"
 
+#include "nodeview/node_table.h"
+
 namespace veltrx::nodeview {
 
 std::optional<std::string> templateKey(int command, int family, int kind, int segmentType) {
@@ -80,6 +82,33 @@ std::optional<PopupCommand> popupCommand(int command, int segmentType) {
         default:
             return std::nullopt;
     }
+}
+
+namespace {
+
+struct StatisticPair {
+    int command;
+    int property;
+};
+constexpr StatisticPair kStatistics[] = {
+    {kCmdStationTraffic, kPropTraffic},
+    {kCmdStationErrors, kPropErrors},
+    {kCmdStationHealth, kPropHealth},
+    {0, 10},
+};
+
+}  // namespace
+
+int iStatisticCommand(int property) {
+    for (const StatisticPair& p : kStatistics)
+        if (p.property == property && p.command != 0) return p.command;
+    return 0;
+}
+
+int iCommandStatistic(int command) {
+    for (const StatisticPair& p : kStatistics)
+        if (p.command == command) return p.property;
+    return 0;
 }
 
 int deviceKindCode(int kind, int segmentType, int family) {

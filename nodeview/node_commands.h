@@ -78,6 +78,9 @@ struct PopupCommand {
 std::optional<PopupCommand> popupCommand(int command, int segmentType);
 
 // The device kind codes of pop-ups and templates.
+// The statistic commands and their properties: 32768 to 32770 are 7 to 9; command 0 is 10.
+int iStatisticCommand(int property);  // 0 for another property
+int iCommandStatistic(int command);   // 0 for another command
 int deviceKindCode(int objectKind, int segmentType, int hubFamily);
 
 }  // namespace veltrx::nodeview

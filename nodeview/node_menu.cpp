@@ -148,9 +148,9 @@ int groupNumber(const std::string& text) {
     return end && *end == 0 && !text.empty() ? static_cast<int>(n) : 0;
 }
 
-void openGroup(HWND frame, const CMvMgmtDoc& doc, const CommandValues& v, const std::string& group,
-               const std::string& label, int kindCode, unsigned slot, bool passMac,
-               int distribution, int show, int identify) {
+void vOpenDescPopup(HWND frame, const CMvMgmtDoc& doc, const CommandValues& v,
+                    const std::string& group, const std::string& label, int kindCode, unsigned slot,
+                    bool passMac, int distribution, int show, int identify) {
     popups::stGROUP_POPUP d{};
     if (!fillCommon(d, frame, v, label, kindCode, slot, passMac, doc)) return;
     d.group.assign(group);
@@ -159,6 +159,27 @@ void openGroup(HWND frame, const CMvMgmtDoc& doc, const CommandValues& v, const 
     d.identify = static_cast<std::int16_t>(identify);
     d.distribution = static_cast<std::uint16_t>(distribution);
     vOpenGroupPopup(d);
+}
+
+void vOpenRecorderDesc(HWND frame, const CMvMgmtDoc& doc, const CommandValues& v,
+                       const std::string& group, const std::string& label, int kindCode,
+                       unsigned slot, bool passMac) {
+    popups::stRECORDER_POPUP d{};
+    if (!fillCommon(d, frame, v, label, kindCode, slot, passMac, doc)) return;
+    d.interface172 = d.interface175 = nodes::interfaceByteOf(v.interfaceNumber);
+    d.group = static_cast<std::uint16_t>(groupNumber(group));
+    vOpenRecorderPopup(d);
+}
+
+// The pop-up's answer is passed on and not looked at.
+int iOpenActivityDesc(HWND frame, const CMvMgmtDoc& doc, const CommandValues& v,
+                      const std::string& group, const std::string& label, int kindCode,
+                      unsigned slot, bool passMac) {
+    popups::stACTIVITY_POPUP d{};
+    if (!fillCommon(d, frame, v, label, kindCode, slot, passMac, doc)) return -1;
+    d.interface164 = d.interface167 = nodes::interfaceByteOf(v.interfaceNumber);
+    d.group = static_cast<std::uint16_t>(groupNumber(group));
+    return iOpenActivityPopup(d);
 }
 
 }  // namespace
@@ -248,7 +269,8 @@ bool bOnNodeCommand(int command, ViewHost& host, const CMvObject& t) {
             std::string label;
             if (v.formatter != 0 && v.kindCode == 1)
                 label = slotPortLabel(v.formatter, v.slot, v.port);
-            openGroup(frame, *doc, v, "Profile", label, v.kindCode, v.slot, !ethernet, 0, 1, 0);
+            vOpenDescPopup(frame, *doc, v, "Profile", label, v.kindCode, v.slot, !ethernet, 0, 1,
+                           0);
             return true;
         }
         if (ethernet && command != kCmdEchoTest && command != kCmdShowNodes &&
@@ -285,24 +307,16 @@ bool bOnNodeCommand(int command, ViewHost& host, const CMvObject& t) {
     const std::string& group = (*groups)[static_cast<std::size_t>(v.kind)];
     int kindCode = !ethernet && v.kind == kObjHub ? 9 : v.kindCode;
     bool passMac = !ethernet && v.kind != kObjSegment;
-    if (popup->kind == PopupKind::Activity || popup->kind == PopupKind::Recorder) {
-        if (popup->kind == PopupKind::Activity) {
-            popups::stACTIVITY_POPUP d{};
-            if (!fillCommon(d, frame, v, label, kindCode, slot, passMac, *doc)) return true;
-            d.interface164 = d.interface167 = nodes::interfaceByteOf(v.interfaceNumber);
-            d.group = static_cast<std::uint16_t>(groupNumber(group));
-            iOpenActivityPopup(d);
-        } else {
-            popups::stRECORDER_POPUP d{};
-            if (!fillCommon(d, frame, v, label, kindCode, slot, passMac, *doc)) return true;
-            d.interface172 = d.interface175 = nodes::interfaceByteOf(v.interfaceNumber);
-            d.group = static_cast<std::uint16_t>(groupNumber(group));
-            vOpenRecorderPopup(d);
-        }
+    if (popup->kind == PopupKind::Activity) {
+        iOpenActivityDesc(frame, *doc, v, group, label, kindCode, slot, passMac);
         return true;
     }
-    openGroup(frame, *doc, v, group, label, kindCode == 3 ? 8 : kindCode, slot, passMac,
-              popup->distribution, popup->show, popup->identify);
+    if (popup->kind == PopupKind::Recorder) {
+        vOpenRecorderDesc(frame, *doc, v, group, label, kindCode, slot, passMac);
+        return true;
+    }
+    vOpenDescPopup(frame, *doc, v, group, label, kindCode == 3 ? 8 : kindCode, slot, passMac,
+                   popup->distribution, popup->show, popup->identify);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "services/nodes/salvekt.h"
@@ -146,45 +147,54 @@ void CMvNodeTable::vFreeNodeTable() {
     reset();
 }
 
-std::uint8_t* CMvNodeTable::at(int i) {
-    return const_cast<std::uint8_t*>(std::as_const(*this).at(i));
+std::optional<MutableByteView> CMvNodeTable::at(int i) {
+    if (!valid(i) || perPage_ == 0) return std::nullopt;
+    auto page = static_cast<std::size_t>(i / perPage_);
+    if (page >= pages_.size()) return std::nullopt;
+    std::size_t offset = static_cast<std::size_t>(i % perPage_) * recordSize_;
+    return MutableByteView(pages_[page]).sub(offset, recordSize_);
 }
 
-const std::uint8_t* CMvNodeTable::at(int i) const {
-    if (!valid(i) || perPage_ == 0) return nullptr;
-    auto page = static_cast<std::size_t>(i / perPage_);
-    if (page >= pages_.size()) return nullptr;
-    std::size_t offset = static_cast<std::size_t>(i % perPage_) * recordSize_;
-    const auto& bytes = pages_[page];
-    if (offset + recordSize_ > bytes.size()) return nullptr;
-    return bytes.data() + offset;
+std::optional<ByteView> CMvNodeTable::at(int i) const {
+    auto r = const_cast<CMvNodeTable&>(*this).at(i);
+    if (!r) return std::nullopt;
+    return r->view();
+}
+
+stNODE_RECORD* CMvNodeTable::node(int i) {
+    auto r = at(i);
+    return r ? r->record<stNODE_RECORD>(0) : nullptr;
 }
 
 const stNODE_RECORD* CMvNodeTable::peek(int i) const {
-    return reinterpret_cast<const stNODE_RECORD*>(at(i));
+    auto r = at(i);
+    return r ? r->record<stNODE_RECORD>(0) : nullptr;
 }
 
 std::span<const NETADDRESS> CMvNodeTable::addresses(int i) const {
-    const std::uint8_t* r = at(i);
-    if (!r) return {};
-    return {reinterpret_cast<const NETADDRESS*>(r + sizeof(stNODE_RECORD)),
-            static_cast<std::size_t>(n_)};
+    auto r = at(i);
+    auto n = static_cast<std::size_t>(n_);
+    const NETADDRESS* first = r && n > 0 && r->fits(sizeof(stNODE_RECORD), n * sizeof(NETADDRESS))
+                                  ? r->record<NETADDRESS>(sizeof(stNODE_RECORD))
+                                  : nullptr;
+    if (!first) return {};
+    return {first, n};
 }
 
 int CMvNodeTable::iReadNode(int i, std::span<std::uint8_t> buffer) const {
-    const std::uint8_t* r = at(i);
+    auto r = at(i);
     if (!r || buffer.size() < recordSize_) return -1;
-    std::memcpy(buffer.data(), r, recordSize_);
+    std::memcpy(buffer.data(), r->data(), recordSize_);
     return 0;
 }
 
 int CMvNodeTable::iWriteNode(int i, std::span<const std::uint8_t> buffer) {
-    std::uint8_t* r = at(i);
+    stNODE_RECORD* r = node(i);
     if (!r || buffer.size() < recordSize_) return -1;
-    stSTAT_BLOCK before = reinterpret_cast<stNODE_RECORD*>(r)->stat;
+    stSTAT_BLOCK before = r->stat;
     macs_.valid = false;
-    std::memcpy(r, buffer.data(), recordSize_);
-    noteIds(i, before, reinterpret_cast<stNODE_RECORD*>(r)->stat);
+    at(i)->put(0, ByteView(buffer.data(), recordSize_));
+    noteIds(i, before, r->stat);
     return 0;
 }
 
@@ -203,20 +213,18 @@ const CMvNodeTable::MacIndex& CMvNodeTable::macIndex() const {
 
 int CMvNodeTable::iPutTopoRecord(int i, std::span<const std::uint8_t> topo) {
     macs_.valid = false;
-    std::uint8_t* r = at(i);
+    auto r = at(i);
     std::size_t size = nodes::topoRecordSize(static_cast<std::size_t>(n_));
-    if (!r || topo.size() < size) return -1;
-    std::memcpy(r + kTopoOffset, topo.data(), size);
+    if (!r || topo.size() < size || !r->put(kTopoOffset, ByteView(topo.data(), size))) return -1;
     return 0;
 }
 
 int CMvNodeTable::iClearNodeRecord(int i) {
-    std::uint8_t* r = at(i);
-    if (!r) return -1;
-    auto* rec = reinterpret_cast<stNODE_RECORD*>(r);
+    stNODE_RECORD* rec = node(i);
+    if (!rec) return -1;
     stSTAT_BLOCK before = rec->stat;
     macs_.valid = false;
-    std::memset(r, 0, recordSize_);
+    at(i)->zero(0, recordSize_);
     rec->hubIndex = -1;
     vDisownStatBlock(rec->stat);
     rec->stat.summary.percent = kNotMeasured;
@@ -225,14 +233,14 @@ int CMvNodeTable::iClearNodeRecord(int i) {
 }
 
 int CMvNodeTable::iSetHubIndex(int i, std::int16_t hub) {
-    auto* r = reinterpret_cast<stNODE_RECORD*>(at(i));
+    stNODE_RECORD* r = node(i);
     if (!r) return -1;
     r->hubIndex = hub;
     return 0;
 }
 
 int CMvNodeTable::iSetName(int i, std::string_view name) {
-    auto* r = reinterpret_cast<stNODE_RECORD*>(at(i));
+    stNODE_RECORD* r = node(i);
     if (!r) return -1;
     bool box = nodes::isBoxRecord(r->topo);
     // A hub's name stops short of its "BOX" mark.
@@ -242,14 +250,13 @@ int CMvNodeTable::iSetName(int i, std::string_view name) {
 }
 
 int CMvNodeTable::iSetAddress(int i, const NETADDRESS& a) {
-    std::uint8_t* r = at(i);
-    if (!r || n_ < 1) return -1;
-    std::memcpy(r + sizeof(stNODE_RECORD), &a, sizeof a);
+    auto r = at(i);
+    if (!r || n_ < 1 || !r->put(sizeof(stNODE_RECORD), ByteView(&a, sizeof a))) return -1;
     return 0;
 }
 
 int CMvNodeTable::iSetRecordKey(int i, std::uint32_t key) {
-    auto* r = reinterpret_cast<stNODE_RECORD*>(at(i));
+    stNODE_RECORD* r = node(i);
     if (!r) return -1;
     r->topo.recordKey = key;
     return 0;
@@ -257,7 +264,8 @@ int CMvNodeTable::iSetRecordKey(int i, std::uint32_t key) {
 
 void CMvNodeTable::vSetViewState(int first, int last, std::uint8_t state) {
     if (first < 0 || first >= count_ || last >= count_) return;
-    for (int i = first; i <= last; ++i) reinterpret_cast<stNODE_RECORD*>(at(i))->viewState = state;
+    for (int i = first; i <= last; ++i)
+        if (stNODE_RECORD* r = node(i)) r->viewState = state;
 }
 
 void CMvNodeTable::noteIds(int i, const stSTAT_BLOCK& before, const stSTAT_BLOCK& after) {
@@ -315,11 +323,11 @@ int CMvNodeTable::iPutSummaryPart(int i, const stSUMMARY_PART& p) {
     return 0;
 }
 
-int CMvNodeTable::find(int start, bool (*match)(const CMvNodeTable&, int, const void*),
-                       const void* key) const {
+template <typename Match>
+int CMvNodeTable::find(int start, Match match) const {
     for (int i = std::max(start, 0); i < count_; ++i) {
         const stNODE_RECORD* r = peek(i);
-        if (r && !(r->flags & kFlagHidden) && match(*this, i, key)) return i;
+        if (r && !(r->flags & kFlagHidden) && match(i, *r)) return i;
     }
     return -1;
 }
@@ -377,23 +385,14 @@ const std::vector<int>& CMvNodeTable::nodesOnHub(const std::uint8_t* hubMac) con
 }
 
 int CMvNodeTable::lFindNodeByRecordKey(std::uint32_t key) const {
-    return find(
-        0,
-        [](const CMvNodeTable& t, int i, const void* k) {
-            return t.peek(i)->topo.recordKey == *static_cast<const std::uint32_t*>(k);
-        },
-        &key);
+    return find(0, [key](int, const stNODE_RECORD& r) { return r.topo.recordKey == key; });
 }
 
 int CMvNodeTable::iFindNodeByAddress(const NETADDRESS& a) const {
-    return find(
-        0,
-        [](const CMvNodeTable& t, int i, const void* k) {
-            auto list = t.addresses(i);
-            return !list.empty() &&
-                   bIsSameNetAddress(&list[0], static_cast<const NETADDRESS*>(k)) != 0;
-        },
-        &a);
+    return find(0, [this, &a](int i, const stNODE_RECORD&) {
+        auto list = addresses(i);
+        return !list.empty() && bIsSameNetAddress(&list[0], &a) != 0;
+    });
 }
 
 int CMvNodeTable::iFindNodeByColorId(int id) const {
@@ -421,12 +420,7 @@ int CMvNodeTable::iFindNodeByRmonId(int id) const {
 }
 
 int CMvNodeTable::iFindNodeInState(int start, std::uint8_t state) const {
-    return find(
-        start,
-        [](const CMvNodeTable& t, int i, const void* k) {
-            return t.peek(i)->viewState == *static_cast<const std::uint8_t*>(k);
-        },
-        &state);
+    return find(start, [state](int, const stNODE_RECORD& r) { return r.viewState == state; });
 }
 
 int CMvNodeTable::iGetColorState(int i) const {
@@ -456,7 +450,9 @@ void CMvNodeTable::vLinkNodesToHubs() {
     int cachedIndex = -1;
     bool cached = false;
     for (int i = 0; i < count_; ++i) {
-        const std::uint8_t* hubMac = peek(i)->topo.hubMac;
+        const stNODE_RECORD* r = peek(i);
+        if (!r) continue;
+        const std::uint8_t* hubMac = r->topo.hubMac;
         int hub = -1;
         if (cached && sameMac(hubMac, cachedMac)) {
             hub = cachedIndex;
@@ -474,8 +470,8 @@ void CMvNodeTable::vLinkNodesToHubs() {
 
 void CMvNodeTable::vMarkSharedPorts() {
     for (int i = 0; i < count_; ++i) {
-        auto* r = reinterpret_cast<stNODE_RECORD*>(at(i));
-        if ((r->flags & kFlagHidden) || (r->topo.slot == 0 && r->topo.port == 0) ||
+        stNODE_RECORD* r = node(i);
+        if (!r || (r->flags & kFlagHidden) || (r->topo.slot == 0 && r->topo.port == 0) ||
             r->topo.nodeKind != nodes::kKindAgent)
             continue;
         r->viewState = kPlaced;
@@ -484,7 +480,8 @@ void CMvNodeTable::vMarkSharedPorts() {
             r->flags |= kFlagSharedPort;
             bool anyActive = false;
             while (found != -1) {
-                auto* other = reinterpret_cast<stNODE_RECORD*>(at(found));
+                stNODE_RECORD* other = node(found);
+                if (!other) break;
                 other->flags |= kFlagHidden;
                 anyActive = anyActive || other->topo.activity == nodes::kActive;
                 found = iFindNodeAtPort(r->topo.hubMac, r->topo.slot, r->topo.port);
@@ -511,12 +508,12 @@ void CMvNodeTable::vTakeOverState(CMvNodeTable& old, CMvNodeTable& fresh, bool p
                 {s->color.collectionId, s->traffic.collectionId, s->rmon.collectionId});
     }
     for (int i = 0; i < fresh.count_; ++i) {
-        auto* r = reinterpret_cast<stNODE_RECORD*>(fresh.at(i));
-        if (r->topo.activity == nodes::kInactive && !pollInactive) continue;
+        stNODE_RECORD* r = fresh.node(i);
+        if (!r || (r->topo.activity == nodes::kInactive && !pollInactive)) continue;
         int o = old.iFindNodeByMac(r->topo.nodeMac);
         if (o == -1) continue;
-        auto* was = reinterpret_cast<stNODE_RECORD*>(old.at(o));
-        if (!sameMac(was->topo.hubMac, r->topo.hubMac) || was->topo.slot != r->topo.slot ||
+        stNODE_RECORD* was = old.node(o);
+        if (!was || !sameMac(was->topo.hubMac, r->topo.hubMac) || was->topo.slot != r->topo.slot ||
             was->topo.port != r->topo.port)
             continue;
         fresh.noteIds(i, r->stat, was->stat);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -134,10 +135,13 @@ class CMvNodeTable {
 
   private:
     void reset();
-    std::uint8_t* at(int i);
-    const std::uint8_t* at(int i) const;
-    int find(int start, bool (*match)(const CMvNodeTable&, int, const void*),
-             const void* key) const;
+    // The bytes of record i (recordSize bytes), or none for a bad index.
+    std::optional<MutableByteView> at(int i);
+    std::optional<ByteView> at(int i) const;
+    stNODE_RECORD* node(int i);
+    // The first shown record from start on that match(index, record) takes.
+    template <typename Match>
+    int find(int start, Match match) const;
 
     // The records of each running collection, so that a sample finds its node at once.
     void noteIds(int i, const stSTAT_BLOCK& before, const stSTAT_BLOCK& after);

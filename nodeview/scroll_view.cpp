@@ -37,12 +37,8 @@ CMvScrollView::CMvScrollView(ViewHost& host, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
         connect(bar, &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
-        connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
-            if (action != QAbstractSlider::SliderMove) return;
-            int line = bar == horizontalScrollBar() ? sizes_.lineX : sizes_.lineY;
-            bar->setSliderPosition(
-                ScrollSizes::thumbTrack(bar->sliderPosition(), line, bar->maximum()));
-        });
+        connect(bar, &QAbstractSlider::actionTriggered, this,
+                [this, bar](int action) { bOnScroll(bar->orientation(), action); });
     }
 }
 
@@ -62,7 +58,7 @@ void CMvScrollView::vSetScrollSizes(int w, int h, int px, int py, int lx, int ly
     viewport()->update();
 }
 
-QRect CMvScrollView::viewArea() const {
+QRect CMvScrollView::vGetViewArea() const {
     QRect r = viewport()->rect();
     return r.adjusted(sizes_.left, sizes_.top, -sizes_.right, -sizes_.bottom);
 }
@@ -78,7 +74,7 @@ void CMvScrollView::vUpdateScrollBars() {
     int barW = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v);
     int barH = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, h);
     auto [needX, needY] = sizes_.needs(whole.width(), whole.height(), barW, barH);
-    QRect area = viewArea();
+    QRect area = vGetViewArea();
     h->setRange(0, needX);
     v->setRange(0, needY);
     h->setSingleStep(std::max(sizes_.lineX, 1));
@@ -88,17 +84,29 @@ void CMvScrollView::vUpdateScrollBars() {
     updating_ = false;
 }
 
-QPoint CMvScrollView::scrollPosition() const {
+bool CMvScrollView::bOnScroll(Qt::Orientation direction, int action) {
+    // Lines, pages, top and bottom are the bar's own steps; a thumb drag moves by lines.
+    if (action != QAbstractSlider::SliderMove) return false;
+    bool horizontal = direction == Qt::Horizontal;
+    QScrollBar* bar = horizontal ? horizontalScrollBar() : verticalScrollBar();
+    int line = horizontal ? sizes_.lineX : sizes_.lineY;
+    int position = ScrollSizes::thumbTrack(bar->sliderPosition(), line, bar->maximum());
+    if (position == bar->sliderPosition()) return false;
+    bar->setSliderPosition(position);
+    return true;
+}
+
+QPoint CMvScrollView::vGetScrollPosition() const {
     return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
 }
 
 QPoint CMvScrollView::logical(QPoint p) const {
-    return p - QPoint(sizes_.left, sizes_.top) + scrollPosition();
+    return p - QPoint(sizes_.left, sizes_.top) + vGetScrollPosition();
 }
 
 void CMvScrollView::invalidateLogical(const QRect& r) {
     // Only what can be seen: a thousand off-screen cells cost nothing.
-    QRect shown = r.translated(QPoint(sizes_.left, sizes_.top) - scrollPosition())
+    QRect shown = r.translated(QPoint(sizes_.left, sizes_.top) - vGetScrollPosition())
                       .intersected(viewport()->rect());
     if (!shown.isEmpty()) viewport()->update(shown);
 }
@@ -111,7 +119,7 @@ void CMvScrollView::paintBackground(QPainter& dc, const QRect& clip) {
 
 void CMvScrollView::paintEvent(QPaintEvent* e) {
     QPainter dc(viewport());
-    QPoint origin = QPoint(sizes_.left, sizes_.top) - scrollPosition();
+    QPoint origin = QPoint(sizes_.left, sizes_.top) - vGetScrollPosition();
     dc.translate(origin);
     QRect clip = e->rect().translated(-origin);
     OnDraw(dc, clip);

@@ -38,8 +38,10 @@ class CMvScrollView : public QAbstractScrollArea, public ViewOperations {
     void vSetScrollSizes(int totalW, int totalH, int pageX, int pageY, int lineX, int lineY,
                          int left, int top, int right, int bottom);
     void vUpdateScrollBars();
-    QPoint scrollPosition() const;
-    QRect viewArea() const;  // the viewport less the margins
+    // A scroll-bar action in one direction; true when it moved the position.
+    bool bOnScroll(Qt::Orientation direction, int action);
+    QPoint vGetScrollPosition() const;
+    QRect vGetViewArea() const;  // the viewport less the margins
     const ScrollSizes& sizes() const { return sizes_; }
     // Logical (scrolled, margin-relative) coordinates of a viewport point.
     QPoint logical(QPoint viewportPoint) const;

@@ -14,7 +14,6 @@
 #include "platform/core/ini.h"
 #include "platform/core/text.h"
 #include "platform/ui/icons.h"
-#include "platform/ui/widget_window.h"
 #include "services/nodes/hesperal.h"
 
 namespace veltrx::nodeview {
@@ -203,15 +202,13 @@ void CMvStatisCell::paintCell() {
 }
 
 CMvSPanel::CMvSPanel(QWidget* parent)
-    : QWidget(parent),
-      window_("MvControlBar", "Statistic panel"),
-      scroll_(new QScrollBar(Qt::Horizontal, this)) {
+    : CMvControlBar("Statistic panel", parent), scroll_(new QScrollBar(Qt::Horizontal, this)) {
     setObjectName("statisticPanel");
     IniFile ini = IniFile::load(homeFile("MIRVEL.INI"));
     // At least a pixel: cells are found by dividing by it.
     cellWidth_ = std::max(1, static_cast<int>(ini.getInt(kSection, "CellWidth", kDefaultCell)));
     cellHeight_ = static_cast<int>(ini.getInt(kSection, "CellHeight", kDefaultCell));
-    setFixedHeight(cellHeight_);
+    vSetBarHeight(cellHeight_);
     scroll_->hide();
     scroll_->setRange(0, 0);
     connect(scroll_, &QScrollBar::valueChanged, this, [this] {
@@ -225,13 +222,11 @@ CMvSPanel::CMvSPanel(QWidget* parent)
         scroll_->setSliderPosition(
             ScrollSizes::thumbTrack(scroll_->sliderPosition(), cellWidth_, scroll_->maximum()));
     });
-    ui::setWidgetOfWindow(window_.hwnd(), this);
 }
 
 CMvSPanel::~CMvSPanel() {
     busy_ = true;
     cells_.clear();
-    ui::setWidgetOfWindow(window_.hwnd(), nullptr);
 }
 
 QRect CMvSPanel::cellRect(int k) const {
@@ -305,7 +300,7 @@ void CMvSPanel::vSetPanelTarget(const CMvObject& t, int segmentType) {
                                old.interfaceIndex == fresh.interfaceIndex &&
                                old.slot == fresh.slot && old.port == fresh.port;
         if (c.handle >= 1 && same) continue;
-        c.bOpenCell(fresh, segmentType, window_.hwnd());
+        c.bOpenCell(fresh, segmentType, window());
         update(cellRect(static_cast<int>(k)));
     }
     busy_ = false;
@@ -328,14 +323,14 @@ void CMvSPanel::vLayoutPanel() {
     int needed = (last + 1) * cellWidth_;
     int bar = drawRes().horizontalScrollHeight();
     if (width() < needed) {
-        setFixedHeight(cellHeight_ + bar);
+        vSetBarHeight(cellHeight_ + bar);
         scroll_->setRange(0, needed - width());
         scroll_->setPageStep(cellWidth_);
         scroll_->setSingleStep(cellWidth_);
         scroll_->setGeometry(0, cellHeight_, width(), bar);
         scroll_->show();
     } else {
-        setFixedHeight(cellHeight_);
+        vSetBarHeight(cellHeight_);
         scroll_->setRange(0, 0);
         scroll_->hide();
     }
@@ -350,9 +345,8 @@ void CMvSPanel::resizeEvent(QResizeEvent* e) {
 
 void CMvSPanel::paintEvent(QPaintEvent* e) {
     QPainter dc(this);
+    paintBar(dc);
     const CDrawRes& res = drawRes();
-    dc.fillRect(rect(), res.faceBrush());
-    dc.fillRect(QRect(0, height() - 1, width(), 1), res.shadowBrush());
     dc.translate(-scroll_->value(), 0);
     QRect clip = e->rect().translated(scroll_->value(), 0);
     for (int k = 0; k < cellCount(); ++k) {

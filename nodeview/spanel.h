@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "nodeview/control_bar.h"
 #include "nodeview/target.h"
 #include "platform/core/library.h"
 #include "platform/ui/message_window.h"
@@ -82,14 +83,13 @@ class CMvStatisCell {
     HWND owner_ = kNoWindow;
 };
 
-class CMvSPanel : public QWidget {
+class CMvSPanel : public CMvControlBar {
   public:
     explicit CMvSPanel(QWidget* parent);
     ~CMvSPanel() override;
     void vSetPanelTarget(const CMvObject& target, int segmentType);
     int cellCount() const { return static_cast<int>(cells_.size()); }
     const CMvStatisCell& cell(int k) const { return *cells_[static_cast<std::size_t>(k)]; }
-    HWND window() const { return window_.hwnd(); }
     int cellWidth() const { return cellWidth_; }
     const CellTarget& target() const { return target_; }
 
@@ -104,7 +104,6 @@ class CMvSPanel : public QWidget {
     void moveCells();
     QRect cellRect(int k) const;
 
-    ui::MessageWindow window_;
     QScrollBar* scroll_;
     std::vector<std::unique_ptr<CMvStatisCell>> cells_;
     CellTarget target_;

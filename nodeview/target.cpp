@@ -21,7 +21,7 @@ CMvObject segmentTarget(const CMvMgmtDoc& doc) {
     return t;
 }
 
-CMvObject nodeTarget(const CMvMgmtDoc& doc, const CMvNodeTable& table, int node) {
+CMvObject vFillTarget(const CMvMgmtDoc& doc, const CMvNodeTable& table, int node) {
     const stNODE_RECORD* r = table.peek(node);
     if (!r) return segmentTarget(doc);
     CMvObject t;

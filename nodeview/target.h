@@ -33,7 +33,7 @@ struct CMvObject {
 
 // The target as the segment of the document.
 CMvObject segmentTarget(const CMvMgmtDoc& doc);
-// The target as a node of the table (vFillTarget); the segment when node is no record.
-CMvObject nodeTarget(const CMvMgmtDoc& doc, const CMvNodeTable& table, int node);
+// The target as a node of the table; the segment when node is no record.
+CMvObject vFillTarget(const CMvMgmtDoc& doc, const CMvNodeTable& table, int node);
 
 }  // namespace veltrx::nodeview

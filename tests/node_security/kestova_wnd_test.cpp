@@ -69,15 +69,10 @@ class KestovaWndTest : public testing::MessagingTest {
         return send(&r, sizeof r);
     }
     LRESULT send(const void* record, std::size_t size) {
-        HGLOBAL block = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
-        {
-            BlockLock b(block);
-            std::memcpy(b.data(), record, size);
-        }
-        LRESULT result =
-            SendMessage(wnd->hwnd(), RegisterWindowMessage(kCreatePopupMessage), 0, raw(block));
-        GlobalFree(block);
-        return result;
+        OwnedBlock block = OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(size));
+        BlockLock(block).bytes().put(0, ByteView(record, size));
+        return SendMessage(wnd->hwnd(), RegisterWindowMessage(kCreatePopupMessage), 0,
+                           raw(block.get()));
     }
     CTblDlg& dialog(std::size_t n) {
         auto it = wnd->tags()->tags().begin();

@@ -18,12 +18,6 @@ class TableDescTest : public testing::MessagingTest {
         std::ofstream(home_.path() / "TBLPOPUP.INI") << text;
         vMakeIniPath();
     }
-    struct Built {
-        HGLOBAL handle = kNoBlock;
-        ~Built() {
-            if (handle != kNoBlock) vTrackedGlobalFree(handle, "test", __LINE__);
-        }
-    };
 };
 
 TEST_F(TableDescTest, SectionByTypeAndVersionElseEveryVersion) {
@@ -48,19 +42,21 @@ TEST_F(TableDescTest, ColumnsAndGroupsFillTheBlock) {
     TAGHEAD head{};
     head.wRequest = 0x1F;
     head.szGroup.assign("TR");
-    Built b{hBuildTableDesc("T", head)};
-    ASSERT_NE(b.handle, kNoBlock);
-    EXPECT_EQ(GlobalSize(b.handle), 1457u);  // 1057 + 80 x 5
-    BlockLock l(b.handle);
-    auto* d = reinterpret_cast<const TBLDESC*>(l.data());
+    OwnedBlock b = hBuildTableDesc("T", head);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b.size(), 1457u);  // 1057 + 80 x 5
+    BlockLock l(b);
+    TableDescView view = readTableDesc(l.view());
+    ASSERT_TRUE(view);
+    const TBLDESC* d = view.desc;
     EXPECT_EQ(d->head.wRequest, 0x1F);
     EXPECT_EQ(d->head.szGroup.view(), "TR");
     EXPECT_EQ(d->szGroup1.view(), "objA\nobjB");
     EXPECT_EQ(d->wGroup1Count, 2);
     EXPECT_EQ(d->szGroup2.view(), "objC\nobjD");
     EXPECT_EQ(d->wGroup2Count, 2);
-    ASSERT_EQ(d->wColumns, 5);
-    const TBLCOLUMN* c = d->columns();
+    ASSERT_EQ(view.columns.size(), 5u);
+    std::span<const TBLCOLUMN> c = view.columns;
     EXPECT_EQ(c[0].szLabel.view(), "Station");
     EXPECT_EQ(c[0].szObject.view(), "objA");
     EXPECT_EQ(c[1].szLabel.view(), "Status");  // no comma: a label, never a value
@@ -93,7 +89,7 @@ TEST_F(TableDescTest, UnusableSectionsAndEntriesTooLong) {
     TAGHEAD head{};
     for (const char* s : {"NoObjs", "NoCols"}) {
         TooLong tooLong;
-        EXPECT_EQ(hBuildTableDesc(s, head, &tooLong), kNoBlock) << s;
+        EXPECT_FALSE(hBuildTableDesc(s, head, &tooLong)) << s;
         EXPECT_EQ(tooLong.key, "") << s;
     }
     struct Case {
@@ -102,7 +98,7 @@ TEST_F(TableDescTest, UnusableSectionsAndEntriesTooLong) {
     } cases[] = {{"LongObject", "k"}, {"LongLabel", "C1"}};
     for (const Case& c : cases) {
         TooLong tooLong;
-        EXPECT_EQ(hBuildTableDesc(c.section, head, &tooLong), kNoBlock) << c.section;
+        EXPECT_FALSE(hBuildTableDesc(c.section, head, &tooLong)) << c.section;
         EXPECT_EQ(tooLong.section, c.section);
         EXPECT_EQ(tooLong.key, c.key);
     }
@@ -113,14 +109,23 @@ TEST_F(TableDescTest, UnusableSectionsAndEntriesTooLong) {
     EXPECT_EQ(section, "");
 }
 
+TEST_F(TableDescTest, ABlockShorterThanItsColumnsReadsAsNoDescription) {
+    for (std::uint32_t size : {descSize(0) - 1, descSize(2)}) {
+        OwnedBlock b = OwnedBlock::alloc(GHND, size);
+        BlockLock l(b);
+        if (auto* d = l.record<TBLDESC>()) d->wColumns = 5;
+        EXPECT_FALSE(readTableDesc(l.view())) << size;
+    }
+}
+
 TEST_F(TableDescTest, ShippedFileDescribesTheHubTable) {
     vMakeIniPath();  // the shipped file, copied when messaging opened the home
     std::string section;
     ASSERT_GT(iLookupTableSection("NodeSecurity", "TokenRingHub", "3.0", section), 0);
-    Built b{hBuildTableDesc(section, TAGHEAD{})};
-    ASSERT_NE(b.handle, kNoBlock);
-    BlockLock l(b.handle);
-    auto* d = reinterpret_cast<const TBLDESC*>(l.data());
+    OwnedBlock b = hBuildTableDesc(section, TAGHEAD{});
+    BlockLock l(b);
+    const TBLDESC* d = readTableDesc(l.view()).desc;
+    ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->wGroup1Count, 4);
     EXPECT_EQ(d->wGroup2Count, 5);
     EXPECT_EQ(d->wColumns, 8);

@@ -27,7 +27,7 @@ class WalkTest : public testing::AgentTest {
     void TearDown() override {
         walk.reset();
         window.reset();
-        if (desc != kNoBlock) vTrackedGlobalFree(desc, "test", __LINE__);
+        desc.reset();
         AgentTest::TearDown();
     }
     // The walk of the shipped table for a hub, over the request's instances.
@@ -38,11 +38,11 @@ class WalkTest : public testing::AgentTest {
         head.ibStart = request.ibStart;
         head.ibEnd = request.ibEnd;
         desc = hBuildTableDesc("AllowedNodes", head);
-        ASSERT_NE(desc, kNoBlock);
+        ASSERT_TRUE(desc);
         window = std::make_unique<ui::MessageWindow>("WalkTest", "walk");
         CTableWalk::Hooks hooks;
         hooks.enableValidate = [this](bool on) { validateEnabled = on; };
-        walk = std::make_unique<CTableWalk>(grid, a, desc, window->hwnd(), hooks);
+        walk = std::make_unique<CTableWalk>(grid, a, desc.get(), window->hwnd(), hooks);
         walk->vSetUpColumns();
         window->onMessage(walk->replyMessage(), [this](WPARAM w, LPARAM l) -> LRESULT {
             auto lp = static_cast<std::uint32_t>(l);
@@ -63,7 +63,7 @@ class WalkTest : public testing::AgentTest {
 
     testing::LabProcess lab;
     ui::GridModel grid;
-    HGLOBAL desc = kNoBlock;
+    OwnedBlock desc;
     std::unique_ptr<ui::MessageWindow> window;
     std::unique_ptr<CTableWalk> walk;
     bool validateEnabled = false;

@@ -184,6 +184,12 @@ TEST(NodeCommandTables, TemplatesAndGroupsFollowKindFamilyAndSegment) {
     EXPECT_EQ(popupCommand(kCmdFrameSizeDist, 2)->distribution, 1);
     EXPECT_EQ(deviceKindCode(kObjHub, 2, 1), 11);
     EXPECT_EQ(deviceKindCode(kObjStation, 3, 0), 9);
+    // The statistic commands both ways; command 0 is property 10, never the reverse.
+    EXPECT_EQ(iStatisticCommand(8), kCmdStationErrors);
+    EXPECT_EQ(iStatisticCommand(10), 0);
+    EXPECT_EQ(iCommandStatistic(kCmdStationHealth), 9);
+    EXPECT_EQ(iCommandStatistic(0), 10);
+    EXPECT_EQ(iCommandStatistic(kCmdSortMac), 0);
 }
 
 TEST(QuickSort, SortsLikeTheLibraryAndLeavesEqualKeysAlikeInEveryRun) {

@@ -54,19 +54,18 @@ class LabNodes : public NodeTableTest {
     }
     // The fresh topology of a device, installed.
     bool read(NETADDRESS device) {
-        HGLOBAL request = GlobalAlloc(GHND, sizeof(nodes::stTOPO_REQUEST));
+        OwnedBlock request = OwnedBlock::alloc(GHND, sizeof(nodes::stTOPO_REQUEST));
         {
             BlockLock b(request);
-            auto* r = reinterpret_cast<nodes::stTOPO_REQUEST*>(b.data());
+            auto* r = b.record<nodes::stTOPO_REQUEST>();
             r->address = device;
             r->timeout = 1;
             r->community.assign("public");
         }
-        int h = iStartTopologyRequest(2, 1, 1, request);
+        int h = iStartTopologyRequest(2, 1, 1, request.get());
         bool done = h > 0 && waitUntil([&] { return cGetTopologyState(h) == 6; }, in(30000));
         int state = 0;
         HGLOBAL reply = done ? iGetTopologyResult(h, &state) : kNoBlock;
-        GlobalFree(request);
         return state == nodes::kTopoFresh && doc->bInstallNodeTable(reply);
     }
     std::vector<std::string> column(int code) {

@@ -52,20 +52,19 @@ class SnmpdNodes : public NodeTableTest {
     }
     // The node table of the agent's segment, as the document installs it.
     void installTopology() {
-        HGLOBAL request = GlobalAlloc(GHND, sizeof(nodes::stTOPO_REQUEST));
+        OwnedBlock request = OwnedBlock::alloc(GHND, sizeof(nodes::stTOPO_REQUEST));
         {
             BlockLock b(request);
-            auto* r = reinterpret_cast<nodes::stTOPO_REQUEST*>(b.data());
+            auto* r = b.record<nodes::stTOPO_REQUEST>();
             r->address = ipAddress(127, 0, 0, 1);
             r->timeout = 2;
             r->community.assign("public");
         }
-        int h = iStartTopologyRequest(2, 1, 2, request);
+        int h = iStartTopologyRequest(2, 1, 2, request.get());
         ASSERT_GT(h, 0);
         ASSERT_TRUE(waitUntil([&] { return cGetTopologyState(h) == 6; }, in(60000)));
         int state = 0;
         ASSERT_TRUE(doc->bInstallNodeTable(iGetTopologyResult(h, &state)));
-        GlobalFree(request);
         EXPECT_EQ(state, nodes::kTopoFresh);
     }
     std::unique_ptr<Snmpd> snmpd;
@@ -166,7 +165,7 @@ TEST_F(SnmpdSwitch, StationsHangOnTheirPortsWithThePortsOwnInterfaces) {
                                       : SwitchSnmpd::kFirstInterface + port - 1;
         EXPECT_EQ(t.interfaceIndex.get(), interface);
         EXPECT_EQ(t.interfaceByte, 0);  // no byte names another interface
-        EXPECT_EQ(nodeview::nodeTarget(*doc, table(), i).interfaceIndex, interface);
+        EXPECT_EQ(nodeview::vFillTarget(*doc, table(), i).interfaceIndex, interface);
         std::string expected = k == SwitchSnmpd::kStations - 1
                                    ? ""  // no ARP entry
                                    : strprintf("10.1.%d.%d", k / 250, k % 250 + 1);
@@ -264,7 +263,7 @@ TEST_F(SnmpdSwitch, APanelCellOfAPortAbove65535ShowsThatPortsRateAcrossAWrap) {
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     nodeview::CMvSPanel panel(nullptr);
-    panel.vSetPanelTarget(nodeview::nodeTarget(*doc, table(), onPort24), 2);
+    panel.vSetPanelTarget(nodeview::vFillTarget(*doc, table(), onPort24), 2);
     ASSERT_EQ(panel.cellCount(), 2);
     EXPECT_EQ(panel.target().interfaceIndex, SwitchSnmpd::kFirstInterface + 23);
     ASSERT_GT(panel.cell(0).handle, 0);

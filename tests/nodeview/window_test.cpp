@@ -242,7 +242,7 @@ TEST_F(NodeWindow, ASwitchSegmentColoursSortsValidatesLaunchesAndRenames) {
     int hubRow = 0;
     while (hubRow < list->rowCount() && list->rowNode(hubRow) != hub) ++hubRow;
     ASSERT_LT(hubRow, list->rowCount());
-    QPoint at = list->cellRect(hubRow, 0).center() - list->scrollPosition() +
+    QPoint at = list->cellRect(hubRow, 0).center() - list->vGetScrollPosition() +
                 QPoint(list->sizes().left, list->sizes().top);
     EXPECT_TRUE(chooseFromNodeMenu(list, at, "Show &Nodes"));
     std::filesystem::path out = home_.path() / "record.out";
@@ -306,7 +306,7 @@ TEST_F(NodeWindow, ThePanelForgetsAnEmptyTargetAndScrollsByCellsAndTheStatisticI
     ASSERT_TRUE(until([&] { return panel->cellCount() == 2; }));
     int station = nodeNamed("10.2.1.2");
     ASSERT_GE(station, 0);
-    CMvObject target = nodeTarget(*frame_->document(), *table(), station);
+    CMvObject target = vFillTarget(*frame_->document(), *table(), station);
     panel->vSetPanelTarget(target, 2);
     EXPECT_TRUE(bIsSameNetAddress(&panel->target().address, &target.agent));
     // An Ethernet target without address leaves the cells and forgets the old values.
@@ -396,7 +396,7 @@ TEST_F(NodeWindow, TheLastOfThreeThousandFortyRowsCanBeReachedAndClicked) {
         QApplication::processEvents();
         const int last = kNodes - 1;
         QRect row = list->cellRect(last, 0).translated(
-            QPoint(list->sizes().left, list->sizes().top) - list->scrollPosition());
+            QPoint(list->sizes().left, list->sizes().top) - list->vGetScrollPosition());
         EXPECT_TRUE(list->viewport()->rect().contains(row))
             << "the last row, " << row.top() << " to " << row.bottom() << ", is cut at "
             << list->viewport()->height();
@@ -436,6 +436,11 @@ TEST_F(NodeWindow, ARingIsListedInRingOrder) {
     }
     for (std::size_t r = 1; r < macs.size(); ++r) EXPECT_EQ(nauns[r], macs[r - 1]);
     EXPECT_EQ(frame_->document()->segmentType(), 3);
+    const CMvLviewSpecial* ring = list->segmentRow();
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->name, "Ring");
+    EXPECT_EQ(ring->symbol, "TRSeg");
+    EXPECT_EQ(ring->text.rfind("Number: ", 0), 0u) << ring->text;
 }
 
 }  // namespace
