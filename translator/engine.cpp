@@ -117,7 +117,7 @@ LRESULT Engine::windowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
                 for (PendingEntry& e : table_) {
                     if (e.free()) continue;
                     stacks_.cancel(raw(window_), e.requestId, e.target, e.outOfBand);
-                    GlobalFree(e.block);  // nobody is told any more: the block is freed
+                    OwnedBlock abandoned(e.block);  // nobody is told any more: the block is freed
                     freeEntry(e);
                 }
                 trapTableLock_.reset();
@@ -200,15 +200,15 @@ void Engine::logLockProblem() {
 }
 
 void Engine::onOutOfBandPacket(WPARAM length, HGLOBAL block) {
+    OwnedBlock received(block);
     {
-        BlockLock packet(block);
+        BlockLock packet(received);
         if (packet && length < kReceiveBufferSize && length <= packet.size()) {
             std::copy(packet.data(), packet.data() + length, receive_.begin());
             processPacket(length, PacketSender{});
         }
     }
     if (GlobalFlags(block) & 0xFF) logLockProblem();
-    GlobalFree(block);
 }
 
 }  // namespace veltrx::xltr

@@ -13,10 +13,7 @@ namespace veltrx::xltr {
 
 int Engine::send(HGLOBAL block) {
     BlockLock lock(block);
-    auto* header = lock ? lock.span().size() >= kShortHeaderSize
-                              ? reinterpret_cast<stXLTR_REQUEST*>(lock.data())
-                              : nullptr
-                        : nullptr;
+    const auto* header = lock.record<stXLTR_REQUEST>();
     if (!header || header->xr_version != 1) return -1;
     return PostMessage(window_, WM_XLTR_REQUEST, 0, raw(block)) ? 0 : -1;
 }
@@ -24,13 +21,17 @@ int Engine::send(HGLOBAL block) {
 void Engine::onRequest(HGLOBAL h) {
     if (h == kNoBlock) return;
     if (busy_ != Busy::Idle) {
-        BlockLock lock(h);
-        if (!lock || lock.size() < kShortHeaderSize) return;
-        auto* header = reinterpret_cast<stXLTR_REQUEST*>(lock.data());
-        header->xr_status = XS_BUSY;
-        HWND reply = toWindow(header->xr_hwndReply);
+        HWND reply = kNoWindow;
+        {
+            BlockLock lock(h);
+            auto* header = lock.record<stXLTR_REQUEST>();
+            if (!header) return;
+            header->xr_status = XS_BUSY;
+            reply = toWindow(header->xr_hwndReply);
+        }
         ++counters_.skippedWhileBusy;
-        if (!PostMessage(reply, WM_XLTR_REPLY, 0, raw(h))) GlobalFree(h);
+        OwnedBlock busy(h);
+        PostBlock(reply, WM_XLTR_REPLY, 0, busy);  // freed when nobody is there to own it
         return;
     }
     busy_ = Busy::Request;
@@ -41,15 +42,16 @@ void Engine::onRequest(HGLOBAL h) {
 int Engine::lockRequest(HGLOBAL h, LockedRequest& r, bool reply) {
     r.handle = h;
     r.block = std::make_unique<BlockLock>(h);
-    if (!*r.block || r.block->size() < kShortHeaderSize) {
+    auto* header = r.block->record<stXLTR_REQUEST>();
+    if (!header) {
         r.block.reset();
         return -XS_LOCK;
     }
     RequestContext& c = r.ctx;
     c = RequestContext{};
     c.options = &options_;
-    c.block = MutableByteView(r.block->data(), r.block->size());
-    c.header = reinterpret_cast<stXLTR_REQUEST*>(r.block->data());
+    c.block = r.block->bytes();
+    c.header = header;
     c.headerSize = headerSize(*c.header);
     if (c.block.size() < c.headerSize) return -XS_LOCK;
     std::uint16_t service = c.header->xr_service;
@@ -61,7 +63,7 @@ int Engine::lockRequest(HGLOBAL h, LockedRequest& r, bool reply) {
     } else if (c.headerSize == kShortHeaderSize && c.header->xr_template != 0) {
         r.templateBlock = std::make_unique<BlockLock>(toBlock(c.header->xr_template));
         if (!*r.templateBlock) return -XS_LOCK;
-        MutableByteView t(r.templateBlock->data(), r.templateBlock->size());
+        MutableByteView t = r.templateBlock->bytes();
         c.tmpl = ServiceTemplate(t, t.view(), true);
     } else {
         if (!getTemplate_) return -1;
@@ -107,8 +109,8 @@ int Engine::locateValues(LockedRequest& r) {
     if (useData) {
         r.data = std::make_unique<BlockLock>(data);
         if (!*r.data) return -XS_LOCK;
-        auto area = MutableByteView(r.data->data(), r.data->size()).sub(0, c.header->xr_bufSize);
-        c.values = area ? *area : MutableByteView(r.data->data(), r.data->size());
+        auto area = r.data->bytes().sub(0, c.header->xr_bufSize);
+        c.values = area ? *area : r.data->bytes();
         return 0;
     }
     auto area = inlineValueArea(c);
@@ -121,19 +123,18 @@ int Engine::reallocate(LockedRequest& r) {
     RequestContext& c = r.ctx;
     std::size_t keep = c.headerSize + c.paramSize;
     std::size_t size = keep + c.header->xr_bufSize;
-    HGLOBAL fresh = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
-    if (fresh == kNoBlock) return -XS_NO_MEMORY;
+    OwnedBlock block = OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(size));
+    if (!block) return -XS_NO_MEMORY;
     {
-        BlockLock to(fresh);
-        if (!to) {
-            GlobalFree(fresh);
-            return -XS_LOCK;
-        }
+        BlockLock to(block);
+        if (!to) return -XS_LOCK;
         std::memcpy(to.data(), r.block->data(), std::min(keep, r.block->size()));
     }
-    HGLOBAL old = r.handle;
+    OwnedBlock previous(r.handle);
+    HGLOBAL old = previous.get();
     r = LockedRequest{};
-    GlobalFree(old);
+    previous.reset();
+    HGLOBAL fresh = block.release();  // the request's block from now on, wherever it goes
     for (PendingEntry& e : table_)
         if (e.block == old) e.block = fresh;
     int rc = lockRequest(fresh, r, false);
@@ -179,8 +180,7 @@ int Engine::sendTrap(LockedRequest& r) {
     BlockLock description(data);
     if (!description) return -XS_CREATE_PDU;
     snmp::Message m;
-    if (int rc = buildTrap(r.ctx, ByteView(description.data(), description.size()), m); rc < 0)
-        return rc;
+    if (int rc = buildTrap(r.ctx, description.view(), m); rc < 0) return rc;
     auto bytes = snmp::encode(m);
     if (!bytes) return -XS_ENCODE;
     if (stacks_.sendTrap(r.ctx.header->xr_agent, *bytes) < 0) return -XS_SEND;
@@ -238,14 +238,14 @@ int Engine::processRequest(HGLOBAL h) {
 }
 
 void Engine::complete(LockedRequest& r, int code, UINT message) {
-    HGLOBAL h = r.handle;
+    OwnedBlock block(r.handle);
     HWND reply = kNoWindow;
     if (r.ctx.header) {
         r.ctx.header->xr_status = static_cast<std::uint8_t>(code < 0 ? -code : code);
         reply = toWindow(r.ctx.header->xr_hwndReply);
     }
-    r = LockedRequest{};                                         // released before it travels
-    if (!PostMessage(reply, message, 0, raw(h))) GlobalFree(h);  // nobody to own it
+    r = LockedRequest{};                  // released before it travels
+    PostBlock(reply, message, 0, block);  // freed when nobody is there to own it
 }
 
 void Engine::completeEntry(PendingEntry& e, LockedRequest& r, int code) {
@@ -359,20 +359,17 @@ int Engine::continueResponse(PendingEntry& e, LockedRequest& r, const snmp::Pdu&
         case XOP_GETNEXT: {
             std::vector<std::uint8_t> values;
             if (int rc = describeNextResponse(c, pdu, values); rc < 0) return rc;
-            HGLOBAL fresh =
-                GlobalAlloc(kShareableFlags,
-                            static_cast<std::uint32_t>(std::max<std::size_t>(values.size(), 1)));
-            if (fresh == kNoBlock) return -XS_NO_MEMORY;
+            OwnedBlock fresh = OwnedBlock::alloc(
+                kShareableFlags,
+                static_cast<std::uint32_t>(std::max<std::size_t>(values.size(), 1)));
+            if (!fresh) return -XS_NO_MEMORY;
             {
                 BlockLock to(fresh);
-                if (!to) {
-                    GlobalFree(fresh);
-                    return -XS_LOCK;
-                }
+                if (!to) return -XS_LOCK;
                 std::copy(values.begin(), values.end(), to.data());
             }
-            if (HGLOBAL old = toBlock(c.header->xr_hData); old != kNoBlock) GlobalFree(old);
-            c.header->xr_hData = raw(fresh);
+            OwnedBlock previous(toBlock(c.header->xr_hData));  // replaced by the fresh values
+            c.header->xr_hData = raw(fresh.release());
             return 0;
         }
         default: {

@@ -106,8 +106,7 @@ void Engine::processTrap(const snmp::Message& m, std::uint8_t addressType,
     bool specific = p.genericTrap == 6;
     const ObjectId& key = specific ? p.enterprise : kSnmpTraps;
     std::uint32_t code = static_cast<std::uint32_t>(specific ? p.specificTrap : p.genericTrap);
-    TrapTemplate found =
-        findTrapTemplate(ByteView(trapTableLock_->data(), trapTableLock_->size()), key, code);
+    TrapTemplate found = findTrapTemplate(trapTableLock_->view(), key, code);
 
     std::unique_ptr<BlockLock> templateLock;
     ServiceTemplate tmpl;
@@ -127,17 +126,14 @@ void Engine::processTrap(const snmp::Message& m, std::uint8_t addressType,
     std::size_t enterpriseCount = std::min<std::size_t>(p.enterprise.size(), kMaxSubIds);
     std::size_t descriptionSize = sizeof(stXLTR_TRAPDESC) + 2 * enterpriseCount;
     std::size_t size = kShortHeaderSize + paramSize + descriptionSize + valueBytes;
-    HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
-    if (h == kNoBlock) return;  // no memory: the trap is dropped
+    OwnedBlock trap = OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(size));
     int result = 0;
     {
-        BlockLock lock(h);
-        if (!lock) {
-            GlobalFree(h);
-            return;
-        }
-        MutableByteView block(lock.data(), lock.size());
+        BlockLock lock(trap);
+        MutableByteView block = lock.bytes();
         auto* header = block.record<stXLTR_REQUEST>(0);
+        auto* d = block.record<stXLTR_TRAPDESC>(kShortHeaderSize + paramSize);
+        if (!header || !d) return;  // no memory: the trap is dropped
         header->xr_format = kShortHeaderFormat;
         header->xr_hwndReply = raw(trapOwner_);
         header->xr_service = XLTR_SVC_TRAP;
@@ -148,7 +144,6 @@ void Engine::processTrap(const snmp::Message& m, std::uint8_t addressType,
         header->xr_paramSize = paramSize;
         header->xr_bufSize = static_cast<std::uint16_t>(descriptionSize + valueBytes);
 
-        auto* d = block.record<stXLTR_TRAPDESC>(kShortHeaderSize + paramSize);
         d->size = static_cast<std::uint16_t>(descriptionSize);
         if (addressType == 2 && ipxSender) {
             d->agent.type = 2;
@@ -182,7 +177,7 @@ void Engine::processTrap(const snmp::Message& m, std::uint8_t addressType,
         }
         header->xr_status = static_cast<std::uint8_t>(result < 0 ? -result : result);
     }
-    if (!PostMessage(trapOwner_, WM_XLTR_TRAP, 0, raw(h))) GlobalFree(h);
+    PostBlock(trapOwner_, WM_XLTR_TRAP, 0, trap);
 }
 
 }  // namespace veltrx::xltr
