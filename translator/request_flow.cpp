@@ -35,7 +35,7 @@ void Engine::onRequest(HGLOBAL h) {
         return;
     }
     busy_ = Busy::Request;
-    processRequest(h);
+    iProcessRequest(h);
     busy_ = Busy::Idle;
 }
 
@@ -135,7 +135,7 @@ int Engine::reallocate(LockedRequest& r) {
     r = LockedRequest{};
     previous.reset();
     HGLOBAL fresh = block.release();  // the request's block from now on, wherever it goes
-    for (PendingEntry& e : table_)
+    for (stXLTR_PENDING& e : table_)
         if (e.block == old) e.block = fresh;
     int rc = lockRequest(fresh, r, false);
     if (rc == 0 && !r.ctx.values.data()) {
@@ -146,10 +146,10 @@ int Engine::reallocate(LockedRequest& r) {
     return rc;
 }
 
-int Engine::sendPdu(LockedRequest& r, PendingEntry& e, WalkStep step, bool advance) {
+int Engine::sendPdu(LockedRequest& r, stXLTR_PENDING& e, WalkStep step, bool advance) {
     std::uint32_t id = dwNextRequestId();
     snmp::Message m;
-    if (int rc = buildRequest(r.ctx, current_, id, step, m); rc < 0) return rc;
+    if (int rc = iBuildPdu(r.ctx, current_, id, step, m); rc < 0) return rc;
     if (advance && e.walk &&
         std::equal(m.pdu.varbinds.begin(), m.pdu.varbinds.end(), e.walk->asked.begin(),
                    e.walk->asked.end(),
@@ -187,9 +187,26 @@ int Engine::sendTrap(LockedRequest& r) {
     return 0;
 }
 
-int Engine::processRequest(HGLOBAL h) {
+// A request's block locked with its template and value area, and, unless it is a trap, a
+// free entry of the pending table for it.
+int Engine::iPrepareRequest(HGLOBAL h, LockedRequest& r, stXLTR_PENDING*& entry) {
+    entry = nullptr;
+    if (int rc = lockRequest(h, r, false); rc != 0 || r.ctx.operation == XOP_TRAP) return rc;
+    HWND reply = toWindow(r.ctx.header->xr_hwndReply);
+    for (stXLTR_PENDING& e : table_)
+        if (!e.free() && e.replyWindow == reply && e.reqNo == r.ctx.header->xr_reqNo)
+            return -XS_DUPLICATE;
+    auto it = std::find_if(table_.begin(), table_.end(),
+                           [](const stXLTR_PENDING& e) { return e.free(); });
+    if (it == table_.end()) return -XS_TABLE_FULL;
+    entry = &*it;
+    return 0;
+}
+
+int Engine::iProcessRequest(HGLOBAL h) {
     LockedRequest r;
-    int rc = lockRequest(h, r, false);
+    stXLTR_PENDING* entry = nullptr;
+    int rc = iPrepareRequest(h, r, entry);
     if (!r.ctx.header) return rc;  // nothing can be told to a block that cannot be locked
     stXLTR_REQUEST& header = *r.ctx.header;
     bool trap = r.ctx.operation == XOP_TRAP;
@@ -197,21 +214,6 @@ int Engine::processRequest(HGLOBAL h) {
         rc = sendTrap(r);
         complete(r, rc, WM_XLTR_TRAPSENT);
         return rc;
-    }
-    PendingEntry* entry = nullptr;
-    if (rc == 0) {
-        HWND reply = toWindow(header.xr_hwndReply);
-        for (PendingEntry& e : table_)
-            if (!e.free() && e.replyWindow == reply && e.reqNo == header.xr_reqNo)
-                rc = -XS_DUPLICATE;
-        if (rc == 0) {
-            auto it = std::find_if(table_.begin(), table_.end(),
-                                   [](const PendingEntry& e) { return e.free(); });
-            if (it == table_.end())
-                rc = -XS_TABLE_FULL;
-            else
-                entry = &*it;
-        }
     }
     WalkStep step = WalkStep::None;
     if (rc == 0 && isWalk(r.ctx.operation)) {
@@ -248,25 +250,25 @@ void Engine::complete(LockedRequest& r, int code, UINT message) {
     PostBlock(reply, message, 0, block);  // freed when nobody is there to own it
 }
 
-void Engine::completeEntry(PendingEntry& e, LockedRequest& r, int code) {
+void Engine::completeEntry(stXLTR_PENDING& e, LockedRequest& r, int code) {
     freeEntry(e);
     complete(r, code, WM_XLTR_REPLY);
 }
 
-void Engine::readPacket(int protocol) {
+void Engine::vReadStackPacket(int protocol) {
     PacketSender sender;
     int n = stacks_.read(raw(window_), protocol, receive_.data(), receive_.size(), sender);
     if (n < 0) return;
-    processPacket(static_cast<std::size_t>(n), sender);
+    vProcessPacket(static_cast<std::size_t>(n), sender);
 }
 
 HGLOBAL Engine::putPacket(std::size_t length, const PacketSender& sender) {
     matched_ = kNoBlock;
-    processPacket(length, sender);
+    vProcessPacket(length, sender);
     return matched_;
 }
 
-void Engine::processPacket(std::size_t length, const PacketSender& sender) {
+void Engine::vProcessPacket(std::size_t length, const PacketSender& sender) {
     matched_ = kNoBlock;
     auto message = snmp::decode(ByteView(receive_.data(), std::min(length, receive_.size())));
     if (!message) {
@@ -277,14 +279,14 @@ void Engine::processPacket(std::size_t length, const PacketSender& sender) {
     if (message->pdu.type == snmp::PduType::GetResponse)
         processResponse(message->pdu, sender);
     else if (message->pdu.type == snmp::PduType::Trap)
-        processTrap(*message, addressType, addressType == 2 ? sender.address.value : nullptr);
+        iProcessTrapPdu(*message, addressType, addressType == 2 ? sender.address.value : nullptr);
     else
         ++counters_.unexpectedPdus;
 }
 
 // A response is the asked agent's only when it comes from the address (and, over IP, the
 // port) that the request went to; the out-of-band line carries only its own requests.
-bool Engine::askedAgent(const PendingEntry& e, const PacketSender& sender) const {
+bool Engine::askedAgent(const stXLTR_PENDING& e, const PacketSender& sender) const {
     if (e.outOfBand || sender.address.type == 0) return e.outOfBand && sender.address.type == 0;
     if (sender.address.type != e.target.type) return false;
     std::size_t width = e.target.type == 2 ? 10 : 4;
@@ -293,14 +295,14 @@ bool Engine::askedAgent(const PendingEntry& e, const PacketSender& sender) const
 }
 
 void Engine::processResponse(const snmp::Pdu& pdu, const PacketSender& sender) {
-    auto it = std::find_if(table_.begin(), table_.end(), [&](const PendingEntry& e) {
+    auto it = std::find_if(table_.begin(), table_.end(), [&](const stXLTR_PENDING& e) {
         return !e.free() && e.requestId == static_cast<std::uint32_t>(pdu.requestId);
     });
     if (it == table_.end()) {
         ++counters_.unmatchedResponses;
         return;
     }
-    PendingEntry& e = *it;
+    stXLTR_PENDING& e = *it;
     if (!askedAgent(e, sender)) {
         // Someone else answers with a live request id: the request waits for its agent.
         ++counters_.foreignResponses;
@@ -327,13 +329,13 @@ void Engine::processResponse(const snmp::Pdu& pdu, const PacketSender& sender) {
         completeEntry(e, r, rc);
         return;
     }
-    rc = continueResponse(e, r, pdu);
+    rc = iProcessResponse(e, r, pdu);
     matched_ = r.handle;  // an unfixed get now lies in a block of its own
     if (rc == 1) return;  // a walk goes on
     completeEntry(e, r, rc);
 }
 
-int Engine::continueResponse(PendingEntry& e, LockedRequest& r, const snmp::Pdu& pdu) {
+int Engine::iProcessResponse(stXLTR_PENDING& e, LockedRequest& r, const snmp::Pdu& pdu) {
     RequestContext& c = r.ctx;
     if (pdu.errorStatus != 0) {
         if (c.headerSize == kShortHeaderSize)
@@ -356,22 +358,8 @@ int Engine::continueResponse(PendingEntry& e, LockedRequest& r, const snmp::Pdu&
                 if (int rc = reallocate(r); rc < 0) return rc;
             e.block = r.handle;
             return storeGetResponse(r.ctx, pdu);
-        case XOP_GETNEXT: {
-            std::vector<std::uint8_t> values;
-            if (int rc = describeNextResponse(c, pdu, values); rc < 0) return rc;
-            OwnedBlock fresh = OwnedBlock::alloc(
-                kShareableFlags,
-                static_cast<std::uint32_t>(std::max<std::size_t>(values.size(), 1)));
-            if (!fresh) return -XS_NO_MEMORY;
-            {
-                BlockLock to(fresh);
-                if (!to) return -XS_LOCK;
-                std::copy(values.begin(), values.end(), to.data());
-            }
-            OwnedBlock previous(toBlock(c.header->xr_hData));  // replaced by the fresh values
-            c.header->xr_hData = raw(fresh.release());
-            return 0;
-        }
+        case XOP_GETNEXT:
+            return iStoreNextResponse(c, pdu);
         default: {
             if (!e.walk) return -XS_OPERATION;
             int rc = storeWalkResponse(c, pdu, *e.walk);
@@ -382,6 +370,23 @@ int Engine::continueResponse(PendingEntry& e, LockedRequest& r, const snmp::Pdu&
             return rc;
         }
     }
+}
+
+// A get-next's values go to a block of their own, which replaces the request's xr_hData.
+int Engine::iStoreNextResponse(RequestContext& c, const snmp::Pdu& pdu) {
+    std::vector<std::uint8_t> values;
+    if (int rc = describeNextResponse(c, pdu, values); rc < 0) return rc;
+    OwnedBlock fresh = OwnedBlock::alloc(
+        kShareableFlags, static_cast<std::uint32_t>(std::max<std::size_t>(values.size(), 1)));
+    if (!fresh) return -XS_NO_MEMORY;
+    {
+        BlockLock to(fresh);
+        if (!to) return -XS_LOCK;
+        std::copy(values.begin(), values.end(), to.data());
+    }
+    OwnedBlock previous(toBlock(c.header->xr_hData));  // replaced by the fresh values
+    c.header->xr_hData = raw(fresh.release());
+    return 0;
 }
 
 }  // namespace veltrx::xltr

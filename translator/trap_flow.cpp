@@ -30,19 +30,20 @@ std::optional<ObjectId> oidOfBlock(HGLOBAL h) {
 
 // The enterprise entries are searched from the last; the first whose identifier equals or
 // begins the trap's enterprise counts, and in it the first entry of the code.
-TrapTemplate findTrapTemplate(ByteView table, const ObjectId& enterprise, std::uint32_t code) {
-    auto count = table.le16(0);
-    if (!count) return {};
-    for (std::size_t i = *count; i-- > 0;) {
-        const auto* e = table.record<stXLTR_TRAPENTERPRISE>(2 + 8 * i);
+TrapTemplate hFindTrapTemplate(ByteView table, const ObjectId& enterprise, std::uint32_t code) {
+    const auto* t = table.record<stXLTR_TRAPTABLE>(0);
+    if (!t) return {};
+    for (std::size_t i = t->enterpriseCount; i-- > 0;) {
+        const auto* e = table.record<stXLTR_TRAPENTERPRISE>(sizeof(stXLTR_TRAPTABLE) +
+                                                            sizeof(stXLTR_TRAPENTERPRISE) * i);
         if (!e) continue;
         auto id = oidOfBlock(toBlock(e->oidBlock));
         if (!id || !startsWith(enterprise, *id)) continue;
         BlockLock codes(toBlock(e->codeList));
         if (!codes) return {};
-        ByteView list(codes.data(), codes.size());
+        ByteView list = codes.view();
         for (std::size_t k = 0; k < e->codeCount; ++k) {
-            const auto* c = list.record<stXLTR_TRAPCODE>(6 * k);
+            const auto* c = list.record<stXLTR_TRAPCODE>(sizeof(stXLTR_TRAPCODE) * k);
             if (!c) break;
             if (c->code != code) continue;
             if (c->templateBlock == 0 || c->flags == 0) return {};
@@ -99,14 +100,14 @@ int storeTrapValues(const RequestContext& c, const snmp::Pdu& pdu, std::uint8_t 
 
 }  // namespace
 
-void Engine::processTrap(const snmp::Message& m, std::uint8_t addressType,
-                         const std::uint8_t* ipxSender) {
+void Engine::iProcessTrapPdu(const snmp::Message& m, std::uint8_t addressType,
+                             const std::uint8_t* ipxSender) {
     if (!traps_ || !trapTableLock_ || !*trapTableLock_) return;
     const snmp::Pdu& p = m.pdu;
     bool specific = p.genericTrap == 6;
     const ObjectId& key = specific ? p.enterprise : kSnmpTraps;
     std::uint32_t code = static_cast<std::uint32_t>(specific ? p.specificTrap : p.genericTrap);
-    TrapTemplate found = findTrapTemplate(trapTableLock_->view(), key, code);
+    TrapTemplate found = hFindTrapTemplate(trapTableLock_->view(), key, code);
 
     std::unique_ptr<BlockLock> templateLock;
     ServiceTemplate tmpl;
