@@ -22,15 +22,18 @@ void Engine::onRequest(HGLOBAL h) {
     if (h == kNoBlock) return;
     if (busy_ != Busy::Idle) {
         HWND reply = kNoWindow;
+        bool answerable = false;
         {
             BlockLock lock(h);
-            auto* header = lock.record<stXLTR_REQUEST>();
-            if (!header) return;
-            header->xr_status = XS_BUSY;
-            reply = toWindow(header->xr_hwndReply);
+            if (auto* header = lock.record<stXLTR_REQUEST>()) {
+                header->xr_status = XS_BUSY;
+                reply = toWindow(header->xr_hwndReply);
+                answerable = true;
+            }
         }
+        OwnedBlock busy(h);  // ours since its post; one without its header names nobody
+        if (!answerable) return;
         ++counters_.skippedWhileBusy;
-        OwnedBlock busy(h);
         PostBlock(reply, WM_XLTR_REPLY, 0, busy);  // freed when nobody is there to own it
         return;
     }
@@ -207,7 +210,12 @@ int Engine::iProcessRequest(HGLOBAL h) {
     LockedRequest r;
     stXLTR_PENDING* entry = nullptr;
     int rc = iPrepareRequest(h, r, entry);
-    if (!r.ctx.header) return rc;  // nothing can be told to a block that cannot be locked
+    if (!r.ctx.header) {
+        // Nothing can be told to a block without its header: ours since its post, it goes.
+        r = LockedRequest{};
+        OwnedBlock unanswerable(h);
+        return rc;
+    }
     stXLTR_REQUEST& header = *r.ctx.header;
     bool trap = r.ctx.operation == XOP_TRAP;
     if (rc == 0 && trap) {
