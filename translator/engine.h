@@ -78,10 +78,12 @@ class Engine {
     // Packets.
     void vReadStackPacket(int protocol);
     void vProcessPacket(std::size_t length, const PacketSender& sender);
-    void processResponse(const snmp::Pdu& pdu, const PacketSender& sender);
+    stXLTR_PENDING* hMatchPending(const snmp::Pdu& pdu, const PacketSender& sender,
+                                  LockedRequest& r, int& rc);
+    void iProcessResponse(const snmp::Pdu& pdu, const PacketSender& sender);
     bool askedAgent(const stXLTR_PENDING& e, const PacketSender& sender) const;
     int iStoreNextResponse(RequestContext& c, const snmp::Pdu& pdu);
-    int iProcessResponse(stXLTR_PENDING& e, LockedRequest& r, const snmp::Pdu& pdu);
+    int storeResponse(stXLTR_PENDING& e, LockedRequest& r, const snmp::Pdu& pdu);
     void iProcessTrapPdu(const snmp::Message& m, std::uint8_t addressType,
                          const std::uint8_t* ipxSender);
     void onOutOfBandPacket(WPARAM length, HGLOBAL block);

@@ -285,7 +285,7 @@ void Engine::vProcessPacket(std::size_t length, const PacketSender& sender) {
     }
     std::uint8_t addressType = sender.address.type == 2 ? 2 : 1;
     if (message->pdu.type == snmp::PduType::GetResponse)
-        processResponse(message->pdu, sender);
+        iProcessResponse(message->pdu, sender);
     else if (message->pdu.type == snmp::PduType::Trap)
         iProcessTrapPdu(*message, addressType, addressType == 2 ? sender.address.value : nullptr);
     else
@@ -302,13 +302,16 @@ bool Engine::askedAgent(const stXLTR_PENDING& e, const PacketSender& sender) con
     return e.target.type != 1 || !sender.port || *sender.port == agentPort_;
 }
 
-void Engine::processResponse(const snmp::Pdu& pdu, const PacketSender& sender) {
+// The pending entry that a response answers, its block locked into r and lockRequest's
+// result in rc; null when the response is dropped.
+stXLTR_PENDING* Engine::hMatchPending(const snmp::Pdu& pdu, const PacketSender& sender,
+                                      LockedRequest& r, int& rc) {
     auto it = std::find_if(table_.begin(), table_.end(), [&](const stXLTR_PENDING& e) {
         return !e.free() && e.requestId == static_cast<std::uint32_t>(pdu.requestId);
     });
     if (it == table_.end()) {
         ++counters_.unmatchedResponses;
-        return;
+        return nullptr;
     }
     stXLTR_PENDING& e = *it;
     if (!askedAgent(e, sender)) {
@@ -320,30 +323,38 @@ void Engine::processResponse(const snmp::Pdu& pdu, const PacketSender& sender) {
         debugOutput(strprintf("XLTR: response %u from %s dropped: the request went to %s\n",
                               static_cast<std::uint32_t>(pdu.requestId), from.c_str(),
                               formatAddress(e.target).c_str()));
-        return;
+        return nullptr;
     }
-    LockedRequest r;
-    int rc = lockRequest(e.block, r, true);
-    if (!r.ctx.header) return;  // dropped; the entry stays
+    rc = lockRequest(e.block, r, true);
+    if (!r.ctx.header) return nullptr;  // dropped; the entry stays
     if (toWindow(r.ctx.header->xr_hwndReply) != e.replyWindow ||
         r.ctx.header->xr_reqNo != e.reqNo) {
         freeEntry(e);  // the block now carries another request
-        return;
+        return nullptr;
     }
     e.ticks = 0;
+    return &e;
+}
+
+void Engine::iProcessResponse(const snmp::Pdu& pdu, const PacketSender& sender) {
+    LockedRequest r;
+    int rc = 0;
+    stXLTR_PENDING* matched = hMatchPending(pdu, sender, r, rc);
+    if (!matched) return;
+    stXLTR_PENDING& e = *matched;
     if (rc < 0) {
         matched_ = e.block;
         if (e.walk) storeRowCount(r.ctx, *e.walk);
         completeEntry(e, r, rc);
         return;
     }
-    rc = iProcessResponse(e, r, pdu);
+    rc = storeResponse(e, r, pdu);
     matched_ = r.handle;  // an unfixed get now lies in a block of its own
     if (rc == 1) return;  // a walk goes on
     completeEntry(e, r, rc);
 }
 
-int Engine::iProcessResponse(stXLTR_PENDING& e, LockedRequest& r, const snmp::Pdu& pdu) {
+int Engine::storeResponse(stXLTR_PENDING& e, LockedRequest& r, const snmp::Pdu& pdu) {
     RequestContext& c = r.ctx;
     if (pdu.errorStatus != 0) {
         if (c.headerSize == kShortHeaderSize)
