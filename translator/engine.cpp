@@ -36,7 +36,7 @@ int Engine::open(HWND trapOwner, std::string className, const char* templateLibr
     className_ = className;
     winsockNotice_ = RegisterWindowMessage(transport::kWinSockNotice);
     if (!RegisterClass({className_, [this](HWND h, UINT m, WPARAM w, LPARAM l) {
-                            return windowProc(h, m, w, l);
+                            return LSNMPHANDLERWNDPROC(h, m, w, l);
                         }}))
         return -1;
     window_ = CreateWindow(className_, "SNMP Translator");
@@ -106,7 +106,7 @@ void Engine::freeEntry(stXLTR_PENDING& e) {
     e = stXLTR_PENDING{};
 }
 
-LRESULT Engine::windowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Engine::LSNMPHANDLERWNDPROC(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == winsockNotice_ || message == WM_XLTR_PKTRCVD) {
         if (busy_ != Busy::Idle) {
             ++counters_.skippedWhileBusy;

@@ -48,7 +48,7 @@ class Engine {
     int open(HWND trapOwner, std::string className, const char* templateLibrary, bool traps,
              HGLOBAL trapTable, const TranslatorOptions& options, HWND* out);
     void close();
-    LRESULT windowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT LSNMPHANDLERWNDPROC(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 
     int send(HGLOBAL block);
     Stacks& stacks() { return stacks_; }
