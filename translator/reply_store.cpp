@@ -342,7 +342,7 @@ int describeNextResponse(const RequestContext& r, const snmp::Pdu& pdu,
                 if (v.bytes.size() > kMaxDescribedString) return -XS_CUT;
                 type = v.tag == tag::kOpaque ? XT_OPAQUE : XT_OCTETS;
                 out.putLe16(valueOffset, static_cast<std::uint16_t>(v.bytes.size()));
-                out.put(valueOffset + 2, ByteView(v.bytes.data(), v.bytes.size()));
+                out.put(valueOffset + 2, ByteView(v.bytes));
                 written = v.bytes.size() + 3;
                 stepSize = static_cast<std::uint16_t>(written);
                 break;

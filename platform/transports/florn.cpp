@@ -128,7 +128,7 @@ class SerialLine {
             OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(frame.size()));
         {
             BlockLock lock(packet);
-            if (!lock || !lock.bytes().put(0, ByteView(frame.data(), frame.size()))) return;
+            if (!lock || !lock.bytes().put(0, ByteView(frame))) return;
         }
         PostBlock(window_, WM_XLTR_OOB_PKTRCVD, static_cast<WPARAM>(frame.size()), packet);
     }

@@ -253,7 +253,7 @@ HGLOBAL hBuildRequestPdu(int* status, HGLOBAL list, int, int kind, int) {
     OwnedBlock block = OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(t.size()));
     {
         BlockLock to(block);
-        if (!to || !to.bytes().put(0, ByteView(t.data(), t.size()))) {
+        if (!to || !to.bytes().put(0, ByteView(t))) {
             setStatus(status, FT_ERR_NOMEM);
             return kNoBlock;
         }
