@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "platform/core/diagnostics.h"
 #include "platform/core/text.h"
@@ -25,6 +26,12 @@ void copyCommunity(char* to, const char* from) {
     if (!from) return;
     std::strncpy(to, from, kCommunitySize - 1);
     to[kCommunitySize - 1] = 0;
+}
+
+// The request table's slots inside its locked block: never more than the block holds.
+std::span<REQUESTSLOT> tableSlots(const BlockLock& lock, std::uint16_t tableSize) {
+    std::size_t n = std::min<std::size_t>(tableSize, lock.size() / sizeof(REQUESTSLOT));
+    return n ? std::span(lock.record<REQUESTSLOT>(0), n) : std::span<REQUESTSLOT>();
 }
 
 // The window procedure of every agent window: the object lies in a property.
@@ -107,7 +114,6 @@ CAgentSrv::~CAgentSrv() {
         DestroyWindow(m_hWnd);
     }
     if (m_hMibDb) vCloseMibDb(m_hMibDb);
-    if (m_hReqTable != kNoBlock) vTrackedGlobalFree(m_hReqTable, "agentsrv", __LINE__);
 }
 
 void CAgentSrv::createWindow() {
@@ -133,7 +139,7 @@ void CAgentSrv::vResetTarget() {
     vClearNetAddress(&m_naTarget);
     m_dwProfileCode = m_dwFamilyId = m_dwProfileId = 0;
     m_nTimeout = 0;
-    m_hReqTable = kNoBlock;
+    m_hReqTable.reset();
     m_wTableSize = 0;
     m_wNextReqId = 1;
     m_szReadCommunity[0] = m_szWriteCommunity[0] = 0;
@@ -177,10 +183,9 @@ void CAgentSrv::vGetLocalAddress(NETADDRESS* address) const {
 }
 
 bool CAgentSrv::bCreateRequestTable() {
-    if (m_hReqTable != kNoBlock) vTrackedGlobalFree(m_hReqTable, "agentsrv", __LINE__);
     m_hReqTable =
-        hTrackedGlobalAlloc(GHND, kSlotsPerGrowth * sizeof(REQUESTSLOT), "agentsrv", __LINE__);
-    if (m_hReqTable == kNoBlock) {
+        OwnedBlock::tracked(GHND, kSlotsPerGrowth * sizeof(REQUESTSLOT), "agentsrv", __LINE__);
+    if (!m_hReqTable) {
         m_wTableSize = 0;
         return false;
     }
@@ -193,16 +198,14 @@ bool CAgentSrv::bCreateRequestTable() {
 // reach the wrong asker; 0 is never issued.
 std::uint16_t CAgentSrv::wAllocRequestId(HWND replyWindow, std::uint16_t replyMsg,
                                          AGENTCALLBACK callback, std::uint16_t kind) {
-    if (m_hReqTable == kNoBlock && !bCreateRequestTable()) return 0;
+    if (!m_hReqTable && !bCreateRequestTable()) return 0;
     for (;;) {
         if (std::optional<std::uint16_t> id = takeSlot(replyWindow, replyMsg, callback, kind))
             return *id;
         // No slot is free: the table grows by 100 zero-filled slots (unlocked to move).
         if (m_wTableSize > 65535 - kSlotsPerGrowth) return 0;
         std::uint16_t grown = static_cast<std::uint16_t>(m_wTableSize + kSlotsPerGrowth);
-        HGLOBAL h = GlobalReAlloc(m_hReqTable, grown * sizeof(REQUESTSLOT), GHND);
-        if (h == kNoBlock) return 0;
-        m_hReqTable = h;
+        if (!m_hReqTable.resize(grown * sizeof(REQUESTSLOT), GHND)) return 0;
         m_wTableSize = grown;
     }
 }
@@ -212,18 +215,16 @@ std::optional<std::uint16_t> CAgentSrv::takeSlot(HWND replyWindow, std::uint16_t
                                                  AGENTCALLBACK callback, std::uint16_t kind) {
     BlockLock lock(m_hReqTable);
     if (!lock) return 0;
-    auto* slots = reinterpret_cast<REQUESTSLOT*>(lock.data());
-    REQUESTSLOT* free = nullptr;
-    for (std::uint16_t i = 0; i < m_wTableSize && !free; ++i)
-        if (slots[i].wReqId == 0) free = &slots[i];
-    if (!free) return std::nullopt;
+    std::span<REQUESTSLOT> slots = tableSlots(lock, m_wTableSize);
+    auto free = std::find_if(slots.begin(), slots.end(),
+                             [](const REQUESTSLOT& s) { return s.wReqId == 0; });
+    if (free == slots.end()) return std::nullopt;
     std::uint16_t id = 0;
     for (unsigned tries = 0; tries < 65535 && id == 0; ++tries) {
         std::uint16_t candidate = m_wNextReqId;
         m_wNextReqId = m_wNextReqId == 65535 ? 1 : m_wNextReqId + 1;
-        bool held = false;
-        for (std::uint16_t i = 0; i < m_wTableSize && !held; ++i)
-            held = slots[i].wReqId == candidate;
+        bool held = std::any_of(slots.begin(), slots.end(),
+                                [&](const REQUESTSLOT& s) { return s.wReqId == candidate; });
         if (!held) id = candidate;
     }
     if (id == 0) return 0;
@@ -238,25 +239,21 @@ std::optional<std::uint16_t> CAgentSrv::takeSlot(HWND replyWindow, std::uint16_t
 }
 
 void CAgentSrv::vFreeRequestId(std::uint16_t id) {
-    if (m_hReqTable == kNoBlock || id == 0) return;
+    if (!m_hReqTable || id == 0) return;
     BlockLock lock(m_hReqTable);
-    if (!lock) return;
-    auto* slots = reinterpret_cast<REQUESTSLOT*>(lock.data());
-    for (std::uint16_t i = 0; i < m_wTableSize; ++i)
-        if (slots[i].wReqId == id) {
-            slots[i] = REQUESTSLOT{};
+    for (REQUESTSLOT& s : tableSlots(lock, m_wTableSize))
+        if (s.wReqId == id) {
+            s = REQUESTSLOT{};
             return;
         }
 }
 
 std::size_t CAgentSrv::outstanding() const {
-    if (m_hReqTable == kNoBlock) return 0;
+    if (!m_hReqTable) return 0;
     BlockLock lock(m_hReqTable);
-    if (!lock) return 0;
-    auto* slots = reinterpret_cast<const REQUESTSLOT*>(lock.data());
-    std::size_t n = 0;
-    for (std::uint16_t i = 0; i < m_wTableSize; ++i) n += slots[i].wReqId != 0;
-    return n;
+    std::span<REQUESTSLOT> slots = tableSlots(lock, m_wTableSize);
+    return static_cast<std::size_t>(std::count_if(
+        slots.begin(), slots.end(), [](const REQUESTSLOT& s) { return s.wReqId != 0; }));
 }
 
 LRESULT CAgentSrv::OnXltrReply(WPARAM, LPARAM l) {
@@ -266,7 +263,7 @@ LRESULT CAgentSrv::OnXltrReply(WPARAM, LPARAM l) {
 }
 
 bool CAgentSrv::bRouteReply(HGLOBAL block) {
-    if (m_hReqTable == kNoBlock) {
+    if (!m_hReqTable) {
         vFreeSnmpHandle(block);
         return false;
     }
@@ -274,11 +271,11 @@ bool CAgentSrv::bRouteReply(HGLOBAL block) {
     std::uint8_t status = 0, errIndex = 0;
     {
         BlockLock b(block);
-        if (!b || b.size() < kShortHeaderSize) {
+        const auto* r = b.record<stXLTR_REQUEST>();
+        if (!r) {
             if (IsBlock(block)) vFreeSnmpHandle(block);
             return false;
         }
-        auto* r = reinterpret_cast<const stXLTR_REQUEST*>(b.data());
         reqNo = r->xr_reqNo;
         list = r->xr_trapFlags;
         status = r->xr_status;
@@ -291,16 +288,13 @@ bool CAgentSrv::bRouteReply(HGLOBAL block) {
     REQUESTSLOT taken{};
     {
         BlockLock lock(m_hReqTable);
-        if (lock) {
-            auto* slots = reinterpret_cast<REQUESTSLOT*>(lock.data());
-            for (std::uint16_t i = 0; i < m_wTableSize; ++i) {
-                if (slots[i].wReqId != reqNo) continue;
-                if (slots[i].wReplyMsg || slots[i].lpfnCallback) {
-                    taken = slots[i];
-                    slots[i] = REQUESTSLOT{};
-                }
-                break;
+        for (REQUESTSLOT& s : tableSlots(lock, m_wTableSize)) {
+            if (s.wReqId != reqNo) continue;
+            if (s.wReplyMsg || s.lpfnCallback) {
+                taken = s;
+                s = REQUESTSLOT{};
             }
+            break;
         }
     }
     if (taken.wReqId == 0 || list == 0) {

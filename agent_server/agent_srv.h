@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/netaddress.h"
+#include "platform/messaging/blocks.h"
 #include "platform/messaging/handles.h"
 #include "services/mib/records.h"
 #include "translator/options.h"
@@ -136,7 +137,7 @@ class CAgentSrv {
     veltrx::HWND m_hParent = veltrx::kNoWindow;
     std::int32_t m_hMibDb = 0;
     std::uint32_t m_dwProfileCode = 0, m_dwFamilyId = 0, m_dwProfileId = 0;
-    veltrx::HGLOBAL m_hReqTable = veltrx::kNoBlock;
+    veltrx::OwnedBlock m_hReqTable;
     std::uint16_t m_wTableSize = 0;
     std::uint16_t m_wNextReqId = 1;
     NETADDRESS m_naTarget{};
@@ -160,4 +161,8 @@ class CAgentSrv {
               const char* values, std::size_t valueLimit, const NETADDRESS* address, int kind,
               const INSTANCEBLOCK* instance, const INSTANCEBLOCK* end, std::uint16_t* requestId,
               int word1, int word2, int bNoProfile, bool extended, veltrx::HWND replyWindow);
+    // The rest of build once the request has its id: the list is the request's.
+    int fillAndPost(std::uint16_t id, veltrx::OwnedBlock list, const char* values,
+                    std::size_t valueLimit, const NETADDRESS* address, int kind,
+                    const INSTANCEBLOCK* instance, const INSTANCEBLOCK* end, int word1, int word2);
 };

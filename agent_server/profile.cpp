@@ -22,16 +22,12 @@ using GetProfileFn = int (*)(int, std::uint16_t*);
 int CAgentSrv::iGetAgentProfile() {
     if (m_hWnd == kNoWindow || !IsWindow(m_hWnd) || bIsNetAddressNull(&m_naTarget) || !m_hMibDb)
         return -1;
-    HGLOBAL request =
-        hTrackedGlobalAlloc(kShareableFlags, sizeof(PROFILEREQUEST), "agentsrv", __LINE__);
-    if (request == kNoBlock) return AS_ERR_NOMEM;
+    OwnedBlock request =
+        OwnedBlock::tracked(kShareableFlags, sizeof(PROFILEREQUEST), "agentsrv", __LINE__);
     {
         BlockLock b(request);
-        if (!b) {
-            vTrackedGlobalFree(request, "agentsrv", __LINE__);
-            return AS_ERR_NOMEM;
-        }
-        auto* r = reinterpret_cast<PROFILEREQUEST*>(b.data());
+        auto* r = b.record<PROFILEREQUEST>();
+        if (!r) return AS_ERR_NOMEM;
         r->hwndAgent = raw(m_hWnd);
         r->wOne = 1;
         r->naTarget = m_naTarget;
@@ -39,13 +35,12 @@ int CAgentSrv::iGetAgentProfile() {
         r->wAgentType = m_wAgentType;
         std::memcpy(r->szReadCommunity, m_szReadCommunity, sizeof r->szReadCommunity);
     }
-    auto freeRequest = [&] { vTrackedGlobalFree(request, "agentsrv", __LINE__); };
     Library trovask("TROVASK.DLL");
     auto ask = trovask.function<RequestProfileFn>("iRequestProfileInfo");
     auto look = trovask.function<GetProfileFn>("iGetProfileInfo");
-    if (!trovask.loaded() || !ask || !look) return freeRequest(), AS_ERR_NOPROFILE;
+    if (!trovask.loaded() || !ask || !look) return AS_ERR_NOPROFILE;
     std::string requester = strprintf("AgentObj%d", raw(m_hWnd));
-    int h = ask(requester.c_str(), raw(request));
+    int h = ask(requester.c_str(), raw(request.get()));
     int r = kProfilePending;  // no question, or no answer in time: not identified
     std::uint16_t answer = 0;
     if (h > 0) {
@@ -66,24 +61,23 @@ int CAgentSrv::iGetAgentProfile() {
         if (m_uAbortMessage) {
             unsigned m = m_uAbortMessage;
             m_uAbortMessage = 0;
-            freeRequest();
+            request.reset();
             if (m == WM_CLOSE && IsWindow(m_hWnd)) PostMessage(m_hWnd, m, 0, 0);
             return AS_ERR_ABORTED;
         }
     }
-    freeRequest();
+    request.reset();
     trovask.unload();
     bool matched = false;
     if (answer != 0) {
-        HGLOBAL a = toBlock(answer);
+        OwnedBlock reply(toBlock(answer));  // the answer is ours to free once read
         {
-            BlockLock b(a);
-            if (b && b.size() >= sizeof(PROFILEREPLY)) {
-                auto* reply = reinterpret_cast<const PROFILEREPLY*>(b.data());
-                for (std::size_t i = 0; i < reply->wCount; ++i) {
-                    std::size_t at = sizeof(PROFILEREPLY) + i * sizeof(PROFILEENTRY);
-                    if (at + sizeof(PROFILEENTRY) > b.size()) break;
-                    auto* e = reinterpret_cast<const PROFILEENTRY*>(b.data() + at);
+            BlockLock b(reply);
+            if (const auto* header = b.view().record<PROFILEREPLY>(0)) {
+                for (std::size_t i = 0; i < header->wCount; ++i) {
+                    const auto* e = b.view().record<PROFILEENTRY>(sizeof(PROFILEREPLY) +
+                                                                  i * sizeof(PROFILEENTRY));
+                    if (!e) break;
                     if (!bIsSameNetAddress(&e->naAgent, &m_naTarget) ||
                         std::memcmp(&e->instance, &m_Instance, sizeof m_Instance) != 0)
                         continue;
@@ -95,7 +89,6 @@ int CAgentSrv::iGetAgentProfile() {
                 }
             }
         }
-        GlobalFree(a);
     }
     if (r == 0 && matched) return 0;
     if (r == kProfileNoAnswer || r == kProfileFailed) return AS_ERR_ABORTED;

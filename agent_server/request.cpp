@@ -31,56 +31,55 @@ int CAgentSrv::build(AGENTCALLBACK callback, std::uint16_t replyMsg, const char*
     if (!address && bIsNetAddressNull(&m_naTarget)) return -1;
     if (!m_hMibDb || (!replyMsg && !callback) || !names) return -1;
     std::size_t namesLength = std::strlen(names) + 1;
-    HGLOBAL namesBlock =
-        hTrackedGlobalAlloc(GHND, static_cast<std::uint32_t>(namesLength), "agentsrv", __LINE__);
-    if (namesBlock == kNoBlock) return -1;
-    auto freeNames = [&] { vTrackedGlobalFree(namesBlock, "agentsrv", __LINE__); };
+    OwnedBlock namesBlock =
+        OwnedBlock::tracked(GHND, static_cast<std::uint32_t>(namesLength), "agentsrv", __LINE__);
     {
         BlockLock n(namesBlock);
-        if (!n) return freeNames(), -1;
+        if (!n) return -1;
         std::memcpy(n.data(), names, namesLength);
     }
     PROFILEDESC profile{};
     if (!bNoProfile) {
         if (!m_dwProfileCode || !m_dwFamilyId || !m_dwProfileId)
-            if (int rc = iGetAgentProfile(); rc != 0) return freeNames(), rc;
+            if (int rc = iGetAgentProfile(); rc != 0) return rc;
         profile = PROFILEDESC{m_dwProfileCode, m_dwFamilyId, m_dwProfileId, {}, m_wAgentType};
     }
-    HGLOBAL list = kNoBlock;
+    HGLOBAL resolved = kNoBlock;
     int rc = 0;
     vEnterMibDb(m_hMibDb);
     {
         BlockLock n(namesBlock);
         const char* text = n ? reinterpret_cast<const char*>(n.data()) : names;
         rc = extended ? iResolveObjectNamesEx(m_hMibDb, bNoProfile ? 0 : m_dwProfileId, text, 0,
-                                              count, &list)
+                                              count, &resolved)
                       : iResolveObjectNames(m_hMibDb, bNoProfile ? nullptr : &profile, text, 0, 0,
-                                            &list);
+                                            &resolved);
     }
     vLeaveMibDb(m_hMibDb);
-    freeNames();
+    namesBlock.reset();
     if (rc != 0) return rc;
+    OwnedBlock list(resolved);
     std::uint16_t id =
         wAllocRequestId(replyWindow, replyMsg, callback, static_cast<std::uint16_t>(kind));
-    if (id == 0) {
-        vFreeVarBindList(list);
-        return -1;
-    }
-    auto fail = [&](int code, HGLOBAL block) {
+    if (id == 0) return -1;
+    rc = fillAndPost(id, std::move(list), values, valueLimit, address, kind, instance, end, word1,
+                     word2);
+    if (rc != 0)
         vFreeRequestId(id);
-        if (block != kNoBlock)
-            vFreeSnmpHandle(block);
-        else if (list != kNoBlock)
-            vFreeVarBindList(list);
-        return code;
-    };
-    HGLOBAL startInstance = kNoBlock, endInstance = kNoBlock;
-    if (instance && iEncodeGetInstance(list, -1, instance, &startInstance) != 0)
-        return fail(-1, kNoBlock);
-    if (end && iEncodeGetInstance(list, -1, end, &endInstance) != 0) {
-        GlobalFree(startInstance);
-        return fail(-1, kNoBlock);
-    }
+    else if (requestId)
+        *requestId = id;
+    return rc;
+}
+
+int CAgentSrv::fillAndPost(std::uint16_t id, OwnedBlock list, const char* values,
+                           std::size_t valueLimit, const NETADDRESS* address, int kind,
+                           const INSTANCEBLOCK* instance, const INSTANCEBLOCK* end, int word1,
+                           int word2) {
+    HGLOBAL encodedStart = kNoBlock, encodedEnd = kNoBlock;
+    if (instance && iEncodeGetInstance(list.get(), -1, instance, &encodedStart) != 0) return -1;
+    OwnedBlock startInstance(encodedStart);
+    if (end && iEncodeGetInstance(list.get(), -1, end, &encodedEnd) != 0) return -1;
+    OwnedBlock endInstance(encodedEnd);
     char community[kCommunitySize]{};
     std::int16_t timeout = m_nTimeout;
     bool setting = kind == RK_SET;
@@ -89,17 +88,18 @@ int CAgentSrv::build(AGENTCALLBACK callback, std::uint16_t replyMsg, const char*
     } else {
         std::memcpy(community, setting ? m_szWriteCommunity : m_szReadCommunity, kCommunitySize);
     }
-    HGLOBAL block = kNoBlock, encoded = kNoBlock;
-    rc = iBuildRequest(list, word1, word2, kind, startInstance, address ? address : &m_naTarget,
-                       community, timeout, &block, &encoded);
+    HGLOBAL built = kNoBlock, encoded = kNoBlock;
+    // iBuildRequest frees the list when it fails; when it succeeds, the request block names
+    // its list and template, and the three go together.
+    HGLOBAL listHandle = list.release();
+    int rc = iBuildRequest(listHandle, word1, word2, kind, startInstance.get(),
+                           address ? address : &m_naTarget, community, timeout, &built, &encoded);
     std::memset(community, 0, sizeof community);
-    if (rc == 0 && end) rc = iSetRequestBounds(block, startInstance, endInstance);
-    if (startInstance != kNoBlock) GlobalFree(startInstance);
-    if (endInstance != kNoBlock) GlobalFree(endInstance);
-    if (rc != 0) {
-        if (block == kNoBlock) list = kNoBlock;  // iBuildRequest freed it
-        return fail(rc, block);
-    }
+    if (rc != 0) return rc;
+    OwnedBlock block(built), tmpl(encoded);
+    list.reset(listHandle);
+    if (end) rc = iSetRequestBounds(block.get(), startInstance.get(), endInstance.get());
+    if (rc != 0) return rc;
     if (setting && values) {
         // Every varbind of a set gets its value: a set never sends a value nobody gave.
         int varbinds = 0;
@@ -114,21 +114,24 @@ int CAgentSrv::build(AGENTCALLBACK callback, std::uint16_t replyMsg, const char*
             if (nl == std::string_view::npos) break;
             rest.remove_prefix(nl + 1);
         }
-        if (texts.size() < static_cast<std::size_t>(varbinds)) return fail(MIB_ERR_COUNT, block);
+        if (texts.size() < static_cast<std::size_t>(varbinds)) return MIB_ERR_COUNT;
         for (int i = 0; i < varbinds; ++i) {
             std::string_view value = texts[i];
             // A value beyond the limit is refused, never cut.
-            if (value.size() > valueLimit) return fail(FT_ERR_TOOLONG, block);
+            if (value.size() > valueLimit) return FT_ERR_TOOLONG;
             int stored = 0;
-            if (int r = iSetValueFromText(block, i, value.data(), static_cast<int>(value.size()),
-                                          &stored);
+            if (int r = iSetValueFromText(block.get(), i, value.data(),
+                                          static_cast<int>(value.size()), &stored);
                 r != 0)
-                return fail(r, block);
+                return r;
         }
     }
-    rc = iPostRequest(id, block);
-    if (rc != 0) return fail(rc, block);
-    if (requestId) *requestId = id;
+    rc = iPostRequest(id, block.get());
+    if (rc != 0) return rc;
+    // The translator holds the request now, and its reply brings the three back.
+    (void)block.release();
+    (void)tmpl.release();
+    (void)list.release();
     return 0;
 }
 
@@ -137,18 +140,18 @@ int CAgentSrv::iBuildRequest(HGLOBAL list, int word1, int word2, int kind, HGLOB
                              HGLOBAL* block, HGLOBAL* encoded) {
     int status = 0;
     *block = kNoBlock;
-    *encoded = hBuildRequestPdu(&status, list, -1, kind, 0);
-    if (*encoded != kNoBlock) {
+    *encoded = kNoBlock;
+    OwnedBlock tmpl(hBuildRequestPdu(&status, list, -1, kind, 0));
+    if (tmpl) {
         const NETADDRESS* target = address ? address : &m_naTarget;
-        *block = hSendRequestPdu(&status, list, *encoded, instance, 0, m_hWnd, word1, word2, 0,
+        *block = hSendRequestPdu(&status, list, tmpl.get(), instance, 0, m_hWnd, word1, word2, 0,
                                  target, community, address ? timeout : m_nTimeout, m_wWalkArea);
     }
-    if (*encoded == kNoBlock || *block == kNoBlock) {
+    if (*block == kNoBlock) {
         vFreeVarBindList(list);
-        if (*encoded != kNoBlock) GlobalFree(*encoded);
-        *encoded = kNoBlock;
         return AS_ERR_BUILD;
     }
+    *encoded = tmpl.release();  // the request block's template from now on
     return 0;
 }
 
@@ -156,8 +159,8 @@ int CAgentSrv::iPostRequest(std::uint16_t requestId, HGLOBAL block) {
     if (block == kNoBlock || m_hWnd == kNoWindow) return -1;
     {
         BlockLock b(block);
-        if (!b || b.size() < kShortHeaderSize) return -1;
-        auto* r = reinterpret_cast<stXLTR_REQUEST*>(b.data());
+        auto* r = b.record<stXLTR_REQUEST>();
+        if (!r) return -1;
         r->xr_hwndReply = raw(m_hWnd);
         r->xr_reqNo = requestId;
     }
@@ -220,9 +223,10 @@ int CAgentSrv::iResendRequest(AGENTCALLBACK cb, std::uint16_t msg, HGLOBAL block
         // the translator answers the end of a table (status 0, no rows).
         {
             BlockLock b(block);
-            auto* r = reinterpret_cast<stXLTR_REQUEST*>(b.data());
-            r->xr_hwndReply = raw(m_hWnd);
-            r->xr_reqNo = id;
+            if (auto* r = b.record<stXLTR_REQUEST>()) {
+                r->xr_hwndReply = raw(m_hWnd);
+                r->xr_reqNo = id;
+            }
         }
         if (!PostMessage(m_hWnd, WM_XLTR_REPLY, 0, raw(block))) {
             vFreeRequestId(id);

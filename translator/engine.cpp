@@ -36,7 +36,7 @@ int Engine::open(HWND trapOwner, std::string className, const char* templateLibr
     className_ = className;
     winsockNotice_ = RegisterWindowMessage(transport::kWinSockNotice);
     if (!RegisterClass({className_, [this](HWND h, UINT m, WPARAM w, LPARAM l) {
-                            return windowProc(h, m, w, l);
+                            return LSNMPHANDLERWNDPROC(h, m, w, l);
                         }}))
         return -1;
     window_ = CreateWindow(className_, "SNMP Translator");
@@ -54,22 +54,7 @@ int Engine::open(HWND trapOwner, std::string className, const char* templateLibr
         trapTableLock_ = std::make_unique<BlockLock>(trapTable);
         if (!*trapTableLock_) return undo(-1);
     }
-    // The template library: a failure leaves entries that answer -1.
-    templates_ = Library(templateLibrary ? templateLibrary : "BRAMWELD.DLL");
-    if (!templates_.loaded()) return undo(-1);
-    auto init = templates_.function<XltrInitTemplatesFn>("iInitSvcTemplate");
-    getTemplate_ = templates_.function<XltrGetTemplateFn>("iGetServiceTemplate");
-    freeTemplates_ = templates_.function<XltrFreeTemplatesFn>("iFreeSvcTemplate");
-    if (!init || !getTemplate_) {
-        getTemplate_ = nullptr;
-        return undo(-1);
-    }
-    if (int rc = init(); rc != 0) {
-        getTemplate_ = nullptr;
-        freeTemplates_ = nullptr;
-        templates_.unload();
-        return undo(rc);
-    }
+    if (int rc = iLoadTemplateDll(templateLibrary); rc != 0) return undo(rc);
     table_ = {};
     current_.clear();
     auto ini = IniFile::load(homeFile("VELTRX.INI"));
@@ -78,11 +63,31 @@ int Engine::open(HWND trapOwner, std::string className, const char* templateLibr
     asyncTicks_ =
         static_cast<std::uint16_t>(std::max(12L, ini.getInt("Quorvane", "AsyncDefaultTimeout", 0)));
     agentPort_ = transport::NetworkSettings::load().snmpPort;
-    if (int rc = stacks_.load(traps_, raw(window_)); rc < 0) return undo(rc);
+    if (int rc = stacks_.iLoadStacks(traps_, raw(window_)); rc < 0) return undo(rc);
     UINT timer = options_.paskovenTimer ? PASKOVENSETTIMER(window_, kTimerId, kTickMs)
                                         : SetTimer(window_, kTimerId, kTickMs);
     if (timer == 0) return undo(-1);
     if (out) *out = window_;
+    return 0;
+}
+
+// The template library: a failure leaves entries that answer -1.
+int Engine::iLoadTemplateDll(const char* name) {
+    templates_ = Library(name ? name : "BRAMWELD.DLL");
+    if (!templates_.loaded()) return -1;
+    auto init = templates_.function<XltrInitTemplatesFn>("iInitSvcTemplate");
+    getTemplate_ = templates_.function<XltrGetTemplateFn>("iGetServiceTemplate");
+    freeTemplates_ = templates_.function<XltrFreeTemplatesFn>("iFreeSvcTemplate");
+    if (!init || !getTemplate_) {
+        getTemplate_ = nullptr;
+        return -1;
+    }
+    if (int rc = init(); rc != 0) {
+        getTemplate_ = nullptr;
+        freeTemplates_ = nullptr;
+        templates_.unload();
+        return rc;
+    }
     return 0;
 }
 
@@ -97,11 +102,11 @@ std::size_t Engine::pending() const {
     return n;
 }
 
-void Engine::freeEntry(PendingEntry& e) {
-    e = PendingEntry{};
+void Engine::freeEntry(stXLTR_PENDING& e) {
+    e = stXLTR_PENDING{};
 }
 
-LRESULT Engine::windowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Engine::LSNMPHANDLERWNDPROC(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == winsockNotice_ || message == WM_XLTR_PKTRCVD) {
         if (busy_ != Busy::Idle) {
             ++counters_.skippedWhileBusy;
@@ -109,15 +114,15 @@ LRESULT Engine::windowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         busy_ = Busy::Packet;
-        readPacket(1);
+        vReadStackPacket(1);
         busy_ = Busy::Idle;
     } else {
         switch (message) {
             case WM_DESTROY:
-                for (PendingEntry& e : table_) {
+                for (stXLTR_PENDING& e : table_) {
                     if (e.free()) continue;
                     stacks_.cancel(raw(window_), e.requestId, e.target, e.outOfBand);
-                    GlobalFree(e.block);  // nobody is told any more: the block is freed
+                    OwnedBlock abandoned(e.block);  // nobody is told any more: the block is freed
                     freeEntry(e);
                 }
                 trapTableLock_.reset();
@@ -125,7 +130,7 @@ LRESULT Engine::windowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
                 freeTemplates_ = nullptr;
                 getTemplate_ = nullptr;
                 templates_.unload();
-                stacks_.unload();
+                stacks_.vUnloadStacks();
                 if (options_.paskovenTimer)
                     PASKOVENKILLTIMER(h, kTimerId);
                 else
@@ -145,10 +150,10 @@ LRESULT Engine::windowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
                 onRequest(toBlock(static_cast<std::uint32_t>(lParam)));
                 break;
             case WM_XLTR_IP_PKTRCVD:
-                readPacket(1);
+                vReadStackPacket(1);
                 return 0;
             case WM_XLTR_IPX_PKTRCVD:
-                readPacket(2);
+                vReadStackPacket(2);
                 return 0;
             case WM_XLTR_OOB_PKTRCVD:
                 onOutOfBandPacket(wParam, toBlock(static_cast<std::uint32_t>(lParam)));
@@ -165,7 +170,7 @@ LRESULT Engine::windowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Engine::onTimer() {
-    for (PendingEntry& e : table_) {
+    for (stXLTR_PENDING& e : table_) {
         if (e.free()) continue;
         if (e.ticks > 0) {
             --e.ticks;
@@ -200,15 +205,15 @@ void Engine::logLockProblem() {
 }
 
 void Engine::onOutOfBandPacket(WPARAM length, HGLOBAL block) {
+    OwnedBlock received(block);
     {
-        BlockLock packet(block);
+        BlockLock packet(received);
         if (packet && length < kReceiveBufferSize && length <= packet.size()) {
             std::copy(packet.data(), packet.data() + length, receive_.begin());
-            processPacket(length, PacketSender{});
+            vProcessPacket(length, PacketSender{});
         }
     }
     if (GlobalFlags(block) & 0xFF) logLockProblem();
-    GlobalFree(block);
 }
 
 }  // namespace veltrx::xltr

@@ -21,7 +21,7 @@
 
 namespace veltrx::xltr {
 
-struct PendingEntry {
+struct stXLTR_PENDING {
     HWND replyWindow = kNoWindow;
     std::uint16_t reqNo = 0;
     std::uint32_t requestId = 0;
@@ -48,7 +48,7 @@ class Engine {
     int open(HWND trapOwner, std::string className, const char* templateLibrary, bool traps,
              HGLOBAL trapTable, const TranslatorOptions& options, HWND* out);
     void close();
-    LRESULT windowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT LSNMPHANDLERWNDPROC(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 
     int send(HGLOBAL block);
     Stacks& stacks() { return stacks_; }
@@ -63,31 +63,36 @@ class Engine {
 
     // Requests.
     void onRequest(HGLOBAL h);
-    int processRequest(HGLOBAL h);
+    int iProcessRequest(HGLOBAL h);
+    int iPrepareRequest(HGLOBAL h, LockedRequest& r, stXLTR_PENDING*& entry);
     int lockRequest(HGLOBAL h, LockedRequest& r, bool reply);
     int locateValues(LockedRequest& r);
     int reallocate(LockedRequest& r);
     // advance: a walk's next step, which must ask for something other than its last one.
-    int sendPdu(LockedRequest& r, PendingEntry& e, WalkStep step, bool advance = false);
+    int sendPdu(LockedRequest& r, stXLTR_PENDING& e, WalkStep step, bool advance = false);
     int sendTrap(LockedRequest& r);
+    int iLoadTemplateDll(const char* name);
     void complete(LockedRequest& r, int code, UINT message);
-    void completeEntry(PendingEntry& e, LockedRequest& r, int code);
+    void completeEntry(stXLTR_PENDING& e, LockedRequest& r, int code);
 
     // Packets.
-    void readPacket(int protocol);
-    void processPacket(std::size_t length, const PacketSender& sender);
-    void processResponse(const snmp::Pdu& pdu, const PacketSender& sender);
-    bool askedAgent(const PendingEntry& e, const PacketSender& sender) const;
-    int continueResponse(PendingEntry& e, LockedRequest& r, const snmp::Pdu& pdu);
-    void processTrap(const snmp::Message& m, std::uint8_t addressType,
-                     const std::uint8_t* ipxSender);
+    void vReadStackPacket(int protocol);
+    void vProcessPacket(std::size_t length, const PacketSender& sender);
+    stXLTR_PENDING* hMatchPending(const snmp::Pdu& pdu, const PacketSender& sender,
+                                  LockedRequest& r, int& rc);
+    void iProcessResponse(const snmp::Pdu& pdu, const PacketSender& sender);
+    bool askedAgent(const stXLTR_PENDING& e, const PacketSender& sender) const;
+    int iStoreNextResponse(RequestContext& c, const snmp::Pdu& pdu);
+    int storeResponse(stXLTR_PENDING& e, LockedRequest& r, const snmp::Pdu& pdu);
+    void iProcessTrapPdu(const snmp::Message& m, std::uint8_t addressType,
+                         const std::uint8_t* ipxSender);
     void onOutOfBandPacket(WPARAM length, HGLOBAL block);
 
     // The 400 ms time-out pass.
     void onTimer();
 
     void logLockProblem();
-    void freeEntry(PendingEntry& e);
+    void freeEntry(stXLTR_PENDING& e);
 
     TranslatorOptions options_;
     HWND window_ = kNoWindow;
@@ -108,7 +113,7 @@ class Engine {
     Busy busy_ = Busy::Idle;
     bool noticeSkipped_ = false;
     TranslatorCounters counters_;
-    std::array<PendingEntry, kPendingEntries> table_{};
+    std::array<stXLTR_PENDING, kPendingEntries> table_{};
     Instance current_;
     std::array<std::uint8_t, kReceiveBufferSize> receive_{};
     HGLOBAL matched_ = kNoBlock;  // the request that the packet being processed matched

@@ -234,7 +234,7 @@ ObjectSteps objectSteps(const ServiceTemplate& t, std::size_t object) {
     return s;
 }
 
-int buildInstance(const InstanceContext& c, const ObjectSteps& steps, Instance& out) {
+int iBuildInstance(const InstanceContext& c, const ObjectSteps& steps, Instance& out) {
     for (std::size_t i : steps.indexes) {
         const stSVC_STEP& s = *c.tmpl.step(i);
         // An inline template's index steps carry their instance in the pool; a walk takes

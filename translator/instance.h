@@ -34,7 +34,7 @@ struct InstanceContext {
 };
 
 // Appends the sub-ids of the object's index components (for a STEP_INDEXED object).
-int buildInstance(const InstanceContext& c, const ObjectSteps& steps, Instance& out);
+int iBuildInstance(const InstanceContext& c, const ObjectSteps& steps, Instance& out);
 // Reads the instance that follows the object's own sub-ids in oid back into the index
 // fields; for traps, addressType sets the type byte of address fields (0: keep).
 int readInstance(const InstanceContext& c, const ObjectSteps& steps,

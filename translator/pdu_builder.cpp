@@ -25,7 +25,7 @@ void stepBack(Instance& instance) {
         --instance.back();
 }
 
-int bindFor(const RequestContext& r, const ObjectSteps& steps, snmp::Value& value) {
+int iBindValue(const RequestContext& r, const ObjectSteps& steps, snmp::Value& value) {
     if (r.header->xr_fixedBuf == 0) return -XS_NO_VALUE_AREA;
     const stSVC_STEP& s = *r.tmpl.step(steps.object);
     auto field = r.values.sub(s.offset, s.size);
@@ -60,7 +60,7 @@ int buildVarBinds(const RequestContext& r, Instance& current, WalkStep walk,
                 if (past) return -XS_PAST_BOUND;
             }
             current.clear();
-            if (int rc = buildInstance(ic, steps, current); rc < 0) return rc;
+            if (int rc = iBuildInstance(ic, steps, current); rc < 0) return rc;
             if (walk == WalkStep::First && isBounded(r.operation)) stepBack(current);
         }
         auto object = r.tmpl.poolEntry(s->oid);
@@ -70,7 +70,7 @@ int buildVarBinds(const RequestContext& r, Instance& current, WalkStep walk,
         if (vb.name.size() + current.size() > kMaxSubIds) return -XS_OID_TOO_LONG;
         vb.name.insert(vb.name.end(), current.begin(), current.end());
         if (withValues) {
-            if (int rc = bindFor(r, steps, vb.value); rc < 0) return rc;
+            if (int rc = iBindValue(r, steps, vb.value); rc < 0) return rc;
         }
         out.push_back(std::move(vb));
         i = steps.end;
@@ -80,8 +80,8 @@ int buildVarBinds(const RequestContext& r, Instance& current, WalkStep walk,
 
 }  // namespace
 
-int buildRequest(const RequestContext& r, Instance& current, std::uint32_t requestId, WalkStep walk,
-                 snmp::Message& out) {
+int iBuildPdu(const RequestContext& r, Instance& current, std::uint32_t requestId, WalkStep walk,
+              snmp::Message& out) {
     out = {};
     switch (r.operation) {
         case XOP_GET:

@@ -18,8 +18,8 @@ enum class WalkStep {
 
 // A GetRequest, GetNextRequest or SetRequest; current is the instance of the previous
 // reply on entry and of the last object built on return.
-int buildRequest(const RequestContext& r, Instance& current, std::uint32_t requestId, WalkStep walk,
-                 snmp::Message& out);
+int iBuildPdu(const RequestContext& r, Instance& current, std::uint32_t requestId, WalkStep walk,
+              snmp::Message& out);
 // A Trap from the block's trap description (xr_hData, locked by the caller).
 int buildTrap(const RequestContext& r, ByteView trapDescription, snmp::Message& out);
 

@@ -79,8 +79,8 @@ int copyColumn(std::uint16_t code, ByteView from, MutableByteView dest, bool set
     }
 }
 
-int unpackRows(const RequestContext& r, const ObjectSteps& steps, const snmp::Value& value,
-               WalkState& w) {
+int iUnpackPackedRows(const RequestContext& r, const ObjectSteps& steps, const snmp::Value& value,
+                      WalkState& w) {
     std::vector<std::size_t> columns;
     for (std::size_t i = steps.end; r.tmpl.step(i) && r.tmpl.step(i)->kind == STEP_COLUMN; ++i)
         columns.push_back(i);
@@ -213,7 +213,7 @@ int storeGetResponse(const RequestContext& r, const snmp::Pdu& pdu) {
             current = {0};
         } else if (s.kind == STEP_INDEXED) {
             current.clear();
-            if (int rc = buildInstance(ic, steps, current); rc < 0) return rc;
+            if (int rc = iBuildInstance(ic, steps, current); rc < 0) return rc;
         }
         const snmp::VarBind& vb = pdu.varbinds[k];
         if (int rc = checkVarBind(r, steps, vb, current); rc < 0) return rc;
@@ -246,7 +246,7 @@ int storeWalkResponse(const RequestContext& r, const snmp::Pdu& pdu, WalkState& 
         if (k < w.lastRow.size() && vb.name == w.lastRow[k]) return endWalk(r, w, -XS_INSTANCE);
         if (isPacked(r.operation)) {
             if (vb.value.tag != tag::kOctetString) return endWalk(r, w, -XS_STRING_TAG);
-            int rc = unpackRows(r, steps, vb.value, w);
+            int rc = iUnpackPackedRows(r, steps, vb.value, w);
             if (rc != 0) return endWalk(r, w, rc);
             continue;
         }
@@ -342,7 +342,7 @@ int describeNextResponse(const RequestContext& r, const snmp::Pdu& pdu,
                 if (v.bytes.size() > kMaxDescribedString) return -XS_CUT;
                 type = v.tag == tag::kOpaque ? XT_OPAQUE : XT_OCTETS;
                 out.putLe16(valueOffset, static_cast<std::uint16_t>(v.bytes.size()));
-                out.put(valueOffset + 2, ByteView(v.bytes.data(), v.bytes.size()));
+                out.put(valueOffset + 2, ByteView(v.bytes));
                 written = v.bytes.size() + 3;
                 stepSize = static_cast<std::uint16_t>(written);
                 break;

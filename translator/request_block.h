@@ -151,6 +151,11 @@ static_assert(sizeof(stXLTR_TRANINFO) == 14 && alignof(stXLTR_TRANINFO) == 1);
 constexpr std::uint16_t kWalkResent = 0x0001;
 
 // Trap table: a count, then per enterprise 8 bytes.
+struct stXLTR_TRAPTABLE {
+    LeUint16 enterpriseCount;
+    // followed by enterpriseCount stXLTR_TRAPENTERPRISE
+};
+static_assert(sizeof(stXLTR_TRAPTABLE) == 2 && alignof(stXLTR_TRAPTABLE) == 1);
 struct stXLTR_TRAPENTERPRISE {
     LeUint16 oidBlock;
     LeUint16 unused;

@@ -12,14 +12,10 @@ HGLOBAL makeRequest(const RequestFields& fields) {
         return kNoBlock;
     std::size_t header = fields.shortHeader ? kShortHeaderSize : kLongHeaderSize;
     std::size_t size = header + fields.parameters.size() + fields.bufferSize;
-    HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
-    if (h == kNoBlock) return kNoBlock;
-    BlockLock lock(h);
-    if (!lock) {
-        GlobalFree(h);
-        return kNoBlock;
-    }
-    auto* r = reinterpret_cast<stXLTR_REQUEST*>(lock.data());
+    OwnedBlock block = OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(size));
+    BlockLock lock(block);
+    auto* r = lock.record<stXLTR_REQUEST>();
+    if (!r) return kNoBlock;
     r->xr_format = fields.shortHeader ? kShortHeaderFormat : 0;
     r->xr_hwndReply = raw(fields.reply);
     r->xr_reqNo = fields.requestNumber;
@@ -34,13 +30,13 @@ HGLOBAL makeRequest(const RequestFields& fields) {
     std::copy(fields.parameters.begin(), fields.parameters.end(), lock.data() + header);
     std::copy(fields.values.begin(), fields.values.end(),
               lock.data() + header + fields.parameters.size());
-    return h;
+    return block.release();
 }
 
 std::vector<std::uint8_t> replyValues(HGLOBAL block, std::size_t parameterSize) {
     BlockLock lock(block);
-    if (!lock || lock.size() < kShortHeaderSize) return {};
-    const auto* r = reinterpret_cast<const stXLTR_REQUEST*>(lock.data());
+    const auto* r = lock.view().record<stXLTR_REQUEST>(0);
+    if (!r) return {};
     std::size_t start = headerSize(*r) + (r->xr_format == kShortHeaderFormat ? r->xr_paramSize.get()
                                                                              : parameterSize);
     if (start > lock.size()) return {};
@@ -50,8 +46,8 @@ std::vector<std::uint8_t> replyValues(HGLOBAL block, std::size_t parameterSize) 
 
 std::uint8_t replyStatus(HGLOBAL block) {
     BlockLock lock(block);
-    if (!lock || lock.size() < kShortHeaderSize) return 0xFF;
-    return reinterpret_cast<const stXLTR_REQUEST*>(lock.data())->xr_status;
+    const auto* r = lock.view().record<stXLTR_REQUEST>(0);
+    return r ? r->xr_status : 0xFF;
 }
 
 }  // namespace veltrx::xltr

@@ -13,10 +13,7 @@ namespace veltrx::xltr {
 
 int Engine::send(HGLOBAL block) {
     BlockLock lock(block);
-    auto* header = lock ? lock.span().size() >= kShortHeaderSize
-                              ? reinterpret_cast<stXLTR_REQUEST*>(lock.data())
-                              : nullptr
-                        : nullptr;
+    const auto* header = lock.record<stXLTR_REQUEST>();
     if (!header || header->xr_version != 1) return -1;
     return PostMessage(window_, WM_XLTR_REQUEST, 0, raw(block)) ? 0 : -1;
 }
@@ -24,32 +21,40 @@ int Engine::send(HGLOBAL block) {
 void Engine::onRequest(HGLOBAL h) {
     if (h == kNoBlock) return;
     if (busy_ != Busy::Idle) {
-        BlockLock lock(h);
-        if (!lock || lock.size() < kShortHeaderSize) return;
-        auto* header = reinterpret_cast<stXLTR_REQUEST*>(lock.data());
-        header->xr_status = XS_BUSY;
-        HWND reply = toWindow(header->xr_hwndReply);
+        HWND reply = kNoWindow;
+        bool answerable = false;
+        {
+            BlockLock lock(h);
+            if (auto* header = lock.record<stXLTR_REQUEST>()) {
+                header->xr_status = XS_BUSY;
+                reply = toWindow(header->xr_hwndReply);
+                answerable = true;
+            }
+        }
+        OwnedBlock busy(h);  // ours since its post; one without its header names nobody
+        if (!answerable) return;
         ++counters_.skippedWhileBusy;
-        if (!PostMessage(reply, WM_XLTR_REPLY, 0, raw(h))) GlobalFree(h);
+        PostBlock(reply, WM_XLTR_REPLY, 0, busy);  // freed when nobody is there to own it
         return;
     }
     busy_ = Busy::Request;
-    processRequest(h);
+    iProcessRequest(h);
     busy_ = Busy::Idle;
 }
 
 int Engine::lockRequest(HGLOBAL h, LockedRequest& r, bool reply) {
     r.handle = h;
     r.block = std::make_unique<BlockLock>(h);
-    if (!*r.block || r.block->size() < kShortHeaderSize) {
+    auto* header = r.block->record<stXLTR_REQUEST>();
+    if (!header) {
         r.block.reset();
         return -XS_LOCK;
     }
     RequestContext& c = r.ctx;
     c = RequestContext{};
     c.options = &options_;
-    c.block = MutableByteView(r.block->data(), r.block->size());
-    c.header = reinterpret_cast<stXLTR_REQUEST*>(r.block->data());
+    c.block = r.block->bytes();
+    c.header = header;
     c.headerSize = headerSize(*c.header);
     if (c.block.size() < c.headerSize) return -XS_LOCK;
     std::uint16_t service = c.header->xr_service;
@@ -61,7 +66,7 @@ int Engine::lockRequest(HGLOBAL h, LockedRequest& r, bool reply) {
     } else if (c.headerSize == kShortHeaderSize && c.header->xr_template != 0) {
         r.templateBlock = std::make_unique<BlockLock>(toBlock(c.header->xr_template));
         if (!*r.templateBlock) return -XS_LOCK;
-        MutableByteView t(r.templateBlock->data(), r.templateBlock->size());
+        MutableByteView t = r.templateBlock->bytes();
         c.tmpl = ServiceTemplate(t, t.view(), true);
     } else {
         if (!getTemplate_) return -1;
@@ -107,8 +112,8 @@ int Engine::locateValues(LockedRequest& r) {
     if (useData) {
         r.data = std::make_unique<BlockLock>(data);
         if (!*r.data) return -XS_LOCK;
-        auto area = MutableByteView(r.data->data(), r.data->size()).sub(0, c.header->xr_bufSize);
-        c.values = area ? *area : MutableByteView(r.data->data(), r.data->size());
+        auto area = r.data->bytes().sub(0, c.header->xr_bufSize);
+        c.values = area ? *area : r.data->bytes();
         return 0;
     }
     auto area = inlineValueArea(c);
@@ -121,20 +126,19 @@ int Engine::reallocate(LockedRequest& r) {
     RequestContext& c = r.ctx;
     std::size_t keep = c.headerSize + c.paramSize;
     std::size_t size = keep + c.header->xr_bufSize;
-    HGLOBAL fresh = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
-    if (fresh == kNoBlock) return -XS_NO_MEMORY;
+    OwnedBlock block = OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(size));
+    if (!block) return -XS_NO_MEMORY;
     {
-        BlockLock to(fresh);
-        if (!to) {
-            GlobalFree(fresh);
-            return -XS_LOCK;
-        }
+        BlockLock to(block);
+        if (!to) return -XS_LOCK;
         std::memcpy(to.data(), r.block->data(), std::min(keep, r.block->size()));
     }
-    HGLOBAL old = r.handle;
+    OwnedBlock previous(r.handle);
+    HGLOBAL old = previous.get();
     r = LockedRequest{};
-    GlobalFree(old);
-    for (PendingEntry& e : table_)
+    previous.reset();
+    HGLOBAL fresh = block.release();  // the request's block from now on, wherever it goes
+    for (stXLTR_PENDING& e : table_)
         if (e.block == old) e.block = fresh;
     int rc = lockRequest(fresh, r, false);
     if (rc == 0 && !r.ctx.values.data()) {
@@ -145,10 +149,10 @@ int Engine::reallocate(LockedRequest& r) {
     return rc;
 }
 
-int Engine::sendPdu(LockedRequest& r, PendingEntry& e, WalkStep step, bool advance) {
+int Engine::sendPdu(LockedRequest& r, stXLTR_PENDING& e, WalkStep step, bool advance) {
     std::uint32_t id = dwNextRequestId();
     snmp::Message m;
-    if (int rc = buildRequest(r.ctx, current_, id, step, m); rc < 0) return rc;
+    if (int rc = iBuildPdu(r.ctx, current_, id, step, m); rc < 0) return rc;
     if (advance && e.walk &&
         std::equal(m.pdu.varbinds.begin(), m.pdu.varbinds.end(), e.walk->asked.begin(),
                    e.walk->asked.end(),
@@ -179,39 +183,45 @@ int Engine::sendTrap(LockedRequest& r) {
     BlockLock description(data);
     if (!description) return -XS_CREATE_PDU;
     snmp::Message m;
-    if (int rc = buildTrap(r.ctx, ByteView(description.data(), description.size()), m); rc < 0)
-        return rc;
+    if (int rc = buildTrap(r.ctx, description.view(), m); rc < 0) return rc;
     auto bytes = snmp::encode(m);
     if (!bytes) return -XS_ENCODE;
     if (stacks_.sendTrap(r.ctx.header->xr_agent, *bytes) < 0) return -XS_SEND;
     return 0;
 }
 
-int Engine::processRequest(HGLOBAL h) {
+// A request's block locked with its template and value area, and, unless it is a trap, a
+// free entry of the pending table for it.
+int Engine::iPrepareRequest(HGLOBAL h, LockedRequest& r, stXLTR_PENDING*& entry) {
+    entry = nullptr;
+    if (int rc = lockRequest(h, r, false); rc != 0 || r.ctx.operation == XOP_TRAP) return rc;
+    HWND reply = toWindow(r.ctx.header->xr_hwndReply);
+    for (stXLTR_PENDING& e : table_)
+        if (!e.free() && e.replyWindow == reply && e.reqNo == r.ctx.header->xr_reqNo)
+            return -XS_DUPLICATE;
+    auto it = std::find_if(table_.begin(), table_.end(),
+                           [](const stXLTR_PENDING& e) { return e.free(); });
+    if (it == table_.end()) return -XS_TABLE_FULL;
+    entry = &*it;
+    return 0;
+}
+
+int Engine::iProcessRequest(HGLOBAL h) {
     LockedRequest r;
-    int rc = lockRequest(h, r, false);
-    if (!r.ctx.header) return rc;  // nothing can be told to a block that cannot be locked
+    stXLTR_PENDING* entry = nullptr;
+    int rc = iPrepareRequest(h, r, entry);
+    if (!r.ctx.header) {
+        // Nothing can be told to a block without its header: ours since its post, it goes.
+        r = LockedRequest{};
+        OwnedBlock unanswerable(h);
+        return rc;
+    }
     stXLTR_REQUEST& header = *r.ctx.header;
     bool trap = r.ctx.operation == XOP_TRAP;
     if (rc == 0 && trap) {
         rc = sendTrap(r);
         complete(r, rc, WM_XLTR_TRAPSENT);
         return rc;
-    }
-    PendingEntry* entry = nullptr;
-    if (rc == 0) {
-        HWND reply = toWindow(header.xr_hwndReply);
-        for (PendingEntry& e : table_)
-            if (!e.free() && e.replyWindow == reply && e.reqNo == header.xr_reqNo)
-                rc = -XS_DUPLICATE;
-        if (rc == 0) {
-            auto it = std::find_if(table_.begin(), table_.end(),
-                                   [](const PendingEntry& e) { return e.free(); });
-            if (it == table_.end())
-                rc = -XS_TABLE_FULL;
-            else
-                entry = &*it;
-        }
     }
     WalkStep step = WalkStep::None;
     if (rc == 0 && isWalk(r.ctx.operation)) {
@@ -238,35 +248,35 @@ int Engine::processRequest(HGLOBAL h) {
 }
 
 void Engine::complete(LockedRequest& r, int code, UINT message) {
-    HGLOBAL h = r.handle;
+    OwnedBlock block(r.handle);
     HWND reply = kNoWindow;
     if (r.ctx.header) {
         r.ctx.header->xr_status = static_cast<std::uint8_t>(code < 0 ? -code : code);
         reply = toWindow(r.ctx.header->xr_hwndReply);
     }
-    r = LockedRequest{};                                         // released before it travels
-    if (!PostMessage(reply, message, 0, raw(h))) GlobalFree(h);  // nobody to own it
+    r = LockedRequest{};                  // released before it travels
+    PostBlock(reply, message, 0, block);  // freed when nobody is there to own it
 }
 
-void Engine::completeEntry(PendingEntry& e, LockedRequest& r, int code) {
+void Engine::completeEntry(stXLTR_PENDING& e, LockedRequest& r, int code) {
     freeEntry(e);
     complete(r, code, WM_XLTR_REPLY);
 }
 
-void Engine::readPacket(int protocol) {
+void Engine::vReadStackPacket(int protocol) {
     PacketSender sender;
     int n = stacks_.read(raw(window_), protocol, receive_.data(), receive_.size(), sender);
     if (n < 0) return;
-    processPacket(static_cast<std::size_t>(n), sender);
+    vProcessPacket(static_cast<std::size_t>(n), sender);
 }
 
 HGLOBAL Engine::putPacket(std::size_t length, const PacketSender& sender) {
     matched_ = kNoBlock;
-    processPacket(length, sender);
+    vProcessPacket(length, sender);
     return matched_;
 }
 
-void Engine::processPacket(std::size_t length, const PacketSender& sender) {
+void Engine::vProcessPacket(std::size_t length, const PacketSender& sender) {
     matched_ = kNoBlock;
     auto message = snmp::decode(ByteView(receive_.data(), std::min(length, receive_.size())));
     if (!message) {
@@ -275,16 +285,16 @@ void Engine::processPacket(std::size_t length, const PacketSender& sender) {
     }
     std::uint8_t addressType = sender.address.type == 2 ? 2 : 1;
     if (message->pdu.type == snmp::PduType::GetResponse)
-        processResponse(message->pdu, sender);
+        iProcessResponse(message->pdu, sender);
     else if (message->pdu.type == snmp::PduType::Trap)
-        processTrap(*message, addressType, addressType == 2 ? sender.address.value : nullptr);
+        iProcessTrapPdu(*message, addressType, addressType == 2 ? sender.address.value : nullptr);
     else
         ++counters_.unexpectedPdus;
 }
 
 // A response is the asked agent's only when it comes from the address (and, over IP, the
 // port) that the request went to; the out-of-band line carries only its own requests.
-bool Engine::askedAgent(const PendingEntry& e, const PacketSender& sender) const {
+bool Engine::askedAgent(const stXLTR_PENDING& e, const PacketSender& sender) const {
     if (e.outOfBand || sender.address.type == 0) return e.outOfBand && sender.address.type == 0;
     if (sender.address.type != e.target.type) return false;
     std::size_t width = e.target.type == 2 ? 10 : 4;
@@ -292,15 +302,18 @@ bool Engine::askedAgent(const PendingEntry& e, const PacketSender& sender) const
     return e.target.type != 1 || !sender.port || *sender.port == agentPort_;
 }
 
-void Engine::processResponse(const snmp::Pdu& pdu, const PacketSender& sender) {
-    auto it = std::find_if(table_.begin(), table_.end(), [&](const PendingEntry& e) {
+// The pending entry that a response answers, its block locked into r and lockRequest's
+// result in rc; null when the response is dropped.
+stXLTR_PENDING* Engine::hMatchPending(const snmp::Pdu& pdu, const PacketSender& sender,
+                                      LockedRequest& r, int& rc) {
+    auto it = std::find_if(table_.begin(), table_.end(), [&](const stXLTR_PENDING& e) {
         return !e.free() && e.requestId == static_cast<std::uint32_t>(pdu.requestId);
     });
     if (it == table_.end()) {
         ++counters_.unmatchedResponses;
-        return;
+        return nullptr;
     }
-    PendingEntry& e = *it;
+    stXLTR_PENDING& e = *it;
     if (!askedAgent(e, sender)) {
         // Someone else answers with a live request id: the request waits for its agent.
         ++counters_.foreignResponses;
@@ -310,30 +323,38 @@ void Engine::processResponse(const snmp::Pdu& pdu, const PacketSender& sender) {
         debugOutput(strprintf("XLTR: response %u from %s dropped: the request went to %s\n",
                               static_cast<std::uint32_t>(pdu.requestId), from.c_str(),
                               formatAddress(e.target).c_str()));
-        return;
+        return nullptr;
     }
-    LockedRequest r;
-    int rc = lockRequest(e.block, r, true);
-    if (!r.ctx.header) return;  // dropped; the entry stays
+    rc = lockRequest(e.block, r, true);
+    if (!r.ctx.header) return nullptr;  // dropped; the entry stays
     if (toWindow(r.ctx.header->xr_hwndReply) != e.replyWindow ||
         r.ctx.header->xr_reqNo != e.reqNo) {
         freeEntry(e);  // the block now carries another request
-        return;
+        return nullptr;
     }
     e.ticks = 0;
+    return &e;
+}
+
+void Engine::iProcessResponse(const snmp::Pdu& pdu, const PacketSender& sender) {
+    LockedRequest r;
+    int rc = 0;
+    stXLTR_PENDING* matched = hMatchPending(pdu, sender, r, rc);
+    if (!matched) return;
+    stXLTR_PENDING& e = *matched;
     if (rc < 0) {
         matched_ = e.block;
         if (e.walk) storeRowCount(r.ctx, *e.walk);
         completeEntry(e, r, rc);
         return;
     }
-    rc = continueResponse(e, r, pdu);
+    rc = storeResponse(e, r, pdu);
     matched_ = r.handle;  // an unfixed get now lies in a block of its own
     if (rc == 1) return;  // a walk goes on
     completeEntry(e, r, rc);
 }
 
-int Engine::continueResponse(PendingEntry& e, LockedRequest& r, const snmp::Pdu& pdu) {
+int Engine::storeResponse(stXLTR_PENDING& e, LockedRequest& r, const snmp::Pdu& pdu) {
     RequestContext& c = r.ctx;
     if (pdu.errorStatus != 0) {
         if (c.headerSize == kShortHeaderSize)
@@ -356,25 +377,8 @@ int Engine::continueResponse(PendingEntry& e, LockedRequest& r, const snmp::Pdu&
                 if (int rc = reallocate(r); rc < 0) return rc;
             e.block = r.handle;
             return storeGetResponse(r.ctx, pdu);
-        case XOP_GETNEXT: {
-            std::vector<std::uint8_t> values;
-            if (int rc = describeNextResponse(c, pdu, values); rc < 0) return rc;
-            HGLOBAL fresh =
-                GlobalAlloc(kShareableFlags,
-                            static_cast<std::uint32_t>(std::max<std::size_t>(values.size(), 1)));
-            if (fresh == kNoBlock) return -XS_NO_MEMORY;
-            {
-                BlockLock to(fresh);
-                if (!to) {
-                    GlobalFree(fresh);
-                    return -XS_LOCK;
-                }
-                std::copy(values.begin(), values.end(), to.data());
-            }
-            if (HGLOBAL old = toBlock(c.header->xr_hData); old != kNoBlock) GlobalFree(old);
-            c.header->xr_hData = raw(fresh);
-            return 0;
-        }
+        case XOP_GETNEXT:
+            return iStoreNextResponse(c, pdu);
         default: {
             if (!e.walk) return -XS_OPERATION;
             int rc = storeWalkResponse(c, pdu, *e.walk);
@@ -385,6 +389,23 @@ int Engine::continueResponse(PendingEntry& e, LockedRequest& r, const snmp::Pdu&
             return rc;
         }
     }
+}
+
+// A get-next's values go to a block of their own, which replaces the request's xr_hData.
+int Engine::iStoreNextResponse(RequestContext& c, const snmp::Pdu& pdu) {
+    std::vector<std::uint8_t> values;
+    if (int rc = describeNextResponse(c, pdu, values); rc < 0) return rc;
+    OwnedBlock fresh = OwnedBlock::alloc(
+        kShareableFlags, static_cast<std::uint32_t>(std::max<std::size_t>(values.size(), 1)));
+    if (!fresh) return -XS_NO_MEMORY;
+    {
+        BlockLock to(fresh);
+        if (!to) return -XS_LOCK;
+        std::copy(values.begin(), values.end(), to.data());
+    }
+    OwnedBlock previous(toBlock(c.header->xr_hData));  // replaced by the fresh values
+    c.header->xr_hData = raw(fresh.release());
+    return 0;
 }
 
 }  // namespace veltrx::xltr

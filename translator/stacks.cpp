@@ -95,7 +95,7 @@ int readIp(const IpStack& s, std::uint16_t window, int port, std::uint8_t* buffe
 
 }  // namespace
 
-int Stacks::load(bool traps, std::uint16_t window) {
+int Stacks::iLoadStacks(bool traps, std::uint16_t window) {
     auto ini = IniFile::load(homeFile("VELTRX.INI"));
     trapMask_ = 0;
     ip_.clear();
@@ -191,7 +191,7 @@ int Stacks::load(bool traps, std::uint16_t window) {
     return ipx && ipx_ ? 0 : -XS_STACKS;
 }
 
-void Stacks::unload() {
+void Stacks::vUnloadStacks() {
     outOfBand_.reset();
     for (IpStack& s : ip_) {
         if (!s.deinit) continue;

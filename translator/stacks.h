@@ -60,8 +60,8 @@ constexpr std::uint16_t kTrapsIp = 1, kTrapsIpx = 2, kTrapsNovell = 4;
 class Stacks {
   public:
     // Loads what [Quorvane] names; 0 or -37, with the boxes that say which stack failed.
-    int load(bool traps, std::uint16_t window);
-    void unload();
+    int iLoadStacks(bool traps, std::uint16_t window);
+    void vUnloadStacks();
 
     // A request's send: 0 sent, -1 no stack serves the target or the stack refused.
     // outOfBand is set when the out-of-band transport took it.

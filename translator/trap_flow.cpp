@@ -30,19 +30,20 @@ std::optional<ObjectId> oidOfBlock(HGLOBAL h) {
 
 // The enterprise entries are searched from the last; the first whose identifier equals or
 // begins the trap's enterprise counts, and in it the first entry of the code.
-TrapTemplate findTrapTemplate(ByteView table, const ObjectId& enterprise, std::uint32_t code) {
-    auto count = table.le16(0);
-    if (!count) return {};
-    for (std::size_t i = *count; i-- > 0;) {
-        const auto* e = table.record<stXLTR_TRAPENTERPRISE>(2 + 8 * i);
+TrapTemplate hFindTrapTemplate(ByteView table, const ObjectId& enterprise, std::uint32_t code) {
+    const auto* t = table.record<stXLTR_TRAPTABLE>(0);
+    if (!t) return {};
+    for (std::size_t i = t->enterpriseCount; i-- > 0;) {
+        const auto* e = table.record<stXLTR_TRAPENTERPRISE>(sizeof(stXLTR_TRAPTABLE) +
+                                                            sizeof(stXLTR_TRAPENTERPRISE) * i);
         if (!e) continue;
         auto id = oidOfBlock(toBlock(e->oidBlock));
         if (!id || !startsWith(enterprise, *id)) continue;
         BlockLock codes(toBlock(e->codeList));
         if (!codes) return {};
-        ByteView list(codes.data(), codes.size());
+        ByteView list = codes.view();
         for (std::size_t k = 0; k < e->codeCount; ++k) {
-            const auto* c = list.record<stXLTR_TRAPCODE>(6 * k);
+            const auto* c = list.record<stXLTR_TRAPCODE>(sizeof(stXLTR_TRAPCODE) * k);
             if (!c) break;
             if (c->code != code) continue;
             if (c->templateBlock == 0 || c->flags == 0) return {};
@@ -99,15 +100,14 @@ int storeTrapValues(const RequestContext& c, const snmp::Pdu& pdu, std::uint8_t 
 
 }  // namespace
 
-void Engine::processTrap(const snmp::Message& m, std::uint8_t addressType,
-                         const std::uint8_t* ipxSender) {
+void Engine::iProcessTrapPdu(const snmp::Message& m, std::uint8_t addressType,
+                             const std::uint8_t* ipxSender) {
     if (!traps_ || !trapTableLock_ || !*trapTableLock_) return;
     const snmp::Pdu& p = m.pdu;
     bool specific = p.genericTrap == 6;
     const ObjectId& key = specific ? p.enterprise : kSnmpTraps;
     std::uint32_t code = static_cast<std::uint32_t>(specific ? p.specificTrap : p.genericTrap);
-    TrapTemplate found =
-        findTrapTemplate(ByteView(trapTableLock_->data(), trapTableLock_->size()), key, code);
+    TrapTemplate found = hFindTrapTemplate(trapTableLock_->view(), key, code);
 
     std::unique_ptr<BlockLock> templateLock;
     ServiceTemplate tmpl;
@@ -127,17 +127,14 @@ void Engine::processTrap(const snmp::Message& m, std::uint8_t addressType,
     std::size_t enterpriseCount = std::min<std::size_t>(p.enterprise.size(), kMaxSubIds);
     std::size_t descriptionSize = sizeof(stXLTR_TRAPDESC) + 2 * enterpriseCount;
     std::size_t size = kShortHeaderSize + paramSize + descriptionSize + valueBytes;
-    HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
-    if (h == kNoBlock) return;  // no memory: the trap is dropped
+    OwnedBlock trap = OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(size));
     int result = 0;
     {
-        BlockLock lock(h);
-        if (!lock) {
-            GlobalFree(h);
-            return;
-        }
-        MutableByteView block(lock.data(), lock.size());
+        BlockLock lock(trap);
+        MutableByteView block = lock.bytes();
         auto* header = block.record<stXLTR_REQUEST>(0);
+        auto* d = block.record<stXLTR_TRAPDESC>(kShortHeaderSize + paramSize);
+        if (!header || !d) return;  // no memory: the trap is dropped
         header->xr_format = kShortHeaderFormat;
         header->xr_hwndReply = raw(trapOwner_);
         header->xr_service = XLTR_SVC_TRAP;
@@ -148,7 +145,6 @@ void Engine::processTrap(const snmp::Message& m, std::uint8_t addressType,
         header->xr_paramSize = paramSize;
         header->xr_bufSize = static_cast<std::uint16_t>(descriptionSize + valueBytes);
 
-        auto* d = block.record<stXLTR_TRAPDESC>(kShortHeaderSize + paramSize);
         d->size = static_cast<std::uint16_t>(descriptionSize);
         if (addressType == 2 && ipxSender) {
             d->agent.type = 2;
@@ -182,7 +178,7 @@ void Engine::processTrap(const snmp::Message& m, std::uint8_t addressType,
         }
         header->xr_status = static_cast<std::uint8_t>(result < 0 ? -result : result);
     }
-    if (!PostMessage(trapOwner_, WM_XLTR_TRAP, 0, raw(h))) GlobalFree(h);
+    PostBlock(trapOwner_, WM_XLTR_TRAP, 0, trap);
 }
 
 }  // namespace veltrx::xltr

@@ -124,18 +124,13 @@ class SerialLine {
     }
 
     void deliver(const std::vector<std::uint8_t>& frame) {
-        HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(frame.size()));
-        if (h == kNoBlock) return;
+        OwnedBlock packet =
+            OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(frame.size()));
         {
-            BlockLock lock(h);
-            if (!lock) {
-                GlobalFree(h);
-                return;
-            }
-            std::memcpy(lock.data(), frame.data(), frame.size());
+            BlockLock lock(packet);
+            if (!lock || !lock.bytes().put(0, ByteView(frame))) return;
         }
-        if (!PostMessage(window_, WM_XLTR_OOB_PKTRCVD, static_cast<WPARAM>(frame.size()), raw(h)))
-            GlobalFree(h);
+        PostBlock(window_, WM_XLTR_OOB_PKTRCVD, static_cast<WPARAM>(frame.size()), packet);
     }
 
     void close() {

@@ -98,7 +98,7 @@ int IpxStack::send(std::uint16_t window, std::uint32_t requestId, const std::uin
 
 void IpxStack::sort() {
     while (auto d = port_->take()) {
-        auto p = decodeIpx(ByteView(d->bytes.data(), d->bytes.size()));
+        auto p = decodeIpx(ByteView(d->bytes));
         if (!p || p->data.size() > kReceiveBuffer) continue;
         (p->destinationSocket == kIpxTrapSocket ? traps_ : replies_).push_back(std::move(*p));
     }

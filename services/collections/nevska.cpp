@@ -44,26 +44,24 @@ int iGetJobList(int, int, HGLOBAL* list) {
     if (!reports) return -1;
     std::size_t n = std::min(reports->size(), kMaxListed);
     std::size_t bytes = std::max(kCountBytes, n * sizeof(stJOBENTRY));
-    HGLOBAL h =
-        hTrackedGlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(bytes), "nevska", __LINE__);
-    if (h == kNoBlock) return -1;
-    auto* base = static_cast<std::uint8_t*>(lpTrackedGlobalLock(h, "nevska", __LINE__));
-    if (!base) {
-        vTrackedGlobalFree(h, "nevska", __LINE__);
-        return -1;
+    OwnedBlock block =
+        OwnedBlock::tracked(kShareableFlags, static_cast<std::uint32_t>(bytes), "nevska", __LINE__);
+    {
+        BlockLock lock(block);
+        if (!lock) return -1;
+        MutableByteView out = lock.bytes();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Report& r = (*reports)[i];
+            stJOBENTRY e{};
+            fillEntry(e, r, service->collector().state(r.id).value_or(r.status));
+            // Entry 0's first bytes hold the count, which no entry uses.
+            constexpr std::size_t kept = offsetof(stJOBENTRY, byKind);
+            auto entry = ByteView(&e, sizeof e).sub(kept, sizeof e - kept);
+            if (!out.put(i * sizeof e + kept, *entry)) return -1;
+        }
+        out.putLe16(0, static_cast<std::uint16_t>(n));
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        const Report& r = (*reports)[i];
-        stJOBENTRY e{};
-        fillEntry(e, r, service->collector().state(r.id).value_or(r.status));
-        // Entry 0's first bytes hold the count, which no entry uses.
-        std::memcpy(base + i * sizeof e + offsetof(stJOBENTRY, byKind), &e.byKind,
-                    sizeof e - offsetof(stJOBENTRY, byKind));
-    }
-    LeUint16 count(static_cast<std::uint16_t>(n));
-    std::memcpy(base, &count, sizeof count);
-    vTrackedGlobalUnlock(h, "nevska", __LINE__);
-    *list = h;
+    *list = block.release();
     return 0;
 }
 

@@ -104,20 +104,19 @@ int iOpenReportData(int, std::uint32_t id, HGLOBAL* data) {
     service->collector().flush();
     auto r = service->store().find(id);
     if (!r) return -1;
-    HGLOBAL h = hTrackedGlobalAlloc(kShareableFlags, sizeof(stREPORT_DATA), "zorvat", __LINE__);
-    if (h == kNoBlock) return -1;
-    auto* d = static_cast<stREPORT_DATA*>(lpTrackedGlobalLock(h, "zorvat", __LINE__));
-    if (!d) {
-        vTrackedGlobalFree(h, "zorvat", __LINE__);
-        return -1;
+    OwnedBlock block =
+        OwnedBlock::tracked(kShareableFlags, sizeof(stREPORT_DATA), "zorvat", __LINE__);
+    {
+        BlockLock lock(block);
+        auto* d = lock.record<stREPORT_DATA>();
+        if (!d) return -1;
+        d->dwReportId = id;
+        if (auto live = service->collector().state(id)) r->status = *live;
+        paramsFromReport(*r, d->params);
+        d->szDeviceText.assign(deviceTextOf(r->device, r->deviceText));
+        d->dwSampleCount = r->samples;
     }
-    d->dwReportId = id;
-    if (auto live = service->collector().state(id)) r->status = *live;
-    paramsFromReport(*r, d->params);
-    d->szDeviceText.assign(deviceTextOf(r->device, r->deviceText));
-    d->dwSampleCount = r->samples;
-    vTrackedGlobalUnlock(h, "zorvat", __LINE__);
-    *data = h;
+    *data = block.release();
     return 0;
 }
 

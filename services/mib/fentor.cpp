@@ -132,17 +132,15 @@ struct RequestView {
     BlockLock lock;
     stXLTR_REQUEST* header = nullptr;
     explicit RequestView(HGLOBAL h) : lock(h) {
-        if (lock && lock.size() >= kShortHeaderSize && lock.data()[0] == kShortHeaderFormat)
-            header = reinterpret_cast<stXLTR_REQUEST*>(lock.data());
+        if (auto* r = lock.record<stXLTR_REQUEST>(); r && r->xr_format == kShortHeaderFormat)
+            header = r;
     }
     explicit operator bool() const { return header != nullptr; }
     MutableByteView params() const {
-        return MutableByteView(lock.data(), lock.size())
-            .sub(kShortHeaderSize, header->xr_paramSize)
-            .value_or(MutableByteView());
+        return lock.bytes().sub(kShortHeaderSize, header->xr_paramSize).value_or(MutableByteView());
     }
     MutableByteView values() const {
-        return MutableByteView(lock.data(), lock.size())
+        return lock.bytes()
             .sub(kShortHeaderSize + header->xr_paramSize, header->xr_bufSize)
             .value_or(MutableByteView());
     }
@@ -155,17 +153,14 @@ int encodeInstance(HGLOBAL list, const INSTANCEBLOCK* instance, HGLOBAL* out) {
         BlockLock l(list);
         if (!l || !ListView(l.data(), l.size())) return FT_ERR_LIST;
     }
-    HGLOBAL h = GlobalAlloc(kShareableFlags, sizeof(INSTANCEBLOCK));
-    if (h == kNoBlock) return FT_ERR_NOMEM;
+    OwnedBlock block = OwnedBlock::alloc(kShareableFlags, sizeof(INSTANCEBLOCK));
     {
-        BlockLock to(h);
-        if (!to) {
-            GlobalFree(h);
-            return FT_ERR_NOMEM;
-        }
-        if (instance) std::memcpy(to.data(), instance, sizeof *instance);
+        BlockLock to(block);
+        auto* into = to.record<INSTANCEBLOCK>();
+        if (!into) return FT_ERR_NOMEM;
+        if (instance) *into = *instance;
     }
-    *out = h;
+    *out = block.release();
     return 0;
 }
 
@@ -173,7 +168,7 @@ bool copyInstance(HGLOBAL from, MutableByteView into) {
     if (from == kNoBlock) return true;
     BlockLock l(from);
     if (!l || l.size() < sizeof(INSTANCEBLOCK)) return false;
-    return into.put(0, ByteView(l.data(), sizeof(INSTANCEBLOCK)));
+    return into.put(0, *l.view().sub(0, sizeof(INSTANCEBLOCK)));
 }
 
 // The bytes of an index component in an instance block, most significant first.
@@ -255,19 +250,15 @@ HGLOBAL hBuildRequestPdu(int* status, HGLOBAL list, int, int kind, int) {
         }
         t = buildTemplate(view, op);
     }
-    HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(t.size()));
-    if (h == kNoBlock) {
-        setStatus(status, FT_ERR_NOMEM);
-        return kNoBlock;
+    OwnedBlock block = OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(t.size()));
+    {
+        BlockLock to(block);
+        if (!to || !to.bytes().put(0, ByteView(t))) {
+            setStatus(status, FT_ERR_NOMEM);
+            return kNoBlock;
+        }
     }
-    BlockLock to(h);
-    if (!to) {
-        GlobalFree(h);
-        setStatus(status, FT_ERR_NOMEM);
-        return kNoBlock;
-    }
-    std::memcpy(to.data(), t.data(), t.size());
-    return h;
+    return block.release();
 }
 
 HGLOBAL hSendRequestPdu(int* status, HGLOBAL list, HGLOBAL encoded, HGLOBAL instance, int,
@@ -281,7 +272,7 @@ HGLOBAL hSendRequestPdu(int* status, HGLOBAL list, HGLOBAL encoded, HGLOBAL inst
             setStatus(status, FT_ERR_BLOCK);
             return kNoBlock;
         }
-        op = reinterpret_cast<const stSVC_STEP*>(t.data())->code;
+        op = t.record<stSVC_STEP>()->code;
         BlockLock l(list);
         ListView view(l ? l.data() : nullptr, l ? l.size() : 0);
         if (!view) {
@@ -300,19 +291,14 @@ HGLOBAL hSendRequestPdu(int* status, HGLOBAL list, HGLOBAL encoded, HGLOBAL inst
         setStatus(status, FT_ERR_NOMEM);
         return kNoBlock;
     }
-    HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
-    if (h == kNoBlock) {
-        setStatus(status, FT_ERR_NOMEM);
-        return kNoBlock;
-    }
+    OwnedBlock block = OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(size));
     {
-        BlockLock lock(h);
-        if (!lock) {
-            GlobalFree(h);
+        BlockLock lock(block);
+        auto* r = lock.record<stXLTR_REQUEST>();
+        if (!r) {
             setStatus(status, FT_ERR_NOMEM);
             return kNoBlock;
         }
-        auto* r = reinterpret_cast<stXLTR_REQUEST*>(lock.data());
         r->xr_format = kShortHeaderFormat;
         r->xr_hwndReply = raw(replyWindow);
         r->xr_service = op;
@@ -326,10 +312,9 @@ HGLOBAL hSendRequestPdu(int* status, HGLOBAL list, HGLOBAL encoded, HGLOBAL inst
         if (target) r->xr_agent = *target;
         r->xr_paramSize = static_cast<std::uint16_t>(params);
         if (community) std::strncpy(r->xr_community, community, kCommunityField - 1);
-        auto p = MutableByteView(lock.data(), lock.size()).sub(kShortHeaderSize, params);
-        if (p && copyInstance(instance, *p)) return h;
+        auto p = lock.bytes().sub(kShortHeaderSize, params);
+        if (p && copyInstance(instance, *p)) return block.release();
     }
-    GlobalFree(h);
     setStatus(status, FT_ERR_INSTANCE);
     return kNoBlock;
 }
@@ -393,17 +378,15 @@ int iPrepareResend(HGLOBAL block) {
 
 void vFreeSnmpHandle(HGLOBAL block) {
     if (block == kNoBlock) return;
-    HGLOBAL list = kNoBlock, tmpl = kNoBlock;
+    OwnedBlock request(block);
+    OwnedBlock list, tmpl;  // the request's variable list and template go with it
     {
         RequestView r(block);
         if (r) {
-            list = toBlock(r.header->xr_trapFlags);
-            tmpl = toBlock(r.header->xr_template);
+            if (HGLOBAL h = toBlock(r.header->xr_trapFlags); IsBlock(h)) list.reset(h);
+            if (HGLOBAL h = toBlock(r.header->xr_template); IsBlock(h)) tmpl.reset(h);
         }
     }
-    if (list != kNoBlock && IsBlock(list)) GlobalFree(list);
-    if (tmpl != kNoBlock && IsBlock(tmpl)) GlobalFree(tmpl);
-    GlobalFree(block);
 }
 
 int iGetVarBindCount(const void* lockedList) {

@@ -66,15 +66,11 @@ int buildList(const Catalogue& c, std::uint32_t profile, const char* names, int 
         offset = static_cast<std::uint16_t>(offset + descs[i].fieldSize);
     }
     std::size_t size = sizeof(stVARBINDLIST) + descs.size() * sizeof(stOBJECTDESC);
-    HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
-    if (h == kNoBlock) return MIB_ERR_NOMEM;
+    OwnedBlock block = OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(size));
     {
-        BlockLock lock(h);
-        if (!lock) {
-            GlobalFree(h);
-            return MIB_ERR_NOMEM;
-        }
-        auto* header = reinterpret_cast<stVARBINDLIST*>(lock.data());
+        BlockLock lock(block);
+        auto* header = lock.record<stVARBINDLIST>();
+        if (!header) return MIB_ERR_NOMEM;
         header->magic = kVarBindListMagic;
         header->profileId = profile;
         header->count = static_cast<std::uint16_t>(descs.size());
@@ -82,7 +78,7 @@ int buildList(const Catalogue& c, std::uint32_t profile, const char* names, int 
         std::memcpy(lock.data() + sizeof(stVARBINDLIST), descs.data(),
                     descs.size() * sizeof(stOBJECTDESC));
     }
-    *list = h;
+    *list = block.release();
     return 0;
 }
 
@@ -206,7 +202,7 @@ int iResolveObjectNamesEx(std::int32_t handle, std::uint32_t profileId, const ch
 }
 
 void vFreeVarBindList(HGLOBAL list) {
-    if (list != kNoBlock) GlobalFree(list);
+    OwnedBlock(list).reset();
 }
 
 std::int32_t lFindDeviceFamily(std::int32_t handle, const char* family) {

@@ -8,7 +8,7 @@ using namespace veltrx::xltr;
 
 ReplyView::ReplyView(HGLOBAL block) : block_(block) {
     if (!block_) return;
-    header_ = ByteView(block_.data(), block_.size()).record<stXLTR_REQUEST>(0);
+    header_ = block_.view().record<stXLTR_REQUEST>(0);
     if (header_) list_.emplace(toBlock(header_->xr_trapFlags));
 }
 
@@ -18,22 +18,19 @@ const void* ReplyView::list() const {
 
 ByteView ReplyView::params() const {
     if (!header_) return {};
-    return ByteView(block_.data(), block_.size())
-        .sub(kShortHeaderSize, header_->xr_paramSize)
-        .value_or(ByteView());
+    return block_.view().sub(kShortHeaderSize, header_->xr_paramSize).value_or(ByteView());
 }
 
 ByteView ReplyView::values() const {
     if (!header_) return {};
     std::size_t at = kShortHeaderSize + header_->xr_paramSize;
-    ByteView whole(block_.data(), block_.size());
+    ByteView whole = block_.view();
     return whole.sub(at, whole.size() > at ? whole.size() - at : 0).value_or(ByteView());
 }
 
 std::optional<std::size_t> ReplyView::rowCount() const {
     if (!header_ || header_->xr_paramSize < kRowCountField) return std::nullopt;
-    return ByteView(block_.data(), block_.size())
-        .le16(kShortHeaderSize + header_->xr_paramSize - kRowCountField);
+    return block_.view().le16(kShortHeaderSize + header_->xr_paramSize - kRowCountField);
 }
 
 int ReplyView::count() const {

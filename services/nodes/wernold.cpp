@@ -125,30 +125,27 @@ HGLOBAL hBuildTopoReply(const Topology& t, int recordsPerPage) {
     std::size_t perPage =
         recordsPerPage > 0 ? static_cast<std::size_t>(recordsPerPage) : kPageBytes / size;
     std::size_t count = t.nodes.size();
-    std::vector<HGLOBAL> pages;
-    auto freePages = [&] {
-        for (HGLOBAL p : pages) vTrackedGlobalFree(p, kSource, __LINE__);
-    };
+    std::vector<OwnedBlock> pages;
     for (std::size_t first = 0; first < count; first += perPage) {
         std::size_t here = std::min(perPage, count - first);
-        HGLOBAL page =
-            hTrackedGlobalAlloc(GHND, static_cast<std::uint32_t>(here * size), kSource, __LINE__);
-        if (page == kNoBlock) return freePages(), kNoBlock;
-        pages.push_back(page);
+        OwnedBlock& page = pages.emplace_back(
+            OwnedBlock::tracked(GHND, static_cast<std::uint32_t>(here * size), kSource, __LINE__));
         BlockLock b(page);
         for (std::size_t k = 0; k < here; ++k) {
             const NodeInfo& n = t.nodes[first + k];
-            fillRecord(*reinterpret_cast<stTOPO_RECORD*>(b.data() + k * size), n,
-                       static_cast<std::uint16_t>(t.type));
-            std::memcpy(b.data() + k * size + sizeof(stTOPO_RECORD), &n.address, sizeof n.address);
+            auto* rec = b.record<stTOPO_RECORD>(k * size);
+            auto* address = b.record<NETADDRESS>(k * size + sizeof(stTOPO_RECORD));
+            if (!rec || !address) return kNoBlock;
+            fillRecord(*rec, n, static_cast<std::uint16_t>(t.type));
+            *address = n.address;
         }
     }
-    HGLOBAL head = hTrackedGlobalAlloc(
+    OwnedBlock head = OwnedBlock::tracked(
         GHND, static_cast<std::uint32_t>(sizeof(stTOPO_REPLY) + 2 * pages.size()), kSource,
         __LINE__);
-    if (head == kNoBlock) return freePages(), kNoBlock;
     BlockLock h(head);
-    auto* reply = reinterpret_cast<stTOPO_REPLY*>(h.data());
+    auto* reply = h.record<stTOPO_REPLY>();
+    if (!reply) return kNoBlock;
     reply->count = static_cast<std::uint16_t>(count);
     reply->ringNumber = t.ringNumber;
     reply->speedCode = t.speedCode;
@@ -159,9 +156,10 @@ HGLOBAL hBuildTopoReply(const Topology& t, int recordsPerPage) {
     reply->interfaceIndex = t.interfaceIndex;
     reply->slotByte = t.slotByte;
     reply->addressCount = static_cast<std::uint16_t>(kAddressesPerRecord);
-    auto* handles = reinterpret_cast<LeUint16*>(h.data() + sizeof(stTOPO_REPLY));
-    for (std::size_t p = 0; p < pages.size(); ++p) handles[p] = raw(pages[p]);
-    return head;
+    // The reply owns its pages from here on: vFreeTopoReply frees them with it.
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        h.bytes().putLe16(sizeof(stTOPO_REPLY) + 2 * p, raw(pages[p].release()));
+    return head.release();
 }
 
 void vFreeTopoReply(HGLOBAL reply) {
@@ -169,9 +167,9 @@ void vFreeTopoReply(HGLOBAL reply) {
         BlockLock h(reply);
         if (h && h.size() >= sizeof(stTOPO_REPLY)) {
             std::size_t pages = (h.size() - sizeof(stTOPO_REPLY)) / 2;
-            auto* handles = reinterpret_cast<const LeUint16*>(h.data() + sizeof(stTOPO_REPLY));
             for (std::size_t p = 0; p < pages; ++p)
-                if (handles[p] != 0) vTrackedGlobalFree(toBlock(handles[p]), kSource, __LINE__);
+                if (auto page = h.view().le16(sizeof(stTOPO_REPLY) + 2 * p); page && *page != 0)
+                    vTrackedGlobalFree(toBlock(*page), kSource, __LINE__);
         }
     }
     if (reply != kNoBlock) vTrackedGlobalFree(reply, kSource, __LINE__);
@@ -187,8 +185,8 @@ int iStartTopologyRequest(int version, int kind, int timeoutSeconds, HGLOBAL req
     auto r = std::make_unique<Request>();
     {
         BlockLock b(request);
-        if (!b || b.size() < sizeof(stTOPO_REQUEST)) return -1;
-        auto* q = reinterpret_cast<const stTOPO_REQUEST*>(b.data());
+        const auto* q = b.view().record<stTOPO_REQUEST>(0);
+        if (!q) return -1;
         r->address = q->address;
         r->community = std::string(q->community.view());
         r->timeout = q->timeout != 0 ? static_cast<int>(q->timeout.get()) : timeoutSeconds;

@@ -29,7 +29,7 @@ constexpr const char* kObjects = "sysObjectID\nsysDescr";
 struct Question {
     PROFILEREQUEST request{};
     int state = kProfilePending;
-    HGLOBAL answer = kNoBlock;
+    OwnedBlock answer;  // until the asker takes it
 };
 
 struct Service {
@@ -43,8 +43,6 @@ struct Service {
     ~Service() {
         if (window != kNoWindow && IsWindow(window)) DestroyWindow(window);
         UnregisterClass(kClass);
-        for (auto& [id, q] : questions)
-            if (q.answer != kNoBlock) GlobalFree(q.answer);
     }
 };
 Service& service() {
@@ -52,19 +50,20 @@ Service& service() {
     return s;
 }
 
-HGLOBAL makeAnswer(const Question& q, const mib::AgentProfile& p) {
-    HGLOBAL h = GlobalAlloc(kShareableFlags, sizeof(PROFILEREPLY) + sizeof(PROFILEENTRY));
-    BlockLock b(h);
-    if (!b) return h;
-    auto* reply = reinterpret_cast<PROFILEREPLY*>(b.data());
+OwnedBlock makeAnswer(const Question& q, const mib::AgentProfile& p) {
+    OwnedBlock answer =
+        OwnedBlock::alloc(kShareableFlags, sizeof(PROFILEREPLY) + sizeof(PROFILEENTRY));
+    BlockLock b(answer);
+    auto* reply = b.record<PROFILEREPLY>();
+    auto* e = b.record<PROFILEENTRY>(sizeof(PROFILEREPLY));
+    if (!reply || !e) return {};
     reply->wCount = 1;
-    auto* e = reinterpret_cast<PROFILEENTRY*>(b.data() + sizeof(PROFILEREPLY));
     e->dwProfileCode = p.code;
     e->dwFamilyId = static_cast<std::uint32_t>(p.family);
     e->dwProfileId = p.id;
     e->naAgent = q.request.naTarget;
     e->instance = q.request.instance;
-    return h;
+    return answer;
 }
 
 void onReply(HGLOBAL block) {
@@ -103,7 +102,7 @@ void onReply(HGLOBAL block) {
         return;
     }
     q.answer = makeAnswer(q, *p);
-    q.state = q.answer == kNoBlock ? kProfileFailed : 0;
+    q.state = q.answer ? 0 : kProfileFailed;
 }
 
 bool ensureWindow() {
@@ -140,7 +139,7 @@ __attribute__((visibility("default"))) int iRequestProfileInfo(const char* reque
     HGLOBAL list = kNoBlock;
     if (iResolveObjectNamesEx(0, 0, kObjects, 0, 2, &list) != 0) return 0;
     int status = 0;
-    HGLOBAL tmpl = hBuildRequestPdu(&status, list, -1, RK_GET, 0);
+    OwnedBlock tmpl(hBuildRequestPdu(&status, list, -1, RK_GET, 0));
     char community[81]{};
     std::memcpy(community, request.szReadCommunity, 80);
     std::int16_t timeout = 5;
@@ -148,25 +147,24 @@ __attribute__((visibility("default"))) int iRequestProfileInfo(const char* reque
         bGetAccessParams(&request.naTarget, 0, 1, community, &timeout);
     else
         bGetAccessParams(&request.naTarget, 0, 1, nullptr, &timeout);
-    HGLOBAL block = tmpl == kNoBlock
-                        ? kNoBlock
-                        : hSendRequestPdu(&status, list, tmpl, kNoBlock, 0, s.window, 1, 1, 0,
-                                          &request.naTarget, community, timeout);
+    HGLOBAL block = !tmpl ? kNoBlock
+                          : hSendRequestPdu(&status, list, tmpl.get(), kNoBlock, 0, s.window, 1, 1,
+                                            0, &request.naTarget, community, timeout);
     std::memset(community, 0, sizeof community);
     if (block == kNoBlock) {
         vFreeVarBindList(list);
-        if (tmpl != kNoBlock) GlobalFree(tmpl);
         return 0;
     }
+    (void)tmpl.release();  // the request block's template from now on
     {
         BlockLock b(block);
-        reinterpret_cast<stXLTR_REQUEST*>(b.data())->xr_reqNo = static_cast<std::uint16_t>(id);
+        if (auto* r = b.record<stXLTR_REQUEST>()) r->xr_reqNo = static_cast<std::uint16_t>(id);
     }
     if (iSendXltrRequest(block) != 0) {
         vFreeSnmpHandle(block);
         return 0;
     }
-    s.questions[id] = Question{request, kProfilePending, kNoBlock};
+    s.questions[id] = Question{request, kProfilePending, {}};
     return id;
 }
 
@@ -176,10 +174,7 @@ __attribute__((visibility("default"))) int iGetProfileInfo(int handle, std::uint
     if (it == s.questions.end()) return kProfileFailed;
     int state = it->second.state;
     if (state == kProfilePending) return state;
-    if (answer)
-        *answer = raw(it->second.answer);
-    else if (it->second.answer != kNoBlock)
-        GlobalFree(it->second.answer);
+    if (answer) *answer = raw(it->second.answer.release());  // the asker frees it
     s.questions.erase(it);
     return state;
 }

@@ -364,9 +364,10 @@ int iCollectionQuery(long set, std::uint32_t key, std::uint8_t* out) {
     if (!service().sets.count(set) || !out) return -1;
     auto d = findAgentDescription(key);
     if (!d) return -1;
-    std::memset(out, 0, kAgentQueryBytes);
-    std::strncpy(reinterpret_cast<char*>(out) + 4, d->version.c_str(), 79);
-    std::strncpy(reinterpret_cast<char*>(out) + 84, d->family.c_str(), kAgentQueryBytes - 85);
+    stAGENT_QUERY answer{};
+    std::strncpy(answer.version, d->version.c_str(), sizeof answer.version - 1);
+    std::strncpy(answer.family, d->family.c_str(), sizeof answer.family - 1);
+    std::memcpy(out, &answer, sizeof answer);
     return 0;
 }
 

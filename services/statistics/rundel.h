@@ -16,6 +16,13 @@ namespace veltrx::stats {
 // requests, and the rest of the program needs room too.
 constexpr int kMostPollsInFlight = 48;
 constexpr std::size_t kAgentQueryBytes = 118;
+// The answer of iCollectionQuery, written into the caller's buffer.
+struct stAGENT_QUERY {
+    std::uint8_t unused[4];
+    char version[80];  // NUL-terminated
+    char family[34];   // NUL-terminated
+};
+static_assert(sizeof(stAGENT_QUERY) == kAgentQueryBytes && alignof(stAGENT_QUERY) == 1);
 }  // namespace veltrx::stats
 
 long lOpenCollectionSet(veltrx::HWND window);

@@ -180,8 +180,7 @@ class TrapClient {
                 if (std::find(windows_.begin(), windows_.end(), target) == windows_.end()) continue;
                 HGLOBAL h = takeBlock();
                 if (h == kNoBlock) continue;
-                if (auto* p =
-                        static_cast<stBILDORN_TRAP*>(lpTrackedGlobalLock(h, "bildorn", __LINE__))) {
+                if (BlockLock lock(h); auto* p = lock.record<stBILDORN_TRAP>()) {
                     *p = stBILDORN_TRAP{};
                     p->source = t.source;
                     p->severity = static_cast<std::uint16_t>(t.severity);
@@ -191,7 +190,6 @@ class TrapClient {
                     p->typeText.assign(t.typeText);
                     p->description.assign(t.description);
                     p->row = t.row;
-                    vTrackedGlobalUnlock(h, "bildorn", __LINE__);
                 }
                 SendMessage(target, WM_TRAP_NOTIFY, 0, MAKELPARAM(raw(h), 0));
             }
@@ -257,8 +255,8 @@ std::uint16_t iGetTrapSeverity(const stBILDORN_TRAP* trap) {
 void vGetTrapDescription(HGLOBAL trap, int size, char* text) {
     copyText({}, text, size);
     BlockLock lock(trap);
-    if (!lock || lock.size() < sizeof(stBILDORN_TRAP)) return;
-    copyText(reinterpret_cast<const stBILDORN_TRAP*>(lock.data())->description.view(), text, size);
+    if (const auto* t = lock.view().record<stBILDORN_TRAP>(0))
+        copyText(t->description.view(), text, size);
 }
 
 std::int32_t lGetTrapTime(const stBILDORN_TRAP* trap) {

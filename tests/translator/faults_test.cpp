@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/messaging/clock.h"
+#include "tests/translator/column_walk.h"
 #include "tests/translator/scripted_agent.h"
 #include "tests/translator/translator_fixture.h"
 #include "translator/template_builder.h"
@@ -37,18 +38,10 @@ class FaultsTest : public TranslatorTest {
     }
     // A walk of a column of integers 1..rows, by an integer index; rows of 8 bytes.
     RequestFields walkColumn(std::uint16_t areaRows) {
-        auto layout = [](std::uint16_t own) {
-            TemplateBuilder t(XOP_WALK);
-            t.rowCount(own, 2, 8)
-                .indexed("1.3.6.1.4.1.32473.9.1", XT_INTEGER, 4, 4)
-                .index(XT_INTEGER, own + 2, 4);
-            return t.build(static_cast<std::uint16_t>(own + 6));
-        };
-        std::uint16_t own = static_cast<std::uint16_t>(layout(0).size());
-        rowCountAt = own;
+        ColumnWalk walk = integerColumnWalk("1.3.6.1.4.1.32473.9.1");
+        rowCountAt = walk.rowCountAt;
         RequestFields s = getDescr(400);
-        s.parameters = layout(own);
-        s.parameters.resize(own + 6);
+        s.parameters = std::move(walk.parameters);
         s.bufferSize = static_cast<std::uint16_t>(8 * areaRows);
         return s;
     }
@@ -168,6 +161,18 @@ TEST_F(FaultsTest, AFullPendingTableRefusesTheHundredAndFirst) {
         ASSERT_NE(h, kNoBlock);
         EXPECT_EQ(replyStatus(h), XS_TIMEOUT);
     }
+    EXPECT_EQ(xltr::pendingRequests(), 0u);
+}
+
+TEST_F(FaultsTest, ARequestBlockTooSmallForItsHeaderIsFreedAndAnswersNobody) {
+    // The block was handed over with the post, and it names no window to go back to.
+    start([](const snmp::Message&, int) { return std::vector<Answer>{}; });
+    HGLOBAL small = GlobalAlloc(kShareableFlags, 16);
+    ASSERT_NE(small, kNoBlock);
+    ASSERT_TRUE(PostMessage(translator, WM_XLTR_REQUEST, 0, raw(small)));
+    waitUntil([&] { return !IsBlock(small); }, in(2000));
+    EXPECT_FALSE(IsBlock(small));
+    EXPECT_TRUE(replies.empty());
     EXPECT_EQ(xltr::pendingRequests(), 0u);
 }
 

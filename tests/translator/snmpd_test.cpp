@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/support/snmp_peers.h"
+#include "tests/translator/column_walk.h"
 #include "tests/translator/translator_fixture.h"
 #include "translator/template_builder.h"
 
@@ -236,19 +237,11 @@ class SnmpdSwitchWalk : public TranslatorTest {
 TEST_F(SnmpdSwitchWalk, InstancesLongerThanTheIndexEndTheWalkWithTheRowsSoFar) {
     // Three rows .1.7.7, .2.7.7 and .3.7.7 walked by a one-integer index for ten rows: the
     // first row reads back as index 1, whose next row is that row once more.
-    auto layout = [](std::uint16_t own) {
-        TemplateBuilder b(XOP_WALK);
-        b.rowCount(own, 2, 8)
-            .indexed("1.3.6.1.4.1.32473.7.1", XT_INTEGER, 4, 4)
-            .index(XT_INTEGER, own + 2, 4);
-        return b.build(static_cast<std::uint16_t>(own + 6));
-    };
-    std::uint16_t own = static_cast<std::uint16_t>(layout(0).size());
+    ColumnWalk walk = integerColumnWalk("1.3.6.1.4.1.32473.7.1");
     RequestFields s;
     s.requestNumber = 1;
     s.service = kInlineTemplateBit;
-    s.parameters = layout(own);
-    s.parameters.resize(own + 6);
+    s.parameters = walk.parameters;
     s.bufferSize = 8 * 10;
     s.agent = ipAddress(127, 0, 0, 1);
     s.community = "public";
@@ -257,7 +250,7 @@ TEST_F(SnmpdSwitchWalk, InstancesLongerThanTheIndexEndTheWalkWithTheRowsSoFar) {
     EXPECT_EQ(replyStatus(h), XS_INSTANCE);
     {
         BlockLock lock(h);
-        EXPECT_EQ(*ByteView(lock.data(), lock.size()).le16(kShortHeaderSize + own), 1);
+        EXPECT_EQ(*lock.view().le16(kShortHeaderSize + walk.rowCountAt), 1);
     }
     EXPECT_EQ(le32(replyValues(h, 0), 4), 10u);
 }

@@ -60,23 +60,23 @@ int main(int argc, char** argv) {
     bool closed = false;
     RegisterClass({"kelmira2", closingProcedure(closed)});
     HWND self = CreateWindow("kelmira2", "kelmira2");
-    HGLOBAL block = GlobalAlloc(kShareableFlags,
-                                static_cast<std::uint32_t>((list.size() + 1) * sizeof(NETADDRESS)));
+    OwnedBlock block = OwnedBlock::alloc(
+        kShareableFlags, static_cast<std::uint32_t>((list.size() + 1) * sizeof(NETADDRESS)));
     {
         BlockLock lock(block);
         if (!lock) return 1;
         for (std::size_t i = 0; i < list.size(); ++i)
-            std::memcpy(lock.data() + i * sizeof(NETADDRESS), &list[i], sizeof(NETADDRESS));
+            *lock.record<NETADDRESS>(i * sizeof(NETADDRESS)) = list[i];
     }
     HWND server = toWindow(static_cast<std::uint32_t>(target));
-    if (!PostMessage(server, static_cast<UINT>(message), raw(self), raw(block))) {
+    // The list stays ours while the server reads it: it is posted, not handed over.
+    if (!PostMessage(server, static_cast<UINT>(message), raw(self), raw(block.get()))) {
         std::fprintf(stderr, "kelmira2: window %ld is gone\n", target);
-        GlobalFree(block);
         return 1;
     }
     // The list is ours until the server closes us; a server that dies closes nothing.
     waitUntil([&] { return closed || !IsWindow(server); }, currentClock().nowMs() + kPatienceMs);
-    GlobalFree(block);
+    block.reset();
     DestroyWindow(self);
     closeMessaging();
     return 0;
