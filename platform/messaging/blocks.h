@@ -46,7 +46,8 @@ bool IsBlock(HGLOBAL h);
 
 // The one owner of a block: frees it when it goes, on every path, unless the block was
 // released to a new owner first (posted to a window, or kept in a record that owns it).
-// Blocks allocated through tracked() are freed through the tracked call.
+// Every block is freed through the tracked call, so a tracked block may be adopted too;
+// tracked() keeps its source line for the messages of a stale free.
 class OwnedBlock {
   public:
     OwnedBlock() = default;

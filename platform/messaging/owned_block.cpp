@@ -37,12 +37,8 @@ HGLOBAL OwnedBlock::release() {
 
 void OwnedBlock::reset(HGLOBAL h) {
     HGLOBAL old = std::exchange(handle_, h);
-    if (old != kNoBlock && old != h) {
-        if (file_)
-            vTrackedGlobalFree(old, file_, line_);
-        else
-            GlobalFree(old);
-    }
+    // Through the tracked call, so that an adopted block made by it leaves no leak entry.
+    if (old != kNoBlock && old != h) vTrackedGlobalFree(old, file_ ? file_ : "block owner", line_);
     file_ = nullptr;
 }
 

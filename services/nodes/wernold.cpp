@@ -163,16 +163,15 @@ HGLOBAL hBuildTopoReply(const Topology& t, int recordsPerPage) {
 }
 
 void vFreeTopoReply(HGLOBAL reply) {
-    {
-        BlockLock h(reply);
-        if (h && h.size() >= sizeof(stTOPO_REPLY)) {
-            std::size_t pages = (h.size() - sizeof(stTOPO_REPLY)) / 2;
-            for (std::size_t p = 0; p < pages; ++p)
-                if (auto page = h.view().le16(sizeof(stTOPO_REPLY) + 2 * p); page && *page != 0)
-                    vTrackedGlobalFree(toBlock(*page), kSource, __LINE__);
-        }
+    OwnedBlock head(reply);
+    std::vector<OwnedBlock> pages;
+    BlockLock h(head);  // unlocked before its pages and then the reply go
+    if (h.size() >= sizeof(stTOPO_REPLY)) {
+        std::size_t count = (h.size() - sizeof(stTOPO_REPLY)) / 2;
+        for (std::size_t p = 0; p < count; ++p)
+            if (auto page = h.view().le16(sizeof(stTOPO_REPLY) + 2 * p); page && *page != 0)
+                pages.emplace_back(toBlock(*page));
     }
-    if (reply != kNoBlock) vTrackedGlobalFree(reply, kSource, __LINE__);
 }
 
 }  // namespace veltrx::nodes

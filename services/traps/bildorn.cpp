@@ -65,6 +65,13 @@ class TrapClient {
         static TrapClient client;
         return client;
     }
+    TrapClient() = default;
+    TrapClient(const TrapClient&) = delete;
+    TrapClient& operator=(const TrapClient&) = delete;
+    // At exit the spare blocks go with the process: the messaging layer may be closed by then.
+    ~TrapClient() {
+        for (OwnedBlock& block : spare_) (void)block.release();
+    }
     TrapStore* store() {
         if (!store_ || !store_->ok())
             store_ = std::make_unique<TrapStore>(TrapStore::homeStorePath());
@@ -104,7 +111,6 @@ class TrapClient {
             // Opened afresh at the next use, in the home of that time.
             store_.reset();
             kinds_.reset();
-            for (HGLOBAL h : spare_) vTrackedGlobalFree(h, "bildorn", __LINE__);
             spare_.clear();
             ours_.clear();
         }
@@ -115,9 +121,9 @@ class TrapClient {
         if (!ours_.contains(raw(h))) return false;
         if (spare_.size() >= kSpareBlocks) {
             ours_.erase(raw(h));
-            vTrackedGlobalFree(h, "bildorn", __LINE__);
+            OwnedBlock(h).reset();
         } else {
-            spare_.push_back(h);
+            spare_.emplace_back(h);
         }
         return true;
     }
@@ -127,7 +133,7 @@ class TrapClient {
     // shared file costs more than the rest of a trap's way to the window.
     HGLOBAL takeBlock() {
         if (!spare_.empty()) {
-            HGLOBAL h = spare_.back();
+            HGLOBAL h = spare_.back().release();
             spare_.pop_back();
             return h;
         }
@@ -210,7 +216,7 @@ class TrapClient {
     }
 
     std::vector<HWND> windows_;
-    std::vector<HGLOBAL> spare_;
+    std::vector<OwnedBlock> spare_;
     std::set<std::uint16_t> ours_;  // the trap blocks this client made and has not freed
     HWND window_ = kNoWindow;
     UINT wake_ = 0;
@@ -283,7 +289,7 @@ std::int64_t lGetTrapRow(const stBILDORN_TRAP* trap) {
 }
 
 void vFreeTrap(HGLOBAL trap) {
-    if (!TrapClient::get().giveBack(trap)) vTrackedGlobalFree(trap, "bildorn", __LINE__);
+    if (!TrapClient::get().giveBack(trap)) OwnedBlock(trap).reset();
 }
 
 int iQueryTrapList(const TRAPQUERY* query, int count, TRAPHISTREC* buffer) {
