@@ -11,8 +11,6 @@ namespace veltrx::nodeview {
 namespace {
 
 constexpr std::size_t kPatternLength = 62;
-constexpr std::size_t kTypeOffset = 84;
-constexpr std::size_t kVersionOffset = 4;
 constexpr std::uint16_t kStackModelA = 317;
 constexpr std::uint16_t kStackModelB = 318;
 
@@ -27,11 +25,9 @@ constexpr HubPattern kHubPatterns[8] = {
 };
 
 // A text field of the answer; an unterminated one runs to the end of its room.
-std::string field(ByteView answer, std::size_t offset, std::size_t room) {
-    auto bytes = answer.sub(offset, room);
-    if (!bytes) return {};
-    const std::uint8_t* begin = bytes->data();
-    return std::string(begin, std::find(begin, begin + bytes->size(), 0));
+template <std::size_t N>
+std::string field(const char (&text)[N]) {
+    return std::string(text, ::strnlen(text, N));
 }
 
 }  // namespace
@@ -56,12 +52,11 @@ void vClassifyHubModules(long collections, const NETADDRESS& document, std::uint
         int family = 0;
         const auto& keys = r->topo.queryKey;
         if (keys[0] != 0 && keys[1] != 0 && keys[2] != 0) {
-            std::uint8_t answer[stats::kAgentQueryBytes] = {};
-            if (iCollectionQuery(collections, keys[0], answer) == 0) {
-                ByteView view(answer, sizeof answer);
-                family = iGetHubFamily(
-                    field(view, kTypeOffset, sizeof answer - kTypeOffset).c_str(),
-                    field(view, kVersionOffset, kTypeOffset - kVersionOffset).c_str());
+            std::uint8_t bytes[sizeof(stats::stAGENT_QUERY)] = {};
+            if (iCollectionQuery(collections, keys[0], bytes) == 0) {
+                auto answer = ByteView(bytes, sizeof bytes).read<stats::stAGENT_QUERY>(0);
+                family =
+                    iGetHubFamily(field(answer->family).c_str(), field(answer->version).c_str());
                 if (family == 1 && (r->topo.model == kStackModelA || r->topo.model == kStackModelB))
                     family = 2;
             }
