@@ -237,7 +237,7 @@ bool CTableWalk::bFillRow(std::int32_t link, const void* list, ByteView row,
                           std::span<const TBLCOLUMN> columns, const std::string& naRow,
                           bool group1) {
     if (group1) vAppendRow(naRow);
-    int count = static_cast<const stVARBINDLIST*>(list)->count;
+    int count = iGetVarBindCount(list);
     AddressKind kind = AddressKind::None;
     VarBindCursor at;
     for (int i = 0; i < count; ++i) {

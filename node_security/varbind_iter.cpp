@@ -9,8 +9,7 @@ namespace veltrx::kestova {
 int iNextVarBind(ByteView row, const void* lockedList, VarBindCursor& at, stOBJECTDESC& desc,
                  char (&firstText)[40], char (&secondText)[48]) {
     if (!lockedList || row.empty()) return 0;
-    auto* list = static_cast<const stVARBINDLIST*>(lockedList);
-    if (at.index < 0 || at.index >= static_cast<int>(list->count)) return 0;
+    // An index past the list's objects, or a list its block cannot hold, ends the row.
     if (iGetObjectDesc(lockedList, at.index, &desc) != 0) return 0;
     // The value's field is where its description places it, and must lie within the row.
     if (!row.fits(desc.valueOffset, desc.fieldSize)) return 0;
