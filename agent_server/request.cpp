@@ -90,7 +90,7 @@ int CAgentSrv::fillAndPost(std::uint16_t id, OwnedBlock list, const char* values
     }
     HGLOBAL built = kNoBlock, encoded = kNoBlock;
     // iBuildRequest frees the list when it fails; when it succeeds, the request block names
-    // its list and template, and the three go together.
+    // its list and template, and the three go together, as vFreeSnmpHandle frees them.
     HGLOBAL listHandle = list.release();
     int rc = iBuildRequest(listHandle, word1, word2, kind, startInstance.get(),
                            address ? address : &m_naTarget, community, timeout, &built, &encoded);

@@ -55,8 +55,8 @@ int Engine::open(HWND trapOwner, std::string className, const char* templateLibr
         if (!*trapTableLock_) return undo(-1);
     }
     if (int rc = iLoadTemplateDll(templateLibrary); rc != 0) return undo(rc);
-    table_ = {};
-    current_.clear();
+    work_.pending = {};
+    work_.current.clear();
     auto ini = IniFile::load(homeFile("VELTRX.INI"));
     networkTicks_ = static_cast<std::uint16_t>(
         std::max(2L, ini.getInt("Quorvane", "NetworkDefaultTimeout", 0)));
@@ -98,7 +98,7 @@ void Engine::close() {
 
 std::size_t Engine::pending() const {
     std::size_t n = 0;
-    for (const auto& e : table_) n += e.free() ? 0 : 1;
+    for (const auto& e : work_.pending) n += e.free() ? 0 : 1;
     return n;
 }
 
@@ -108,18 +108,18 @@ void Engine::freeEntry(stXLTR_PENDING& e) {
 
 LRESULT Engine::LSNMPHANDLERWNDPROC(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == winsockNotice_ || message == WM_XLTR_PKTRCVD) {
-        if (busy_ != Busy::Idle) {
-            ++counters_.skippedWhileBusy;
-            noticeSkipped_ = true;  // read once the translator is free again
+        if (work_.busy != Busy::Idle) {
+            ++work_.counters.skippedWhileBusy;
+            work_.noticeSkipped = true;  // read once the translator is free again
             return 0;
         }
-        busy_ = Busy::Packet;
+        work_.busy = Busy::Packet;
         vReadStackPacket(1);
-        busy_ = Busy::Idle;
+        work_.busy = Busy::Idle;
     } else {
         switch (message) {
             case WM_DESTROY:
-                for (stXLTR_PENDING& e : table_) {
+                for (stXLTR_PENDING& e : work_.pending) {
                     if (e.free()) continue;
                     stacks_.cancel(raw(window_), e.requestId, e.target, e.outOfBand);
                     OwnedBlock abandoned(e.block);  // nobody is told any more: the block is freed
@@ -138,13 +138,13 @@ LRESULT Engine::LSNMPHANDLERWNDPROC(HWND h, UINT message, WPARAM wParam, LPARAM 
                 window_ = kNoWindow;
                 return 0;
             case WM_TIMER:
-                if (busy_ != Busy::Idle) {
-                    ++counters_.skippedWhileBusy;
+                if (work_.busy != Busy::Idle) {
+                    ++work_.counters.skippedWhileBusy;
                     return 0;
                 }
-                busy_ = Busy::Timer;
+                work_.busy = Busy::Timer;
                 onTimer();
-                busy_ = Busy::Idle;
+                work_.busy = Busy::Idle;
                 break;
             case WM_XLTR_REQUEST:
                 onRequest(toBlock(static_cast<std::uint32_t>(lParam)));
@@ -162,15 +162,15 @@ LRESULT Engine::LSNMPHANDLERWNDPROC(HWND h, UINT message, WPARAM wParam, LPARAM 
                 return DefWindowProc(h, message, wParam, lParam);
         }
     }
-    if (busy_ == Busy::Idle && noticeSkipped_) {
-        noticeSkipped_ = false;
+    if (work_.busy == Busy::Idle && work_.noticeSkipped) {
+        work_.noticeSkipped = false;
         PostMessage(window_, WM_XLTR_PKTRCVD, 0, 0);
     }
     return 0;
 }
 
 void Engine::onTimer() {
-    for (stXLTR_PENDING& e : table_) {
+    for (stXLTR_PENDING& e : work_.pending) {
         if (e.free()) continue;
         if (e.ticks > 0) {
             --e.ticks;
@@ -209,7 +209,7 @@ void Engine::onOutOfBandPacket(WPARAM length, HGLOBAL block) {
     {
         BlockLock packet(received);
         if (packet && length < kReceiveBufferSize && length <= packet.size()) {
-            std::copy(packet.data(), packet.data() + length, receive_.begin());
+            std::copy(packet.data(), packet.data() + length, work_.receive.begin());
             vProcessPacket(length, PacketSender{});
         }
     }

@@ -33,6 +33,19 @@ struct stXLTR_PENDING {
     bool free() const { return block == kNoBlock; }
 };
 
+// What the translator is doing now: its busy state, its counters, the pending requests,
+// the current instance, the receive buffer, and the request the packet being read matched.
+struct stXLTR_WORKAREA {
+    enum class Busy { Idle, Request, Timer, Packet };
+    Busy busy = Busy::Idle;
+    bool noticeSkipped = false;  // a packet notice came while busy: read once free again
+    TranslatorCounters counters;
+    std::array<stXLTR_PENDING, kPendingEntries> pending{};
+    Instance current;
+    std::array<std::uint8_t, kReceiveBufferSize> receive{};
+    HGLOBAL matched = kNoBlock;
+};
+
 // A request block locked for the time of one piece of work, with the template and the
 // value area it names.
 struct LockedRequest {
@@ -52,14 +65,14 @@ class Engine {
 
     int send(HGLOBAL block);
     Stacks& stacks() { return stacks_; }
-    std::array<std::uint8_t, kReceiveBufferSize>& receiveBuffer() { return receive_; }
+    std::array<std::uint8_t, kReceiveBufferSize>& receiveBuffer() { return work_.receive; }
     HGLOBAL putPacket(std::size_t length, const PacketSender& sender);
-    TranslatorCounters counters() const { return counters_; }
+    TranslatorCounters counters() const { return work_.counters; }
     std::size_t pending() const;
     HWND window() const { return window_; }
 
   private:
-    enum class Busy { Idle, Request, Timer, Packet };
+    using Busy = stXLTR_WORKAREA::Busy;
 
     // Requests.
     void onRequest(HGLOBAL h);
@@ -110,13 +123,7 @@ class Engine {
     std::uint16_t asyncTicks_ = 12;
     std::uint16_t agentPort_ = 161;  // the UDP port that IP requests go to
 
-    Busy busy_ = Busy::Idle;
-    bool noticeSkipped_ = false;
-    TranslatorCounters counters_;
-    std::array<stXLTR_PENDING, kPendingEntries> table_{};
-    Instance current_;
-    std::array<std::uint8_t, kReceiveBufferSize> receive_{};
-    HGLOBAL matched_ = kNoBlock;  // the request that the packet being processed matched
+    stXLTR_WORKAREA work_;
 };
 
 Engine* engine();

@@ -20,7 +20,7 @@ int Engine::send(HGLOBAL block) {
 
 void Engine::onRequest(HGLOBAL h) {
     if (h == kNoBlock) return;
-    if (busy_ != Busy::Idle) {
+    if (work_.busy != Busy::Idle) {
         HWND reply = kNoWindow;
         bool answerable = false;
         {
@@ -33,13 +33,13 @@ void Engine::onRequest(HGLOBAL h) {
         }
         OwnedBlock busy(h);  // ours since its post; one without its header names nobody
         if (!answerable) return;
-        ++counters_.skippedWhileBusy;
+        ++work_.counters.skippedWhileBusy;
         PostBlock(reply, WM_XLTR_REPLY, 0, busy);  // freed when nobody is there to own it
         return;
     }
-    busy_ = Busy::Request;
+    work_.busy = Busy::Request;
     iProcessRequest(h);
-    busy_ = Busy::Idle;
+    work_.busy = Busy::Idle;
 }
 
 int Engine::lockRequest(HGLOBAL h, LockedRequest& r, bool reply) {
@@ -138,7 +138,7 @@ int Engine::reallocate(LockedRequest& r) {
     r = LockedRequest{};
     previous.reset();
     HGLOBAL fresh = block.release();  // the request's block from now on, wherever it goes
-    for (stXLTR_PENDING& e : table_)
+    for (stXLTR_PENDING& e : work_.pending)
         if (e.block == old) e.block = fresh;
     int rc = lockRequest(fresh, r, false);
     if (rc == 0 && !r.ctx.values.data()) {
@@ -152,7 +152,7 @@ int Engine::reallocate(LockedRequest& r) {
 int Engine::sendPdu(LockedRequest& r, stXLTR_PENDING& e, WalkStep step, bool advance) {
     std::uint32_t id = dwNextRequestId();
     snmp::Message m;
-    if (int rc = iBuildPdu(r.ctx, current_, id, step, m); rc < 0) return rc;
+    if (int rc = iBuildPdu(r.ctx, work_.current, id, step, m); rc < 0) return rc;
     if (advance && e.walk &&
         std::equal(m.pdu.varbinds.begin(), m.pdu.varbinds.end(), e.walk->asked.begin(),
                    e.walk->asked.end(),
@@ -196,12 +196,12 @@ int Engine::iPrepareRequest(HGLOBAL h, LockedRequest& r, stXLTR_PENDING*& entry)
     entry = nullptr;
     if (int rc = lockRequest(h, r, false); rc != 0 || r.ctx.operation == XOP_TRAP) return rc;
     HWND reply = toWindow(r.ctx.header->xr_hwndReply);
-    for (stXLTR_PENDING& e : table_)
+    for (stXLTR_PENDING& e : work_.pending)
         if (!e.free() && e.replyWindow == reply && e.reqNo == r.ctx.header->xr_reqNo)
             return -XS_DUPLICATE;
-    auto it = std::find_if(table_.begin(), table_.end(),
+    auto it = std::find_if(work_.pending.begin(), work_.pending.end(),
                            [](const stXLTR_PENDING& e) { return e.free(); });
-    if (it == table_.end()) return -XS_TABLE_FULL;
+    if (it == work_.pending.end()) return -XS_TABLE_FULL;
     entry = &*it;
     return 0;
 }
@@ -265,22 +265,24 @@ void Engine::completeEntry(stXLTR_PENDING& e, LockedRequest& r, int code) {
 
 void Engine::vReadStackPacket(int protocol) {
     PacketSender sender;
-    int n = stacks_.read(raw(window_), protocol, receive_.data(), receive_.size(), sender);
+    int n =
+        stacks_.read(raw(window_), protocol, work_.receive.data(), work_.receive.size(), sender);
     if (n < 0) return;
     vProcessPacket(static_cast<std::size_t>(n), sender);
 }
 
 HGLOBAL Engine::putPacket(std::size_t length, const PacketSender& sender) {
-    matched_ = kNoBlock;
+    work_.matched = kNoBlock;
     vProcessPacket(length, sender);
-    return matched_;
+    return work_.matched;
 }
 
 void Engine::vProcessPacket(std::size_t length, const PacketSender& sender) {
-    matched_ = kNoBlock;
-    auto message = snmp::decode(ByteView(receive_.data(), std::min(length, receive_.size())));
+    work_.matched = kNoBlock;
+    auto message =
+        snmp::decode(ByteView(work_.receive.data(), std::min(length, work_.receive.size())));
     if (!message) {
-        ++counters_.undecodable;
+        ++work_.counters.undecodable;
         return;
     }
     std::uint8_t addressType = sender.address.type == 2 ? 2 : 1;
@@ -289,7 +291,7 @@ void Engine::vProcessPacket(std::size_t length, const PacketSender& sender) {
     else if (message->pdu.type == snmp::PduType::Trap)
         iProcessTrapPdu(*message, addressType, addressType == 2 ? sender.address.value : nullptr);
     else
-        ++counters_.unexpectedPdus;
+        ++work_.counters.unexpectedPdus;
 }
 
 // A response is the asked agent's only when it comes from the address (and, over IP, the
@@ -306,17 +308,18 @@ bool Engine::askedAgent(const stXLTR_PENDING& e, const PacketSender& sender) con
 // result in rc; null when the response is dropped.
 stXLTR_PENDING* Engine::hMatchPending(const snmp::Pdu& pdu, const PacketSender& sender,
                                       LockedRequest& r, int& rc) {
-    auto it = std::find_if(table_.begin(), table_.end(), [&](const stXLTR_PENDING& e) {
-        return !e.free() && e.requestId == static_cast<std::uint32_t>(pdu.requestId);
-    });
-    if (it == table_.end()) {
-        ++counters_.unmatchedResponses;
+    auto it =
+        std::find_if(work_.pending.begin(), work_.pending.end(), [&](const stXLTR_PENDING& e) {
+            return !e.free() && e.requestId == static_cast<std::uint32_t>(pdu.requestId);
+        });
+    if (it == work_.pending.end()) {
+        ++work_.counters.unmatchedResponses;
         return nullptr;
     }
     stXLTR_PENDING& e = *it;
     if (!askedAgent(e, sender)) {
         // Someone else answers with a live request id: the request waits for its agent.
-        ++counters_.foreignResponses;
+        ++work_.counters.foreignResponses;
         std::string from = sender.address.type == 0 ? std::string("the out-of-band line")
                                                     : formatAddress(sender.address);
         if (sender.port) from += strprintf(":%u", *sender.port);
@@ -343,14 +346,14 @@ void Engine::iProcessResponse(const snmp::Pdu& pdu, const PacketSender& sender) 
     if (!matched) return;
     stXLTR_PENDING& e = *matched;
     if (rc < 0) {
-        matched_ = e.block;
+        work_.matched = e.block;
         if (e.walk) storeRowCount(r.ctx, *e.walk);
         completeEntry(e, r, rc);
         return;
     }
     rc = storeResponse(e, r, pdu);
-    matched_ = r.handle;  // an unfixed get now lies in a block of its own
-    if (rc == 1) return;  // a walk goes on
+    work_.matched = r.handle;  // an unfixed get now lies in a block of its own
+    if (rc == 1) return;       // a walk goes on
     completeEntry(e, r, rc);
 }
 

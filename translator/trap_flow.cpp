@@ -20,7 +20,7 @@ struct TrapTemplate {
 std::optional<ObjectId> oidOfBlock(HGLOBAL h) {
     BlockLock lock(h);
     if (!lock) return std::nullopt;
-    ByteView v(lock.data(), lock.size());
+    ByteView v = lock.view();
     auto count = v.le16(0);
     if (!count || *count > kMaxSubIds || !v.fits(2, 2u * *count)) return std::nullopt;
     ObjectId id(*count);
@@ -116,7 +116,7 @@ void Engine::iProcessTrapPdu(const snmp::Message& m, std::uint8_t addressType,
     if (found.handle != kNoBlock) {
         templateLock = std::make_unique<BlockLock>(found.handle);
         if (!*templateLock) return;
-        MutableByteView t(templateLock->data(), templateLock->size());
+        MutableByteView t = templateLock->bytes();
         tmpl = ServiceTemplate(t, t.view(), true);
         paramSize = tmpl.parameterSize();
         operation = tmpl.operation();

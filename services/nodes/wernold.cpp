@@ -158,7 +158,8 @@ HGLOBAL hBuildTopoReply(const Topology& t, int recordsPerPage) {
     reply->addressCount = static_cast<std::uint16_t>(kAddressesPerRecord);
     // The reply owns its pages from here on: vFreeTopoReply frees them with it.
     for (std::size_t p = 0; p < pages.size(); ++p)
-        h.bytes().putLe16(sizeof(stTOPO_REPLY) + 2 * p, raw(pages[p].release()));
+        if (h.bytes().putLe16(sizeof(stTOPO_REPLY) + 2 * p, raw(pages[p].get())))
+            (void)pages[p].release();
     return head.release();
 }
 

@@ -65,8 +65,11 @@ int main(int argc, char** argv) {
     {
         BlockLock lock(block);
         if (!lock) return 1;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            *lock.record<NETADDRESS>(i * sizeof(NETADDRESS)) = list[i];
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            auto* entry = lock.record<NETADDRESS>(i * sizeof(NETADDRESS));
+            if (!entry) return 1;
+            *entry = list[i];
+        }
     }
     HWND server = toWindow(static_cast<std::uint32_t>(target));
     // The list stays ours while the server reads it: it is posted, not handed over.
