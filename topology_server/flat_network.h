@@ -34,6 +34,9 @@ class ChassisLookups {
 };
 const ChassisLookups& noChassis();
 
+// Module types whose slot bridges.
+bool isBridgingModuleType(std::uint8_t type);
+
 enum class IdFlag : int {
     NMMTableReceived = 1,
     BridgeTableReceived = 2,
