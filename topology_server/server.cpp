@@ -209,7 +209,8 @@ void Server::vProcessTHReply(OwnedBlock h) {
     {
         BlockLock lock(h);
         if (!lock) return;
-        status = lock.view().u8(offsetof(stAPPREQUEST, status)).value_or(0);
+        // A block too short for its status byte is no answer of a handler: a failed map.
+        status = lock.view().u8(offsetof(stAPPREQUEST, status)).value_or(TOPO_ERR_NO_TOPOLOGY);
     }
     if (!replyList_)
         vProcessFNMapReply(std::move(h), status);
