@@ -35,29 +35,32 @@ StepTrace stepTrace() {
     return [](int level, const std::string& text) { trace().at(level, text); };
 }
 
-// A response: the request's 288-byte header stamped as a response, the map head and the
-// body.
-OwnedBlock bAllocTHResponse(const OwnedBlock& request, std::uint32_t minimum,
-                            std::uint32_t creationTime, std::uint8_t count, const Bytes& body) {
-    std::uint32_t size =
-        std::max<std::uint32_t>(minimum, static_cast<std::uint32_t>(kMapBodyOffset + body.size()));
+// A response of size bytes: the request's 288-byte header, stamped as a response.
+OwnedBlock bAllocTHResponse(const OwnedBlock& request, std::uint32_t size) {
     auto response = OwnedBlock::alloc(kShareableFlags, size);
     BlockLock out(response);
     BlockLock in(request);
     auto r = in.view().read<stAPPREQUEST>(0);
     auto* head = out.record<stAPPREQUEST>(0);
-    auto* map = out.record<stMAPHEAD>(kMapHeadOffset);
-    if (!r || !head || !map) return {};
+    if (!r || !head) return {};
     std::memcpy(out.data(), in.data(), kHeaderSize);
     head->requestCode = r->responseCode;
     head->status = 0;
     head->responseSize = static_cast<std::uint16_t>(size & 0xFFFF);
+    return response;
+}
+
+// The map head that both responses carry after the header, and the map's body.
+bool putMap(const OwnedBlock& response, std::uint32_t creationTime, std::uint8_t count,
+            const Bytes& body) {
+    BlockLock out(response);
+    auto* map = out.record<stMAPHEAD>(kMapHeadOffset);
+    if (!map) return false;
     map->creationTime = creationTime;
     map->format = 2;
     map->reserved = 0;
     map->count = count;
-    if (!out.bytes().put(kMapBodyOffset, ByteView(body.data(), body.size()))) return {};
-    return response;
+    return out.bytes().put(kMapBodyOffset, ByteView(body.data(), body.size()));
 }
 
 }  // namespace
@@ -190,8 +193,12 @@ OwnedBlock TopologyHandler::bFillFNMapResponse(Handler& th, const stAPPREQUEST& 
         c_.error = th.net.error;
         return {};
     }
-    return bAllocTHResponse(th.request, fnMapResponseSize(th.net), th.net.fn.creationTime,
-                            body->bridgeCount, body->bytes);
+    auto size = std::max<std::uint32_t>(
+        fnMapResponseSize(th.net), static_cast<std::uint32_t>(kMapBodyOffset + body->bytes.size()));
+    auto response = bAllocTHResponse(th.request, size);
+    if (!response || !putMap(response, th.net.fn.creationTime, body->bridgeCount, body->bytes))
+        return {};
+    return response;
 }
 
 OwnedBlock TopologyHandler::hFillSegmentMapResponse(Handler& th, const stAPPREQUEST& r) {
@@ -205,9 +212,12 @@ OwnedBlock TopologyHandler::hFillSegmentMapResponse(Handler& th, const stAPPREQU
     const auto& entries = *built;
     Bytes body(entries.size() * sizeof(stSEGMAPENTRY));
     if (!entries.empty()) std::memcpy(body.data(), entries.data(), body.size());
-    return bAllocTHResponse(th.request, static_cast<std::uint32_t>(kSegMapStartSize + body.size()),
-                            th.net.fn.creationTime, static_cast<std::uint8_t>(entries.size()),
-                            body);
+    auto response =
+        bAllocTHResponse(th.request, static_cast<std::uint32_t>(kSegMapStartSize + body.size()));
+    if (!response ||
+        !putMap(response, th.net.fn.creationTime, static_cast<std::uint8_t>(entries.size()), body))
+        return {};
+    return response;
 }
 
 bool TopologyHandler::bCompleteTHRequest(Handler& th) {
