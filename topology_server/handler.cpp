@@ -19,12 +19,6 @@ namespace veltrx::topo {
 
 namespace {
 
-RequestKey keyOf(const NETADDRESS& rep) {
-    RequestKey k;
-    k.a1 = rep;
-    return k;
-}
-
 std::optional<stAPPREQUEST> readRequest(const OwnedBlock& h) {
     BlockLock lock(h);
     return lock.view().read<stAPPREQUEST>(0);
@@ -70,18 +64,6 @@ Handler* TopologyHandler::handler(HWND h) {
     return it == handlers_.end() ? nullptr : it->second.get();
 }
 
-bool TopologyHandler::bSaveAPPRequestInAPITable(HGLOBAL request, const NETADDRESS& rep) {
-    return requests_.bSaveAPPRequestInAPITable(request, keyOf(rep));
-}
-
-void TopologyHandler::bRemoveAPITableEntry(const NETADDRESS& rep) {
-    requests_.bRemoveAPITableEntry(keyOf(rep));
-}
-
-void TopologyHandler::bReleaseTHWindowInAPITable(const NETADDRESS& rep) {
-    requests_.bReleaseTHWindowInAPITable(keyOf(rep));
-}
-
 void TopologyHandler::bDestroyAPITable() {
     requests_.forEachWindow([&](HWND h) {
         if (IsWindow(h)) PostMessage(h, WM_CLOSE, raw(c_.window), 0);
@@ -122,14 +104,14 @@ HWND TopologyHandler::hCreateETHWindow(const NETADDRESS& rep) {
         return kNoWindow;
     }
     handlers_[w] = std::make_unique<Handler>(w, rep, c_.chassis);
-    requests_.bSetTHWindowInAPITable(keyOf(rep), w);
+    requests_.bSetTHWindowInAPITable(RequestKey::of(rep), w);
     lastHandler_ = w;
     return w;
 }
 
 void TopologyHandler::vCloseApplication(Handler& th) {
     trace().at(4, "vCloseApplication()/e_thsub\r\n");
-    requests_.bReleaseTHWindowInAPITable(keyOf(th.representative));
+    requests_.bReleaseTHWindowInAPITable(RequestKey::of(th.representative));
     DestroyWindow(th.window);
 }
 
@@ -138,7 +120,7 @@ bool TopologyHandler::bFailTHRequest(Handler& th, int errorId) {
         c_.error = 0;
         return true;
     }
-    requests_.bReleaseTHWindowInAPITable(keyOf(th.representative));
+    requests_.bReleaseTHWindowInAPITable(RequestKey::of(th.representative));
     {
         BlockLock lock(th.request);
         if (auto* r = lock.record<stAPPREQUEST>(0))
