@@ -39,8 +39,7 @@ FlatNetwork::FlatNetwork(std::uint8_t capacity, const NETADDRESS& reference,
 }
 
 void FlatNetwork::vInitTHTables() {
-    clearFlags({IdFlag::NMMTableReceived, IdFlag::NMMTimedOut, IdFlag::BridgeTableReceived,
-                IdFlag::BridgeTimedOut});
+    vResetNMMIDFlags(ResetKind::PollMarks);
     std::fill(topology.begin(), topology.end(), stTH_NMM_TOPDATA{});
     std::fill(linkList.begin(), linkList.end(), stTH_NMM_LINKLIST{});
     linkHead = {};
@@ -137,6 +136,14 @@ bool FlatNetwork::bSetNMMIDFlag(const NETADDRESS& address, IdFlag f, bool value)
     if (!found) return false;
     idFlagByte(idTable[found->entry], f) = value ? 1 : 0;
     return true;
+}
+
+void FlatNetwork::vResetNMMIDFlags(ResetKind kind) {
+    if (kind == ResetKind::PollMarks)
+        clearFlags({IdFlag::NMMTableReceived, IdFlag::NMMTimedOut, IdFlag::BridgeTableReceived,
+                    IdFlag::BridgeTimedOut});
+    else
+        clearFlags({IdFlag::Checked});
 }
 
 void FlatNetwork::clearFlags(std::initializer_list<IdFlag> flags) {

@@ -34,6 +34,9 @@ class ChassisLookups {
 };
 const ChassisLookups& noChassis();
 
+// Module types whose slot bridges.
+bool isBridgingModuleType(std::uint8_t type);
+
 enum class IdFlag : int {
     NMMTableReceived = 1,
     BridgeTableReceived = 2,
@@ -108,7 +111,10 @@ class FlatNetwork {
     void vSortNMMIDTable();
     bool bGetNMMIDFlag(const NETADDRESS& address, IdFlag f) const;
     bool bSetNMMIDFlag(const NETADDRESS& address, IdFlag f, bool value);
-    void clearFlags(std::initializer_list<IdFlag> flags);
+    // Kind PollMarks clears the received and timed-out marks of both tables, for a new
+    // request; kind Checked clears the checked marks, once a table's pass is over.
+    enum class ResetKind { PollMarks = 1, Checked = 2 };
+    void vResetNMMIDFlags(ResetKind kind);
     // The time-out marks of both tables, once a round has every answer it will get.
     void vClearTimedOutFlags() { clearFlags({IdFlag::NMMTimedOut, IdFlag::BridgeTimedOut}); }
     std::uint8_t byGetAutoSegmentNumber(const NETADDRESS& address) const;
@@ -120,6 +126,9 @@ class FlatNetwork {
     // (error 219) when the table is full.
     std::optional<std::uint16_t> bAddAncestor(const stTHNMMANCESTOR& a,
                                               std::optional<std::uint16_t> previous);
+
+  private:
+    void clearFlags(std::initializer_list<IdFlag> flags);
 };
 
 std::uint8_t& idFlagByte(stTH_NMM_IDTABLE& e, IdFlag f);

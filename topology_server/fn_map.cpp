@@ -1,6 +1,7 @@
 #include "topology_server/fn_map.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "platform/core/text.h"
 #include "topology_server/trace.h"
@@ -8,6 +9,14 @@
 namespace veltrx::topo {
 
 namespace {
+
+// Appends a record's bytes, as they lie in a block.
+template <typename T>
+void appendRecord(Bytes& out, const T& record) {
+    static_assert(alignof(T) == 1 && std::is_trivially_copyable_v<T>);
+    ByteView bytes(&record, sizeof record);
+    out.insert(out.end(), bytes.data(), bytes.data() + bytes.size());
+}
 
 constexpr std::uint8_t kPortOther = 0;
 constexpr std::uint8_t kPortEther = 2;

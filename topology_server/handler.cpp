@@ -19,12 +19,6 @@ namespace veltrx::topo {
 
 namespace {
 
-RequestKey keyOf(const NETADDRESS& rep) {
-    RequestKey k;
-    k.a1 = rep;
-    return k;
-}
-
 std::optional<stAPPREQUEST> readRequest(const OwnedBlock& h) {
     BlockLock lock(h);
     return lock.view().read<stAPPREQUEST>(0);
@@ -35,29 +29,32 @@ StepTrace stepTrace() {
     return [](int level, const std::string& text) { trace().at(level, text); };
 }
 
-// A response: the request's 288-byte header stamped as a response, the map head and the
-// body.
-OwnedBlock bAllocTHResponse(const OwnedBlock& request, std::uint32_t minimum,
-                            std::uint32_t creationTime, std::uint8_t count, const Bytes& body) {
-    std::uint32_t size =
-        std::max<std::uint32_t>(minimum, static_cast<std::uint32_t>(kMapBodyOffset + body.size()));
+// A response of size bytes: the request's 288-byte header, stamped as a response.
+OwnedBlock bAllocTHResponse(const OwnedBlock& request, std::uint32_t size) {
     auto response = OwnedBlock::alloc(kShareableFlags, size);
     BlockLock out(response);
     BlockLock in(request);
     auto r = in.view().read<stAPPREQUEST>(0);
     auto* head = out.record<stAPPREQUEST>(0);
-    auto* map = out.record<stMAPHEAD>(kMapHeadOffset);
-    if (!r || !head || !map) return {};
+    if (!r || !head) return {};
     std::memcpy(out.data(), in.data(), kHeaderSize);
     head->requestCode = r->responseCode;
     head->status = 0;
     head->responseSize = static_cast<std::uint16_t>(size & 0xFFFF);
+    return response;
+}
+
+// The map head that both responses carry after the header, and the map's body.
+bool putMap(const OwnedBlock& response, std::uint32_t creationTime, std::uint8_t count,
+            const Bytes& body) {
+    BlockLock out(response);
+    auto* map = out.record<stMAPHEAD>(kMapHeadOffset);
+    if (!map) return false;
     map->creationTime = creationTime;
     map->format = 2;
     map->reserved = 0;
     map->count = count;
-    if (!out.bytes().put(kMapBodyOffset, ByteView(body.data(), body.size()))) return {};
-    return response;
+    return out.bytes().put(kMapBodyOffset, ByteView(body.data(), body.size()));
 }
 
 }  // namespace
@@ -65,18 +62,6 @@ OwnedBlock bAllocTHResponse(const OwnedBlock& request, std::uint32_t minimum,
 Handler* TopologyHandler::handler(HWND h) {
     auto it = handlers_.find(h);
     return it == handlers_.end() ? nullptr : it->second.get();
-}
-
-bool TopologyHandler::bSaveAPPRequestInAPITable(HGLOBAL request, const NETADDRESS& rep) {
-    return requests_.bSaveAPPRequestInAPITable(request, keyOf(rep));
-}
-
-void TopologyHandler::bRemoveAPITableEntry(const NETADDRESS& rep) {
-    requests_.bRemoveAPITableEntry(keyOf(rep));
-}
-
-void TopologyHandler::bReleaseTHWindowInAPITable(const NETADDRESS& rep) {
-    requests_.bReleaseTHWindowInAPITable(keyOf(rep));
 }
 
 void TopologyHandler::bDestroyAPITable() {
@@ -119,14 +104,14 @@ HWND TopologyHandler::hCreateETHWindow(const NETADDRESS& rep) {
         return kNoWindow;
     }
     handlers_[w] = std::make_unique<Handler>(w, rep, c_.chassis);
-    requests_.bSetTHWindowInAPITable(keyOf(rep), w);
+    requests_.bSetTHWindowInAPITable(RequestKey::of(rep), w);
     lastHandler_ = w;
     return w;
 }
 
 void TopologyHandler::vCloseApplication(Handler& th) {
     trace().at(4, "vCloseApplication()/e_thsub\r\n");
-    requests_.bReleaseTHWindowInAPITable(keyOf(th.representative));
+    requests_.bReleaseTHWindowInAPITable(RequestKey::of(th.representative));
     DestroyWindow(th.window);
 }
 
@@ -135,7 +120,7 @@ bool TopologyHandler::bFailTHRequest(Handler& th, int errorId) {
         c_.error = 0;
         return true;
     }
-    requests_.bReleaseTHWindowInAPITable(keyOf(th.representative));
+    requests_.bReleaseTHWindowInAPITable(RequestKey::of(th.representative));
     {
         BlockLock lock(th.request);
         if (auto* r = lock.record<stAPPREQUEST>(0))
@@ -190,8 +175,12 @@ OwnedBlock TopologyHandler::bFillFNMapResponse(Handler& th, const stAPPREQUEST& 
         c_.error = th.net.error;
         return {};
     }
-    return bAllocTHResponse(th.request, fnMapResponseSize(th.net), th.net.fn.creationTime,
-                            body->bridgeCount, body->bytes);
+    auto size = std::max<std::uint32_t>(
+        fnMapResponseSize(th.net), static_cast<std::uint32_t>(kMapBodyOffset + body->bytes.size()));
+    auto response = bAllocTHResponse(th.request, size);
+    if (!response || !putMap(response, th.net.fn.creationTime, body->bridgeCount, body->bytes))
+        return {};
+    return response;
 }
 
 OwnedBlock TopologyHandler::hFillSegmentMapResponse(Handler& th, const stAPPREQUEST& r) {
@@ -205,9 +194,12 @@ OwnedBlock TopologyHandler::hFillSegmentMapResponse(Handler& th, const stAPPREQU
     const auto& entries = *built;
     Bytes body(entries.size() * sizeof(stSEGMAPENTRY));
     if (!entries.empty()) std::memcpy(body.data(), entries.data(), body.size());
-    return bAllocTHResponse(th.request, static_cast<std::uint32_t>(kSegMapStartSize + body.size()),
-                            th.net.fn.creationTime, static_cast<std::uint8_t>(entries.size()),
-                            body);
+    auto response =
+        bAllocTHResponse(th.request, static_cast<std::uint32_t>(kSegMapStartSize + body.size()));
+    if (!response ||
+        !putMap(response, th.net.fn.creationTime, static_cast<std::uint8_t>(entries.size()), body))
+        return {};
+    return response;
 }
 
 bool TopologyHandler::bCompleteTHRequest(Handler& th) {

@@ -206,7 +206,7 @@ void vMergeNMMTable(FlatNetwork& net, const NETADDRESS& agent, const NMMTable& t
             r.AutoSegmentNumber = a->AutoSegmentNumber;
         id.HaveCheckedStatus = 1;
     }
-    net.clearFlags({IdFlag::Checked});
+    net.vResetNMMIDFlags(FlatNetwork::ResetKind::Checked);
 }
 
 bool vAddNMMTableLinks(FlatNetwork& net, const NETADDRESS& agent, const NMMTable& table) {
@@ -271,7 +271,7 @@ bool vAddNMMTableLinks(FlatNetwork& net, const NETADDRESS& agent, const NMMTable
         if (!ok) break;
         i = end;
     }
-    net.clearFlags({IdFlag::Checked});
+    net.vResetNMMIDFlags(FlatNetwork::ResetKind::Checked);
     return ok;
 }
 

@@ -2,18 +2,18 @@
 
 #include <utility>
 
+#include "services/topology_maps/records.h"
+
 namespace veltrx::topo {
 
 namespace {
 
-bool same(const NETADDRESS& a, const NETADDRESS& b) {
-    return bIsSameNetAddress(&a, &b) != 0;
-}
 bool sameKey(const RequestKey& a, const RequestKey& b) {
-    return same(a.a1, b.a1) && same(a.a2, b.a2) && same(a.a3, b.a3) && a.kind == b.kind;
+    return sameAddress(a.a1, b.a1) && sameAddress(a.a2, b.a2) && sameAddress(a.a3, b.a3) &&
+           a.kind == b.kind;
 }
 bool emptyKey(const RequestKey& k) {
-    return bIsNetAddressNull(&k.a1) && bIsNetAddressNull(&k.a2) && bIsNetAddressNull(&k.a3);
+    return isNull(k.a1) && isNull(k.a2) && isNull(k.a3);
 }
 
 }  // namespace

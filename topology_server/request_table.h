@@ -18,6 +18,8 @@ namespace veltrx::topo {
 struct RequestKey {
     NETADDRESS a1{}, a2{}, a3{};
     std::uint8_t kind = 1;
+    // The key of a map request: its representative, two empty addresses, kind 1.
+    static RequestKey of(const NETADDRESS& representative) { return {representative, {}, {}, 1}; }
 };
 
 struct RequestEntry {

@@ -157,30 +157,32 @@ OwnedBlock Server::buildRequest(std::uint16_t code, const NETADDRESS& target) co
 
 bool Server::bGetFNMapData() {
     if (isNull(representative())) return false;
+    const auto key = RequestKey::of(representative());
     OwnedBlock request = buildRequest(TH_REQ_FNMAP, representative());
     if (!request) {
         box(window, "GlobalAlloc() failed");
         return false;
     }
-    if (!handlers_.bSaveAPPRequestInAPITable(request.get(), representative())) {
+    if (!handlers_.requests().bSaveAPPRequestInAPITable(request.get(), key)) {
         box(window, "bSaveAPPRequestInAPITable() failed");
         return false;
     }
     HWND h = handlers_.hCreateETHWindow(representative());
     if (h == kNoWindow) {
         box(window, "hCreateETHWindow() failed");
-        handlers_.bRemoveAPITableEntry(representative());
+        handlers_.requests().bRemoveAPITableEntry(key);
         return false;
     }
     if (!PostBlock(h, WM_TH_REQUEST, 0, request)) {
         box(window, "PostMessage() failed");
-        handlers_.bReleaseTHWindowInAPITable(representative());
+        handlers_.requests().bReleaseTHWindowInAPITable(key);
         return false;
     }
     return true;
 }
 
 int Server::iGetSegmentData(const NETADDRESS& segment) {
+    const auto key = RequestKey::of(representative());
     OwnedBlock request = buildRequest(TH_REQ_SEGMAP, segment);
     if (!request) {
         box(window, "GlobalAlloc() failed in iGetSegmentData()");
@@ -188,7 +190,7 @@ int Server::iGetSegmentData(const NETADDRESS& segment) {
     }
     const char* failure = nullptr;
     HWND h = kNoWindow;
-    if (!handlers_.bSaveAPPRequestInAPITable(request.get(), representative()))
+    if (!handlers_.requests().bSaveAPPRequestInAPITable(request.get(), key))
         failure = "bSaveAPPRequestInAPITable() failed";
     else if ((h = handlers_.hCreateETHWindow(representative())) == kNoWindow)
         failure = "hCreateETHWindow() failed";
@@ -199,7 +201,7 @@ int Server::iGetSegmentData(const NETADDRESS& segment) {
         failure = "PostMessage() failed";
     if (!failure) return 1;
     box(window, failure);
-    handlers_.bReleaseTHWindowInAPITable(representative());
+    handlers_.requests().bReleaseTHWindowInAPITable(key);
     return -1;
 }
 
@@ -209,7 +211,8 @@ void Server::vProcessTHReply(OwnedBlock h) {
     {
         BlockLock lock(h);
         if (!lock) return;
-        status = lock.view().u8(offsetof(stAPPREQUEST, status)).value_or(0);
+        // A block too short for its status byte is no answer of a handler: a failed map.
+        status = lock.view().u8(offsetof(stAPPREQUEST, status)).value_or(TOPO_ERR_NO_TOPOLOGY);
     }
     if (!replyList_)
         vProcessFNMapReply(std::move(h), status);

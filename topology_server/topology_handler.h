@@ -72,10 +72,8 @@ class TopologyHandler {
     // The step timer's tick: each handler window's due steps are posted to it.
     void E_TIMERPROCESSPROC();
 
-    // The request table, keyed by representative.
-    bool bSaveAPPRequestInAPITable(HGLOBAL request, const NETADDRESS& rep);
-    void bRemoveAPITableEntry(const NETADDRESS& rep);
-    void bReleaseTHWindowInAPITable(const NETADDRESS& rep);
+    // The request table, keyed by representative (RequestKey::of).
+    RequestTable& requests() { return requests_; }
     HWND hCreateETHWindow(const NETADDRESS& rep);
     // A new representative: every handler window is closed and the table starts afresh.
     void bDestroyAPITable();

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include "platform/core/bytes.h"
@@ -15,14 +14,6 @@
 namespace veltrx::topo {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Appends a record's bytes, as they lie in a block.
-template <typename T>
-void appendRecord(Bytes& out, const T& record) {
-    static_assert(alignof(T) == 1 && std::is_trivially_copyable_v<T>);
-    ByteView bytes(&record, sizeof record);
-    out.insert(out.end(), bytes.data(), bytes.data() + bytes.size());
-}
 
 struct FNBridge {
     stFNBRIDGEHEAD head;

@@ -343,7 +343,4 @@ struct stTOPOREPLYLIST {
 static_assert(sizeof(stTOPOREPLYLIST) == 4 && alignof(stTOPOREPLYLIST) == 1);
 constexpr std::size_t kReplyHandlesOffset = sizeof(stTOPOREPLYLIST);  // 16-bit handles follow
 
-// Module types whose slot bridges.
-bool isBridgingModuleType(std::uint8_t type);
-
 }  // namespace veltrx::topo

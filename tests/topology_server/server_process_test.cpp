@@ -152,6 +152,31 @@ TEST_F(ServerProcess, AFailedSegmentKeepsItsStatusOverTheNextRepresentative) {
     closeServer();
 }
 
+TEST_F(ServerProcess, AReplyTooShortForItsStatusIsAFailedMap) {
+    // Any process of the home can post to the server window: a block that cannot hold
+    // the status byte is no map.
+    auto started =
+        startProgram("pluverin", {strprintf("-c%u", raw(self_)), "-i7", strprintf("-m%u", kReply),
+                                  "-n10.1.0.1", "-r", "-t0", "-yunused.rec"});
+    ASSERT_TRUE(started);
+    pid_ = started.pid;
+    HWND server = kNoWindow;
+    ASSERT_TRUE(eventually(
+        [&] {
+            for (HWND h : FindWindows("Ethernet Topology Server Class"))
+                if (GetWindowProcess(h) == pid_) server = h;
+            return server != kNoWindow;
+        },
+        20'000));
+    auto reply = OwnedBlock::alloc(kShareableFlags, offsetof(stAPPREQUEST, status));
+    ASSERT_TRUE(PostBlock(server, WM_TH_REPLY, 0, reply));
+    ASSERT_TRUE(waitUntil([&] { return replied_; }, in(20'000)));
+    ASSERT_NE(list_, kNoBlock);
+    EXPECT_EQ(listStatus(), TOPO_ERR_NO_TOPOLOGY);
+    EXPECT_TRUE(maps().empty());
+    closeServer();
+}
+
 TEST_F(ServerProcess, ClientKilledMidwayLeavesNothingAfterShutdown) {
     // Many segments, so that the segment phase, which reads the work file for each of
     // them, is still under way when the shutdown comes.
