@@ -51,7 +51,6 @@ AlarmSettings AlarmSettings::read(const IniFile& ini) {
 }
 
 void AlarmSettings::vReadDisplaySettings(const IniFile& ini) {
-    AlarmSettings& s = *this;
     std::string order = ini.getString("ColumnHeader", "DisplayOrder");
     if (trim(order).empty()) order = kDefaultDisplayOrder;
     for (const std::string& piece : splitTokens(order, " ,")) {
@@ -59,36 +58,35 @@ void AlarmSettings::vReadDisplaySettings(const IniFile& ini) {
             auto kind = static_cast<ColumnKind>(k);
             if (piece != kNames[k - 1]) continue;
             // Seven display positions: a name given twice keeps its first place.
-            if (s.positionOf(kind) != 0) break;
+            if (positionOf(kind) != 0) break;
             AlarmColumn c{kind, piece, ini.getString("ColumnHeader", piece, kHeaders[k - 1]),
                           static_cast<int>(ini.getInt("ColumnWidth", piece, 10)), false};
-            s.columns.push_back(std::move(c));
-            int p = s.visible();
-            if (kind == ColumnKind::NetAddr) s.netAddrPosition = p;
-            if (kind == ColumnKind::TrapType) s.trapTypePosition = p;
-            if (kind == ColumnKind::TrapCount) s.trapCountPosition = p;
+            columns.push_back(std::move(c));
+            int p = visible();
+            if (kind == ColumnKind::NetAddr) netAddrPosition = p;
+            if (kind == ColumnKind::TrapType) trapTypePosition = p;
+            if (kind == ColumnKind::TrapCount) trapCountPosition = p;
             break;
         }
     }
-    s.unit = static_cast<int>(ini.getInt("ColumnWidth", "Unit", 10));
+    unit = static_cast<int>(ini.getInt("ColumnWidth", "Unit", 10));
     std::string sortIncoming = ini.getString("SortOrder", "SortIncomingTrap");
-    s.sortIncomingTrap =
-        !sortIncoming.empty() && (sortIncoming[0] == 'Y' || sortIncoming[0] == 'y');
-    s.background = readColor(ini, "BackGroundColor", 0xC0C0C0);
-    s.gridColor = readColor(ini, "GridColor", 0x808080);
+    sortIncomingTrap = !sortIncoming.empty() && (sortIncoming[0] == 'Y' || sortIncoming[0] == 'y');
+    background = readColor(ini, "BackGroundColor", 0xC0C0C0);
+    gridColor = readColor(ini, "GridColor", 0x808080);
     if (startsNo(ini.getString("TableDisplay", "ColorEntireRow"))) {
-        s.colorEntireRow = false;
+        colorEntireRow = false;
         bool any = false;
         for (const std::string& name :
              splitTokens(ini.getString("TableDisplay", "ColorCols"), " ,"))
-            for (AlarmColumn& c : s.columns)
+            for (AlarmColumn& c : columns)
                 if (c.name == name) c.colored = any = true;
-        if (!any) s.colorEntireRow = true;
+        if (!any) colorEntireRow = true;
     }
-    s.fontBold = !startsNo(ini.getString("TableDisplay", "FontBold"));
-    s.fontName = ini.getString("TableDisplay", "FontName");
-    if (trim(s.fontName).empty()) s.fontName = "Arial";
-    s.fontSize = static_cast<int>(ini.getInt("TableDisplay", "FontSize", 8));
+    fontBold = !startsNo(ini.getString("TableDisplay", "FontBold"));
+    fontName = ini.getString("TableDisplay", "FontName");
+    if (trim(fontName).empty()) fontName = "Arial";
+    fontSize = static_cast<int>(ini.getInt("TableDisplay", "FontSize", 8));
 }
 
 void AlarmSettings::vReadHelpFiles(const IniFile& ini) {

@@ -40,7 +40,7 @@ const QColor kDialogGrey(192, 192, 192);
 
 // Hands a parsed request to the first instance's main window. 0 when the line is empty,
 // no first instance is found or the request was handed over; -1 when the line was
-// refused; -2 when the block cannot be had.
+// refused; -2 when the block cannot be had or filled, so nothing was handed over.
 int iSendPopupRequest(const std::string& line, HWND first) {
     if (line.empty()) return 0;
     TBLPOPUPREQ request = preparedRequest();
@@ -58,8 +58,9 @@ int iSendPopupRequest(const std::string& line, HWND first) {
             copied = true;
         }
     }
-    if (copied) SendMessage(first, RegisterWindowMessage(kCreatePopupMessage), 0, raw(block.get()));
     std::memset(static_cast<void*>(&request), 0, sizeof request);
+    if (!copied) return -2;
+    SendMessage(first, RegisterWindowMessage(kCreatePopupMessage), 0, raw(block.get()));
     return 0;
 }
 
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
         HWND first = kNoWindow;
         waitUntil([&] { return (first = mainWindow()) != kNoWindow; },
                   std::min(deadline, currentClock().nowMs() + 200));
-        if (first != kNoWindow) return iSendPopupRequest(commandLine, first) == -1 ? 1 : 0;
+        if (first != kNoWindow) return iSendPopupRequest(commandLine, first) < 0 ? 1 : 0;
         if (currentClock().nowMs() >= deadline) return 0;
     }
 

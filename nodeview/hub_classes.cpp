@@ -62,11 +62,11 @@ void vClassifyHubModules(long collections, const NETADDRESS& document, std::uint
             }
         }
         std::vector<std::uint8_t> buffer(t.recordSize());
-        if (t.iReadNode(i, buffer) == 0) {
-            MutableByteView(buffer).record<stNODE_RECORD>(0)->hubFamily =
-                static_cast<std::int16_t>(family);
-            t.iWriteNode(i, buffer);
-        }
+        if (t.iReadNode(i, buffer) == 0)
+            if (auto* node = MutableByteView(buffer).record<stNODE_RECORD>(0)) {
+                node->hubFamily = static_cast<std::int16_t>(family);
+                t.iWriteNode(i, buffer);
+            }
         if (bIsSameNetAddress(&list[0], &document)) {
             t.hubFamily = static_cast<std::int16_t>(family);
             t.slotByte = r->topo.slot;

@@ -13,8 +13,7 @@ namespace veltrx::zeda {
 namespace {
 
 using collections::stCOLLECT_PARAMS;
-
-constexpr std::size_t kSampleCountOffset = 2172;
+using collections::stREPORT_DATA;
 
 // The samples of a report, which the caller owns from now on; empty when they cannot be
 // opened (a block handed out with a failure is freed all the same).
@@ -32,7 +31,8 @@ std::optional<std::uint32_t> reportSamples(std::uint32_t id) {
     OwnedBlock data = openReportData(id);
     if (!data) return std::nullopt;
     BlockLock lock(data);
-    return lock.view().le32(kSampleCountOffset).value_or(0);
+    const stREPORT_DATA* report = lock.record<stREPORT_DATA>();
+    return report ? report->dwSampleCount.get() : 0;
 }
 
 // The device a busy answer names: its address when it was found, else as written.

@@ -38,6 +38,19 @@ void vEndWaitCapture() {
     if (qGuiApp) QGuiApplication::restoreOverrideCursor();
 }
 
+namespace {
+
+// The busy cursor for a scope: it goes back on every way out.
+class WaitCapture {
+  public:
+    WaitCapture() { vBeginWaitCapture(); }
+    ~WaitCapture() { vEndWaitCapture(); }
+    WaitCapture(const WaitCapture&) = delete;
+    WaitCapture& operator=(const WaitCapture&) = delete;
+};
+
+}  // namespace
+
 std::string vFormatDateTime(std::int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
@@ -161,7 +174,7 @@ void CZedaView::vFillGridRow(int i) {
 }
 
 void CZedaView::vFillReportGrid() {
-    vBeginWaitCapture();
+    WaitCapture wait;
     if (!block_) {
         HGLOBAL h = kNoBlock;
         if (iGetJobList(0, 0, &h) == 0 && h != kNoBlock) {
@@ -172,7 +185,6 @@ void CZedaView::vFillReportGrid() {
     vSetGridHeader();
     for (int i = 0; i < entryCount(); ++i) vFillGridRow(i);
     status(1, QString::fromStdString(strprintf("Entries = %d", entryCount())));
-    vEndWaitCapture();
 }
 
 void CZedaView::vRedrawGrid() {

@@ -263,7 +263,7 @@ void CTolvFrame::updateViews(int hint) {
         local_->vLoadLocalFile(localPath_);
 }
 
-bool CTolvFrame::bWriteFileToLoad() {
+bool CTolvFrame::writeFileToLoad() {
     if (!transfer_) return false;
     // Nothing is sent when the local file could not be written: the router would load an
     // old or partial file.
@@ -273,11 +273,11 @@ bool CTolvFrame::bWriteFileToLoad() {
 }
 
 void CTolvFrame::OnLoadToRouter() {
-    if (bWriteFileToLoad()) transfer_->bLoad(false);
+    if (writeFileToLoad()) transfer_->bLoad(false);
 }
 
 void CTolvFrame::OnLoadToRouterWriteMem() {
-    if (bWriteFileToLoad()) transfer_->bLoad(true);
+    if (writeFileToLoad()) transfer_->bLoad(true);
 }
 
 void CTolvFrame::paneFocused(CTextPane* pane) {

@@ -95,7 +95,7 @@ class CTolvFrame : public ui::MessageFrame {
 
   private:
     // The left pane written to the file the router loads; false after its message.
-    bool bWriteFileToLoad();
+    bool writeFileToLoad();
     void buildToolbar();
     void buildMenus();
     void buildStatusBars();

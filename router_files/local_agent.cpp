@@ -70,8 +70,8 @@ int setValueTexts(HGLOBAL block, int count, std::string_view values) {
 
 // The texts that travel beside a local request: the interface values and the set values,
 // each NUL-terminated, in one shareable block that goes to the host with the request.
-int postLocalTexts(HWND host, UINT getMibData, HGLOBAL request, const std::string& texts,
-                   std::uint16_t replyMsg) {
+int vPostLocalRequest(HWND host, UINT getMibData, HGLOBAL request, const std::string& texts,
+                      std::uint16_t replyMsg) {
     OwnedBlock textBlock = OwnedBlock::tracked(
         GMEM_SHARE | GHND, static_cast<std::uint32_t>(texts.size()), "kxagent", __LINE__);
     {
@@ -108,7 +108,7 @@ int CKXAgentSrv::iBuildLocalRequest(std::uint16_t replyMsg, const char* names, i
     HGLOBAL block = kNoBlock;
     if (int built = iBuildKXRequest(list, instance, kind, count, valueText, &block)) return built;
     std::string texts = interfaces + '\0' + valueText + '\0';
-    if (int posted = postLocalTexts(host, getMibData, block, texts, replyMsg)) {
+    if (int posted = vPostLocalRequest(host, getMibData, block, texts, replyMsg)) {
         vFreeSnmpHandle(block);
         return posted;
     }

@@ -167,10 +167,19 @@ void CMainWindow::OnFormat() {
         router_->volume()->vStartFormat(*volume);
 }
 
-bool CMainWindow::bGetLocalFileName(std::string& name) {
+bool CMainWindow::bGetLocalFileName(std::string& name, bool save) {
+    QFileDialog dialog(this, kFileTitle, {}, kFileFilters);
+    if (!save) {
+        dialog.setObjectName("openDialog");
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOptions(QFileDialog::DontUseNativeDialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        name = dialog.selectedFiles().front().toStdString();
+        return true;
+    }
     // A name from the router stays a name: it cannot lead out of the chosen folder.
     std::string proposed = shortenDosName(safeLocalName(localNameOf(name)));
-    QFileDialog dialog(this, kFileTitle, {}, kFileFilters);
     dialog.setObjectName("saveDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -208,7 +217,7 @@ void CMainWindow::OnTftpGet() {
     const FileEntry& file = *chosen;
     std::string volume = selectedVolume();
     std::string local = file.name;
-    if (!bGetLocalFileName(local) || !bEnoughDiskSpace(local, file.size)) return;
+    if (!bGetLocalFileName(local, true) || !bEnoughDiskSpace(local, file.size)) return;
     vSetStatusText(IDS_TO_PC);
     vGrayCommands({ID_TFTP_GET});
     router_->bTftpGet(file.name, volume, local, file.size);
@@ -229,10 +238,8 @@ bool CMainWindow::bEnoughDiskSpace(const std::string& local, std::uint32_t size)
 }
 
 void CMainWindow::OnTftpPut() {
-    QString chosen = QFileDialog::getOpenFileName(this, kFileTitle, {}, kFileFilters, nullptr,
-                                                  QFileDialog::DontUseNativeDialog);
-    if (chosen.isEmpty()) return;
-    std::string local = chosen.toStdString();
+    std::string local;
+    if (!bGetLocalFileName(local, false)) return;
     std::string volume = selectedVolume();
     // The put check runs while the dialog is up: it marks a write-protected card.
     flags_.writeProtected = false;

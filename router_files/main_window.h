@@ -86,9 +86,10 @@ class CMainWindow : public ui::MessageFrame, public FrameHost {
     // may have been cut.
     std::optional<FileEntry> fileToActOn(const std::string& noSelection);
     std::vector<std::string> fileNames() const;
-    // The save dialog for a file from the router: name is the router file's on the way
-    // in and the chosen local path on the way out; false for Cancel.
-    bool bGetLocalFileName(std::string& name);
+    // The file dialog of a local file: to open one to send (name is only out), or to save
+    // a file from the router (name is the router file's on the way in). The chosen local
+    // path comes out in name; false for Cancel.
+    bool bGetLocalFileName(std::string& name, bool save);
     // Whether the folder of the local path has room for size bytes; a box says why not.
     bool bEnoughDiskSpace(const std::string& local, std::uint32_t size);
     // The selected volume once the user agreed to the question and a card is in it.

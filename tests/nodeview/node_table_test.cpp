@@ -30,11 +30,15 @@ TEST_F(NodeTableTest, PagesFollowTheRecordSizeAndOversizedRepliesAreRefused) {
     HGLOBAL reply = nodes::hBuildTopoReply(small, 2);
     {
         BlockLock b(reply);
-        reinterpret_cast<nodes::stTOPO_REPLY*>(b.data())->count = 5;
+        auto* head = b.record<nodes::stTOPO_REPLY>();
+        ASSERT_TRUE(head);
+        head->count = 5;
     }
     EXPECT_FALSE(doc->bInstallNodeTable(reply));
-    ASSERT_EQ(boxes.texts, (std::vector<std::string>{"MV-002 : Not enough memory.",
-                                                     "MV-002 : Not enough memory."}));
+    // A reply too short for its head; the fixture fails the test if the block leaks.
+    EXPECT_FALSE(doc->bInstallNodeTable(
+        OwnedBlock::tracked(GHND, sizeof(nodes::stTOPO_REPLY) - 1, __FILE__, __LINE__).release()));
+    ASSERT_EQ(boxes.texts, std::vector<std::string>(3, "MV-002 : Not enough memory."));
     EXPECT_EQ(table().count(), 2);
     EXPECT_EQ(property(0, kPropName), "hub-a");
 }

@@ -417,6 +417,35 @@ TEST_F(NodeWindow, TheLastOfThreeThousandFortyRowsCanBeReachedAndClicked) {
     EXPECT_EQ(drawRes().faceBrush().color(), QColor(10, 120, 30));
 }
 
+// A list column that shows a station statistic makes it the view's statistic: the
+// Statistics menu checks that item once the list view has loaded its columns.
+TEST_F(NodeWindow, AListColumnOfAStatisticChecksItInTheStatisticsMenu) {
+    IniFile::update(homeFile("MIRVEL.INI"), [&](IniFile& ini) {
+        ini.set("ListView", "Properties", std::to_string(kPropErrors));
+    });
+    ASSERT_TRUE(frame_->openDocument("-n127.0.61.1 -t1"));
+    frame_->show();
+    ASSERT_TRUE(until([&] { return installed(); }));
+    frame_->run(kCmdListView);
+    ASSERT_TRUE(until([&] { return frame_->listView() && frame_->listView()->rowCount() > 0; }));
+    auto checked = [&] {
+        for (QMenu* m : frame_->findChildren<QMenu*>())
+            if (m->title() == "S&tatistics") emit m->aboutToShow();
+        std::vector<int> out;
+        for (int c : {kCmdStationTraffic, kCmdStationErrors, kCmdStationHealth}) {
+            auto* item = frame_->findChild<QAction*>(QString("command%1").arg(c));
+            if (item && item->isChecked()) out.push_back(c);
+        }
+        return out;
+    };
+    EXPECT_TRUE(until([&] { return checked() == std::vector<int>{kCmdStationErrors}; }, 5000))
+        << checked().size() << " items checked";
+    const QAction* errors =
+        frame_->findChild<QAction*>(QString("command%1").arg(kCmdStationErrors));
+    ASSERT_TRUE(errors);
+    EXPECT_EQ(errors->text(), "Station &Errors");
+}
+
 TEST_F(NodeWindow, ARingIsListedInRingOrder) {
     ASSERT_TRUE(frame_->openDocument("-n127.0.61.3 -t1"));
     frame_->show();

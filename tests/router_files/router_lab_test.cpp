@@ -510,6 +510,31 @@ TEST_F(RouterLab, LocalFormHandsRequestsToTheHostWindow) {
     vFreeSnmpHandle(toBlock(host.status));
 }
 
+// A host that has died, before the loop has heard its connection close, still counts as a
+// window, but the post to it fails: the request and its texts are freed, and it says so.
+TEST_F(RouterLab, ALocalRequestThatCannotBePostedFreesWhatItBuilt) {
+    ASSERT_FALSE(prepareHome());
+    veltrx::testing::Peer host({"serve"});
+    std::string line = host.line();
+    ASSERT_FALSE(line.empty());
+    HWND window = toWindow(static_cast<std::uint32_t>(std::stoul(line)));
+    ASSERT_TRUE(PostMessage(window, WM_USER, 0, 0));  // connects to it
+    ASSERT_EQ(::kill(host.pid(), SIGKILL), 0);
+    siginfo_t ended{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(host.pid()), &ended, WEXITED | WNOWAIT), 0);
+    ASSERT_TRUE(IsWindow(window));
+    CRouterFileAgent local(kNoWindow, 1, window);
+    INSTANCEBLOCK at = volumeInstance(200);
+    // Every block made for the request lies between two probes, and none may be left.
+    OwnedBlock first = OwnedBlock::alloc(GHND, 1);
+    EXPECT_EQ(local.iSetRouterObjects(1046, "kxFsAction", "compact", 1, &at), -1);
+    OwnedBlock last = OwnedBlock::alloc(GHND, 1);
+    ASSERT_TRUE(first && last);
+    ASSERT_LT(raw(first.get()) + 2, raw(last.get())) << "the request made no blocks";
+    for (auto h = raw(first.get()) + 1; h < raw(last.get()); ++h)
+        EXPECT_FALSE(IsBlock(toBlock(h))) << "block " << h << " was left";
+}
+
 TEST_F(RouterLab, CvtftpAgainstTftpdHpa) {
     auto daemon = veltrx::testing::peerProgram("tftpd-hpa", "in.tftpd");
     if (!std::filesystem::exists(daemon)) GTEST_SKIP() << "run scripts/fetch-peers first";

@@ -143,6 +143,26 @@ TEST_F(DravoleWindow, GetSavesAQuotedNameWholeAndACutNameIsActedOnByNoCommand) {
         ++refused;
     EXPECT_EQ(refused, 3u) << boxes;
     EXPECT_EQ(lab_.command("count r"), count);  // nothing was asked of the router
+
+    // Put asks through the same dialog, for a file that exists; Cancel sends nothing.
+    QString title;
+    QStringList filters;
+    bool opens = false;
+    QTimer::singleShot(0, [&] {
+        waitFor([&] { return frame_->findChild<QFileDialog*>("openDialog") != nullptr; });
+        auto* dialog = frame_->findChild<QFileDialog*>("openDialog");
+        if (!dialog) return;
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        opens = dialog->acceptMode() == QFileDialog::AcceptOpen &&
+                dialog->fileMode() == QFileDialog::ExistingFile;
+        QMetaObject::invokeMethod(dialog, "reject");
+    });
+    frame_->run(ID_TFTP_PUT);
+    EXPECT_EQ(title, "Local File Name");
+    EXPECT_EQ(filters, (QStringList{"Config Files (*.cfg)", "All Files (*.*)"}));
+    EXPECT_TRUE(opens);
+    EXPECT_EQ(lab_.command("count r"), count);
 }
 
 // The About box is the suite's box, with the program's own lines, in the middle of the screen.
