@@ -60,16 +60,20 @@ AlarmText alarmOf(int i) {
 
 // A live trap as the store hands it over: a block that the window frees.
 HGLOBAL trapBlock(int i) {
-    HGLOBAL h = hTrackedGlobalAlloc(GHND, sizeof(traps::stBILDORN_TRAP), "bench", __LINE__);
-    auto* t = static_cast<traps::stBILDORN_TRAP*>(lpTrackedGlobalLock(h, "bench", __LINE__));
+    OwnedBlock trap = OwnedBlock::tracked(GHND, sizeof(traps::stBILDORN_TRAP), "bench", __LINE__);
+    BlockLock lock(trap);
+    auto* t = lock.record<traps::stBILDORN_TRAP>();
+    if (!t) {
+        std::fprintf(stderr, "no block for a trap\n");
+        std::exit(1);
+    }
     t->source = ipAddress(127, 0, 10, static_cast<std::uint8_t>(1 + i % 200));
     t->severity = 2;
     t->trapId = 6;
     t->time = 1'798'000'000 + i;
     t->typeText.assign("Trap 6/" + std::to_string(i) + " of 1.3.6.1.4.1.32473");
     t->description.assign("Generic 6, specific " + std::to_string(i));
-    vTrackedGlobalUnlock(h, "bench", __LINE__);
-    return h;
+    return trap.release();
 }
 
 int rows(int n, bool countColumn) {

@@ -128,9 +128,12 @@ int list(long samples) {
     double best = 1e18;
     for (int i = 0; i < 200; ++i) {
         auto t0 = std::chrono::steady_clock::now();
-        HGLOBAL h = kNoBlock;
-        if (iGetJobList(0, 0, &h) != 0) return 3;
-        vTrackedGlobalFree(h, "bench", __LINE__);
+        {
+            HGLOBAL h = kNoBlock;
+            int rc = iGetJobList(0, 0, &h);
+            OwnedBlock list(h);
+            if (rc != 0) return 3;
+        }
         best = std::min(
             best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
                       .count());

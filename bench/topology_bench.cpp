@@ -70,7 +70,7 @@ int run(const std::string& address) {
     std::size_t segments = 0;
     {
         BlockLock l(list);
-        if (l) segments = ByteView(l.data(), l.size()).le16(2).value_or(1) - 1u;
+        if (l) segments = l.view().le16(2).value_or(1) - 1u;
     }
     std::printf("%llu %ld %ld %zu\n", static_cast<unsigned long long>(wall), cpu, peak, segments);
     PostMessage(server, WM_CLOSE, 0, 0);

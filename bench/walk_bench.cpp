@@ -144,12 +144,11 @@ int translator(std::uint16_t port, const std::string& column, int rows) {
     iSendXltrRequest(xltr::makeRequest(s));
     waitUntil([&] { return reply != kNoBlock; }, currentClock().nowMs() + 60000);
     int read = 0;
-    if (reply != kNoBlock) {
-        BlockLock lock(reply);
-        read = *ByteView(lock.data(), lock.size()).le16(xltr::kShortHeaderSize + own);
+    if (OwnedBlock answer(reply); answer) {
+        BlockLock lock(answer);
+        read = *lock.view().le16(xltr::kShortHeaderSize + own);
     }
     std::printf("%d\n", read);
-    GlobalFree(reply);
     iDeInitTranslator();
     closeMessaging();
     return 0;

@@ -13,6 +13,7 @@
 #include "platform/messaging/windows.h"
 #include "services/mib/fentor.h"
 #include "tests/services/mib/mib_fixture.h"
+#include "tests/services/mib/owned_reply.h"
 #include "tests/support/messaging_fixture.h"
 
 namespace veltrx::testing {
@@ -76,15 +77,6 @@ class AgentTest : public MessagingTest {
     HWND translator = kNoWindow;
     std::deque<AgentReply> replies;
     std::vector<std::unique_ptr<CAgentSrv>> agents;
-};
-
-// A reply block freed when the test is done with it.
-struct OwnedReply {
-    HGLOBAL block;
-    explicit OwnedReply(HGLOBAL h) : block(h) {}
-    ~OwnedReply() { vFreeSnmpHandle(block); }
-    OwnedReply(const OwnedReply&) = delete;
-    OwnedReply& operator=(const OwnedReply&) = delete;
 };
 
 }  // namespace veltrx::testing

@@ -58,12 +58,16 @@ class AgentRouting : public AgentTest {
         EXPECT_EQ(agentObject->iBuildRequest(l, 1, 1, RK_GET, kNoBlock, &target, "public", 1,
                                              &block, &encoded),
                   0);
+        if (list) *list = l;
         BlockLock b(block);
-        auto* r = reinterpret_cast<xltr::stXLTR_REQUEST*>(b.data());
+        auto* r = b.record<xltr::stXLTR_REQUEST>();
+        if (!r) {
+            ADD_FAILURE() << "the request block holds no header";
+            return block;
+        }
         r->xr_reqNo = reqNo;
         r->xr_status = status;
         r->xr_errIndex = errIndex;
-        if (list) *list = l;
         return block;
     }
     NETADDRESS target = ipAddress(127, 0, 0, 1);

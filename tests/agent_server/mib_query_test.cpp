@@ -114,25 +114,30 @@ class ReplyRows : public MessagingTest {
         descs[1].valueOffset = descs[0].fieldSize;
         std::size_t rowSize = descs[0].fieldSize + descs[1].fieldSize;
 
-        HGLOBAL list = kNoBlock;
+        OwnedBlock list;
         if (withList) {
-            list = GlobalAlloc(kShareableFlags, sizeof(stVARBINDLIST) + 2 * sizeof(stOBJECTDESC));
+            list = OwnedBlock::alloc(kShareableFlags,
+                                     sizeof(stVARBINDLIST) + 2 * sizeof(stOBJECTDESC));
             BlockLock l(list);
             stVARBINDLIST head{};
             head.magic = kVarBindListMagic;
             head.count = 2;
             head.rowSize = static_cast<std::uint16_t>(rowSize);
-            std::memcpy(l.data(), &head, sizeof head);
-            std::memcpy(l.data() + sizeof head, descs.data(), 2 * sizeof(stOBJECTDESC));
+            l.bytes().put(0, ByteView(&head, sizeof head));
+            l.bytes().put(sizeof head, ByteView(descs.data(), 2 * sizeof(stOBJECTDESC)));
         }
         constexpr std::size_t kParams = sizeof(INSTANCEBLOCK) + kRowCountField;
         std::size_t size = xltr::kShortHeaderSize + kParams + 2 * rowSize - missing;
-        HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(size));
-        BlockLock b(h);
-        MutableByteView all(b.data(), b.size());
+        OwnedBlock block = OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(size));
+        BlockLock b(block);
+        MutableByteView all = b.bytes();
         auto* r = all.record<xltr::stXLTR_REQUEST>(0);
+        if (!r) {
+            ADD_FAILURE() << "no block for the reply";
+            return kNoBlock;
+        }
         r->xr_format = xltr::kShortHeaderFormat;
-        r->xr_trapFlags = raw(list);
+        r->xr_trapFlags = raw(list.get());
         r->xr_paramSize = kParams;
         std::size_t values = xltr::kShortHeaderSize + kParams;
         all.putLe16(values - kRowCountField, 2);
@@ -144,7 +149,8 @@ class ReplyRows : public MessagingTest {
             all.putLe16(at + descs[0].fieldSize + 2, static_cast<std::uint16_t>(n));
             all.put(at + descs[0].fieldSize + 4, ByteView(rows[i].second, n));
         }
-        return h;
+        (void)list.release();  // the reply names it, and goes with it
+        return block.release();
     }
     static std::string shown(const std::vector<agent::MibRow>& rows) {
         std::string out;
@@ -171,21 +177,20 @@ TEST_F(ReplyRows, EachRowsFieldsAreReadWhereTheirDescriptionsPlaceThem) {
         {true, 13, "ifDescr=alpha(-) ifOperStatus=up(1) \nifOperStatus=7(7) \n"},
     };
     for (const Case& c : cases) {
-        HGLOBAL h = reply(c.missing);
-        auto rows = agent::readRows(mib::ReplyView(h), c.walk);
+        OwnedReply h(reply(c.missing));
+        auto rows = agent::readRows(mib::ReplyView(h.block), c.walk);
         ASSERT_TRUE(rows.has_value());
         EXPECT_EQ(shown(*rows), c.rows) << c.walk << " " << c.missing;
-        vFreeSnmpHandle(h);
     }
 }
 
 TEST_F(ReplyRows, ABlockWithoutItsListOrHeaderCannotBeRead) {
-    HGLOBAL h = reply(0, false);
-    EXPECT_FALSE(agent::readRows(mib::ReplyView(h), false));
-    vFreeSnmpHandle(h);
-    HGLOBAL tiny = GlobalAlloc(kShareableFlags, 64);
-    EXPECT_FALSE(agent::readRows(mib::ReplyView(tiny), true));
-    GlobalFree(tiny);
+    {
+        OwnedReply h(reply(0, false));
+        EXPECT_FALSE(agent::readRows(mib::ReplyView(h.block), false));
+    }
+    OwnedBlock tiny = OwnedBlock::alloc(kShareableFlags, 64);
+    EXPECT_FALSE(agent::readRows(mib::ReplyView(tiny.get()), true));
     EXPECT_FALSE(agent::readRows(mib::ReplyView(kNoBlock), false));
 }
 

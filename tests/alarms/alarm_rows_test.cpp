@@ -89,14 +89,15 @@ class AlarmIntake : public testing::MessagingTest {};
 // the part it holds reads as a source address.
 TEST_F(AlarmIntake, AShortTrapBlockIsDroppedAndFreed) {
     Rows r("");
-    HGLOBAL shortTrap = hTrackedGlobalAlloc(GHND, sizeof(NETADDRESS), "test", __LINE__);
-    ASSERT_NE(shortTrap, kNoBlock);
+    OwnedBlock trap = OwnedBlock::tracked(GHND, sizeof(NETADDRESS), "test", __LINE__);
+    ASSERT_TRUE(trap);
     {
-        BlockLock lock(shortTrap);
-        NETADDRESS source{};
-        ASSERT_TRUE(bParseNetAddress(&source, "10.1.1.1"));
-        std::memcpy(lock.data(), &source, sizeof source);
+        BlockLock lock(trap);
+        auto* source = lock.record<NETADDRESS>();
+        ASSERT_NE(source, nullptr);
+        ASSERT_TRUE(bParseNetAddress(source, "10.1.1.1"));
     }
+    HGLOBAL shortTrap = trap.release();  // the rows' from here
     r.rows.vAddIncomingTrap(shortTrap);
     EXPECT_EQ(r.grid.rows(), 0);
     EXPECT_FALSE(IsBlock(shortTrap));

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "platform/core/home.h"
@@ -23,6 +24,7 @@
 #include "platform/messaging/loop.h"
 #include "platform/messaging/windows.h"
 #include "platform/snmp/message.h"
+#include "tests/translator/reply_block.h"
 #include "translator/request_builder.h"
 #include "translator/template_builder.h"
 #include "translator/translator.h"
@@ -38,7 +40,7 @@ struct World {
     HWND window = kNoWindow;
     HGLOBAL trapTable = kNoBlock;
     std::vector<HGLOBAL> tableBlocks;
-    std::vector<HGLOBAL> replies;
+    std::vector<OwnedBlock> replies;
 };
 
 World& world() {
@@ -91,7 +93,7 @@ void setUp() {
     openMessaging();
     RegisterClass({"FuzzReplies", [](HWND, UINT m, WPARAM, LPARAM l) {
                        if (m == WM_XLTR_REPLY || m == WM_XLTR_TRAP)
-                           world().replies.push_back(toBlock(static_cast<std::uint32_t>(l)));
+                           world().replies.emplace_back(toBlock(static_cast<std::uint32_t>(l)));
                        return LRESULT{0};
                    }});
     w.window = CreateWindow("FuzzReplies", "fuzz");
@@ -140,16 +142,7 @@ std::int32_t sentRequestId() {
 void drain() {
     MSG msg;
     while (PeekMessage(msg)) DispatchMessage(msg);
-    for (HGLOBAL h : world().replies) {
-        {
-            BlockLock l(h);
-            if (l && l.size() >= kShortHeaderSize) {
-                auto* r = reinterpret_cast<stXLTR_REQUEST*>(l.data());
-                if (r->xr_hData && r->xr_service != XLTR_SVC_TRAP) GlobalFree(toBlock(r->xr_hData));
-            }
-        }
-        GlobalFree(h);
-    }
+    for (OwnedBlock& reply : world().replies) testing::dropReply(std::move(reply));
     world().replies.clear();
 }
 

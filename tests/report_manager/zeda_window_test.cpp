@@ -130,14 +130,11 @@ class ZedaWindowTest : public ::testing::Test {
     // The samples that the collection service holds for a report (0 when it cannot say).
     static std::uint32_t samplesOf(std::uint32_t id) {
         HGLOBAL h = kNoBlock;
-        if (iOpenReportData(0, id, &h) != 0) return 0;
-        std::uint32_t n = 0;
-        {
-            BlockLock b(h);
-            n = ByteView(b.span()).le32(2172).value_or(0);
-        }
-        vTrackedGlobalFree(h, "test", __LINE__);
-        return n;
+        int rc = iOpenReportData(0, id, &h);
+        OwnedBlock data(h);
+        if (rc != 0) return 0;
+        BlockLock b(data);
+        return b.view().le32(2172).value_or(0);
     }
     // Fills the collection dialog when it opens, and presses OK.
     void fillDialogWith(const std::string& description, const std::string& device, int ifIndex,

@@ -19,6 +19,7 @@
 #include "router_files/router_wnd.h"
 #include "services/mib/fentor.h"
 #include "tests/router_files/fake_frame.h"
+#include "tests/services/mib/owned_reply.h"
 #include "tests/support/lab_fixture.h"
 #include "tests/support/messaging_fixture.h"
 #include "tests/support/snmp_peers.h"
@@ -29,6 +30,7 @@ namespace veltrx::dravole {
 namespace {
 
 using testing::FakeFrame;
+using veltrx::testing::OwnedReply;
 
 constexpr const char* kAddress = "127.0.21.1";
 
@@ -479,8 +481,9 @@ TEST_F(RouterLab, AResendThatTheCheckRefusesFreesItsBlock) {
     NETADDRESS target{};
     ASSERT_TRUE(bParseNetAddress(&target, kAddress));
     CRouterFileAgent agent(kNoWindow, &target, "public", "private", 7, 0, 0, 0, 5, 0);
-    HGLOBAL block = hTrackedGlobalAlloc(GHND, xltr::kShortHeaderSize, "test", __LINE__);
-    ASSERT_NE(block, kNoBlock);
+    OwnedBlock request = OwnedBlock::tracked(GHND, xltr::kShortHeaderSize, "test", __LINE__);
+    ASSERT_TRUE(request);
+    HGLOBAL block = request.release();  // the agent's from here, refused or not
     EXPECT_NE(agent.iResendRouterRequest(1029, block, RK_WALK, kNoWindow), 0);
     EXPECT_FALSE(IsBlock(block));
 }
@@ -497,17 +500,16 @@ TEST_F(RouterLab, LocalFormHandsRequestsToTheHostWindow) {
     ASSERT_EQ(local.iSetRouterObjects(1046, "kxFsAction", "compact", 1, &at), 0);
     ASSERT_TRUE(FakeFrame::until([&] { return host.message == getMibData; }));
     // wParam is the request block; lParam the texts (low word) and the reply (high word).
-    HGLOBAL texts = toBlock(host.text);
-    {
-        BlockLock t(texts);
-        ASSERT_TRUE(t);
-        std::string interfaces(reinterpret_cast<const char*>(t.data()));
-        std::string values(reinterpret_cast<const char*>(t.data()) + interfaces.size() + 1);
-        EXPECT_EQ(interfaces, "200");
-        EXPECT_EQ(values, "compact");
-    }
-    vTrackedGlobalFree(texts, "test", __LINE__);
-    vFreeSnmpHandle(toBlock(host.status));
+    OwnedBlock texts(toBlock(host.text));
+    OwnedReply answer(toBlock(host.status));
+    BlockLock t(texts);
+    ASSERT_TRUE(t);
+    auto interfaces = t.view().cstring(0, t.size());
+    ASSERT_TRUE(interfaces);
+    auto values = t.view().cstring(interfaces->size() + 1, t.size());
+    ASSERT_TRUE(values);
+    EXPECT_EQ(*interfaces, "200");
+    EXPECT_EQ(*values, "compact");
 }
 
 // A host that has died, before the loop has heard its connection close, still counts as a

@@ -90,7 +90,7 @@ class ServerProcess : public veltrx::testing::MessagingTest {
     std::vector<Bytes> maps() {
         std::vector<Bytes> out;
         BlockLock l(list_);
-        ByteView v(l.data(), l.size());
+        ByteView v = l.view();
         for (std::size_t i = 0; i < v.le16(2).value_or(0); ++i) {
             BlockLock b(toBlock(v.le16(4 + 2 * i).value_or(0)));
             out.emplace_back(b.data(), b.data() + b.size());
@@ -99,7 +99,7 @@ class ServerProcess : public veltrx::testing::MessagingTest {
     }
     int listStatus() {
         BlockLock l(list_);
-        return static_cast<std::int16_t>(ByteView(l.data(), l.size()).le16(0).value_or(-2));
+        return static_cast<std::int16_t>(l.view().le16(0).value_or(-2));
     }
 
     void closeServer() {

@@ -47,7 +47,7 @@ class FaultsTest : public TranslatorTest {
     }
     std::uint16_t rowCount(HGLOBAL h) {
         BlockLock lock(h);
-        return *ByteView(lock.data(), lock.size()).le16(kShortHeaderSize + rowCountAt);
+        return *lock.view().le16(kShortHeaderSize + rowCountAt);
     }
     std::unique_ptr<ScriptedAgent> agent;
     std::uint16_t number = 0;
@@ -167,9 +167,10 @@ TEST_F(FaultsTest, AFullPendingTableRefusesTheHundredAndFirst) {
 TEST_F(FaultsTest, ARequestBlockTooSmallForItsHeaderIsFreedAndAnswersNobody) {
     // The block was handed over with the post, and it names no window to go back to.
     start([](const snmp::Message&, int) { return std::vector<Answer>{}; });
-    HGLOBAL small = GlobalAlloc(kShareableFlags, 16);
-    ASSERT_NE(small, kNoBlock);
-    ASSERT_TRUE(PostMessage(translator, WM_XLTR_REQUEST, 0, raw(small)));
+    OwnedBlock request = OwnedBlock::alloc(kShareableFlags, 16);
+    ASSERT_TRUE(request);
+    HGLOBAL small = request.get();
+    ASSERT_TRUE(PostBlock(translator, WM_XLTR_REQUEST, 0, request));
     waitUntil([&] { return !IsBlock(small); }, in(2000));
     EXPECT_FALSE(IsBlock(small));
     EXPECT_TRUE(replies.empty());
@@ -393,20 +394,25 @@ TEST_F(FaultsTest, TheLongHeaderAndTheRequestersTemplateBlock) {
     TemplateBuilder t(XOP_GET);
     t.scalar("1.3.6.1.2.1.1.1", XT_STRING, 0, 32);
     std::vector<std::uint8_t> bytes = t.block();
-    HGLOBAL tmpl = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(bytes.size()));
-    std::memcpy(BlockLock(tmpl).data(), bytes.data(), bytes.size());
+    OwnedBlock tmpl = OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(bytes.size()));
+    ASSERT_TRUE(BlockLock(tmpl).bytes().put(0, ByteView(bytes.data(), bytes.size())));
     RequestFields b = getDescr(2000);
     b.service = 77;  // not a library service: the template block is taken first
     b.parameters.clear();
     b.reply = window;
-    HGLOBAL request = makeRequest(b);
-    reinterpret_cast<stXLTR_REQUEST*>(BlockLock(request).data())->xr_template = raw(tmpl);
-    ASSERT_EQ(iSendXltrRequest(request), 0);
+    OwnedBlock request(makeRequest(b));
+    {
+        BlockLock l(request);
+        auto* r = l.record<stXLTR_REQUEST>();
+        ASSERT_NE(r, nullptr);
+        r->xr_template = raw(tmpl.get());
+    }
+    ASSERT_EQ(iSendXltrRequest(request.get()), 0);
+    (void)request.release();  // the translator's until it comes back
     HGLOBAL back = next();
     ASSERT_NE(back, kNoBlock);
     EXPECT_EQ(replyStatus(back), XS_OK);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(replyValues(back, 0).data())), "long");
-    GlobalFree(tmpl);
 }
 
 TEST_F(FaultsTest, TheTimeOutCountsTicksOf400Milliseconds) {

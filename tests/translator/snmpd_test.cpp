@@ -105,8 +105,12 @@ TEST_F(SnmpdTest, AnUnknownObjectIsNoSuchNameAndAWrongCommunityTimesOut) {
     HGLOBAL h = ask(fields(kInlineTemplateBit, get.build(), 4));
     ASSERT_NE(h, kNoBlock);
     EXPECT_EQ(replyStatus(h), 52);
-    BlockLock lock(h);
-    EXPECT_EQ(reinterpret_cast<stXLTR_REQUEST*>(lock.data())->xr_errIndex, 1);
+    {
+        BlockLock lock(h);
+        auto* r = lock.record<stXLTR_REQUEST>();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->xr_errIndex, 1);
+    }
 
     TemplateBuilder descr(XOP_GET);
     descr.scalar("1.3.6.1.2.1.1.1", XT_STRING, 0, 64);
@@ -126,18 +130,19 @@ TEST_F(SnmpdTest, GetNextDescribesWhatCameBack) {
     ASSERT_NE(h, kNoBlock);
     ASSERT_EQ(replyStatus(h), XS_OK);
     BlockLock lock(h);
-    auto* r = reinterpret_cast<stXLTR_REQUEST*>(lock.data());
+    auto* r = lock.record<stXLTR_REQUEST>();
+    ASSERT_NE(r, nullptr);
     ASSERT_NE(r->xr_hData, 0);
-    const auto* step =
-        reinterpret_cast<const stSVC_STEP*>(lock.data() + kShortHeaderSize + sizeof(stSVC_STEP));
+    const auto* step = lock.record<stSVC_STEP>(kShortHeaderSize + sizeof(stSVC_STEP));
+    ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->code, XT_OID);
     // The returned identifier now stands in the template's pool.
-    ByteView pool(lock.data() + kShortHeaderSize, lock.size() - kShortHeaderSize);
+    ByteView pool = *lock.view().sub(kShortHeaderSize, lock.size() - kShortHeaderSize);
     std::uint16_t count = *pool.le16(step->oid);
     ASSERT_EQ(count, 9);
     EXPECT_EQ(*pool.le16(step->oid + 2 + 2 * 7), 2);  // 1.3.6.1.2.1.1.2.0
     BlockLock values(toBlock(r->xr_hData));
-    ByteView v(values.data(), values.size());
+    ByteView v = values.view();
     std::string expected = snmp("snmpget", "1.3.6.1.2.1.1.2.0");
     std::ostringstream got;
     got << ".1";
@@ -150,7 +155,7 @@ TEST_F(SnmpdTest, WalksATableIndexedByIntegerAsSnmpwalkDoes) {
     ASSERT_NE(h, kNoBlock);
     ASSERT_EQ(replyStatus(h), XS_OK);
     BlockLock lock(h);
-    std::uint16_t rows = *ByteView(lock.data(), lock.size()).le16(kShortHeaderSize + 4);
+    std::uint16_t rows = *lock.view().le16(kShortHeaderSize + 4);
     auto values = replyValues(h, 0);
     std::string got;
     for (std::size_t r = 0; r < rows; ++r) got += textAt(values, r * 68 + 4) + "\n";
@@ -182,7 +187,7 @@ TEST_F(SnmpdTest, WalksATableIndexedByAddressAndStopsAtAFullArea) {
     std::uint16_t rows;
     {
         BlockLock lock(h);
-        rows = *ByteView(lock.data(), lock.size()).le16(kShortHeaderSize + own);
+        rows = *lock.view().le16(kShortHeaderSize + own);
     }
     std::string got;
     for (std::size_t r = 0; r < rows; ++r) {
@@ -215,7 +220,7 @@ TEST_F(SnmpdTest, WalksTwoThousandRowsAsSnmpwalkDoes) {
     ASSERT_NE(h, kNoBlock);
     ASSERT_EQ(replyStatus(h), XS_OK);
     BlockLock lock(h);
-    std::uint16_t rows = *ByteView(lock.data(), lock.size()).le16(kShortHeaderSize + own);
+    std::uint16_t rows = *lock.view().le16(kShortHeaderSize + own);
     EXPECT_EQ(rows, 2000);
     auto values = replyValues(h, 0);
     std::string got;

@@ -12,6 +12,7 @@
 #include "platform/messaging/loop.h"
 #include "platform/messaging/windows.h"
 #include "tests/support/messaging_fixture.h"
+#include "tests/translator/reply_block.h"
 #include "translator/request_builder.h"
 #include "translator/translator.h"
 
@@ -51,22 +52,13 @@ class TranslatorTest : public MessagingTest {
         for (const Reply& r : answered) freeRequest(r.block);
         MessagingTest::TearDown();
     }
-    static void freeRequest(HGLOBAL h) {
-        {
-            BlockLock lock(h);
-            if (lock && lock.size() >= xltr::kShortHeaderSize) {
-                auto* r = reinterpret_cast<xltr::stXLTR_REQUEST*>(lock.data());
-                if (r->xr_hData && r->xr_service != xltr::XLTR_SVC_TRAP)
-                    GlobalFree(toBlock(r->xr_hData));
-            }
-        }
-        GlobalFree(h);
-    }
+    static void freeRequest(HGLOBAL h) { dropReply(OwnedBlock(h)); }
     // Sends the request and waits for its reply (kNoBlock after waitMs).
     HGLOBAL ask(xltr::RequestFields fields, std::uint64_t waitMs = 10000) {
         fields.reply = window;
-        HGLOBAL h = xltr::makeRequest(fields);
-        if (h == kNoBlock || iSendXltrRequest(h) != 0) return kNoBlock;
+        OwnedBlock request(xltr::makeRequest(fields));
+        if (!request || iSendXltrRequest(request.get()) != 0) return kNoBlock;
+        (void)request.release();  // the translator's until it comes back
         return next(waitMs);
     }
     HGLOBAL next(std::uint64_t waitMs = 10000) {

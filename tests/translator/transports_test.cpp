@@ -145,8 +145,9 @@ TEST_F(TransportsTest, TheOutOfBandLineCarriesSlipFrames) {
     EXPECT_EQ(descrOf(h), "line \xC0\xDB ok");
     {
         BlockLock lock(h);
-        EXPECT_EQ(reinterpret_cast<stXLTR_REQUEST*>(lock.data())->xr_path,
-                  2);  // the out-of-band path
+        auto* r = lock.record<stXLTR_REQUEST>();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->xr_path, 2);  // the out-of-band path
     }
     ::close(master);
     ::close(slave);
@@ -158,21 +159,20 @@ class TrapsTest : public TranslatorTest {
   protected:
     HGLOBAL oidBlock(const char* text) {
         auto id = *parseObjectId(text);
-        HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(2 + 2 * id.size()));
+        const OwnedBlock& h = owned.emplace_back(
+            OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(2 + 2 * id.size())));
         BlockLock l(h);
-        MutableByteView v(l.data(), l.size());
+        MutableByteView v = l.bytes();
         v.putLe16(0, static_cast<std::uint16_t>(id.size()));
         for (std::size_t i = 0; i < id.size(); ++i)
             v.putLe16(2 + 2 * i, static_cast<std::uint16_t>(id[i]));
-        owned.push_back(h);
-        return h;
+        return h.get();
     }
     HGLOBAL blockOf(const std::vector<std::uint8_t>& bytes) {
-        HGLOBAL h = GlobalAlloc(kShareableFlags, static_cast<std::uint32_t>(bytes.size()));
-        BlockLock l(h);
-        std::memcpy(l.data(), bytes.data(), bytes.size());
-        owned.push_back(h);
-        return h;
+        const OwnedBlock& h = owned.emplace_back(
+            OwnedBlock::alloc(kShareableFlags, static_cast<std::uint32_t>(bytes.size())));
+        BlockLock(h).bytes().put(0, ByteView(bytes.data(), bytes.size()));
+        return h.get();
     }
     HGLOBAL codes(std::uint16_t code, HGLOBAL tmpl) {
         std::vector<std::uint8_t> c(6);
@@ -204,10 +204,10 @@ class TrapsTest : public TranslatorTest {
     }
     void TearDown() override {
         iDeInitTranslator();  // the translator lets go of the table before it goes
-        for (HGLOBAL h : owned) GlobalFree(h);
+        owned.clear();
         TranslatorTest::TearDown();
     }
-    std::vector<HGLOBAL> owned;
+    std::vector<OwnedBlock> owned;
     std::string trap(const std::string& args) {
         return commandOutput("snmptrap -v1 -c public 127.0.0.1:" + std::to_string(trapPort) + " " +
                              args + " 2>&1");
@@ -220,8 +220,9 @@ TEST_F(TrapsTest, ReceivedTrapsBecomeNotificationsByTheirTemplates) {
     ASSERT_NE(h, kNoBlock);
     {
         BlockLock lock(h);
-        ByteView b(lock.data(), lock.size());
+        ByteView b = lock.view();
         const auto* r = b.record<stXLTR_REQUEST>(0);
+        ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->xr_service, XLTR_SVC_TRAP);
         EXPECT_EQ(r->xr_status, XS_OK);
         const auto* d = b.record<stXLTR_TRAPDESC>(kShortHeaderSize + r->xr_paramSize);
@@ -236,7 +237,9 @@ TEST_F(TrapsTest, ReceivedTrapsBecomeNotificationsByTheirTemplates) {
     HGLOBAL cold = next();
     ASSERT_NE(cold, kNoBlock);
     BlockLock lock(cold);
-    EXPECT_NE(reinterpret_cast<const stXLTR_REQUEST*>(lock.data())->xr_template, 0);
+    auto* r = lock.record<stXLTR_REQUEST>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_NE(r->xr_template, 0);
 }
 
 TEST_F(TrapsTest, ASentTrapIsReadBySnmptrapd) {
@@ -281,20 +284,25 @@ TEST_F(TrapsTest, ASentTrapIsReadBySnmptrapd) {
     s.values.assign(name.begin(), name.end());
     s.values.resize(16);
     s.reply = window;
-    HGLOBAL h = makeRequest(s);
+    OwnedBlock request(makeRequest(s));
     HGLOBAL data = blockOf(description);
     {
-        BlockLock l(h);
-        reinterpret_cast<stXLTR_REQUEST*>(l.data())->xr_hData = raw(data);
+        BlockLock l(request);
+        auto* r = l.record<stXLTR_REQUEST>();
+        ASSERT_NE(r, nullptr);
+        r->xr_hData = raw(data);
     }
-    ASSERT_EQ(iSendXltrRequest(h), 0);
+    ASSERT_EQ(iSendXltrRequest(request.get()), 0);
+    (void)request.release();  // the translator's until it comes back
     waitUntil([&] { return !replies.empty(); }, in(5000));
     ASSERT_FALSE(replies.empty());
     EXPECT_EQ(replies.front().message, WM_XLTR_TRAPSENT);
     EXPECT_EQ(replyStatus(replies.front().block), XS_OK);
     {
         BlockLock l(replies.front().block);
-        reinterpret_cast<stXLTR_REQUEST*>(l.data())->xr_hData = 0;  // ours, freed below
+        auto* r = l.record<stXLTR_REQUEST>();
+        ASSERT_NE(r, nullptr);
+        r->xr_hData = 0;  // ours, freed below
     }
     waitUntil([&] { return trapd.log().find("trap-sender") != std::string::npos; }, in(5000));
     std::string log = trapd.log();

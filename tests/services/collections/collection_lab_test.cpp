@@ -106,12 +106,14 @@ TEST_F(CollectionLab, ACollectionRunsPausesResumesStopsAndIsSubmittedAgain) {
     EXPECT_EQ(iGetJobState(0, report, 0), kInProgress);
     ASSERT_TRUE(waitForSamples(report, stopped + 1));
 
-    HGLOBAL list = kNoBlock;
-    ASSERT_EQ(iGetJobList(0, 0, &list), 0);
     {
+        HGLOBAL h = kNoBlock;
+        int rc = iGetJobList(0, 0, &h);
+        OwnedBlock list(h);
+        ASSERT_EQ(rc, 0);
         BlockLock b(list);
-        ASSERT_EQ(ByteView(b.span()).le16(0), 1);
-        auto e = ByteView(b.span()).read<stJOBENTRY>(0);
+        ASSERT_EQ(b.view().le16(0), 1);
+        auto e = b.view().read<stJOBENTRY>(0);
         EXPECT_EQ(e->dwReportId, report);
         EXPECT_EQ(e->wStatus, kInProgress);
         EXPECT_EQ(e->lEnd - e->lStart, 600);
@@ -120,7 +122,6 @@ TEST_F(CollectionLab, ACollectionRunsPausesResumesStopsAndIsSubmittedAgain) {
         EXPECT_STREQ(device, "127.0.40.1");
         EXPECT_STREQ(target, "Interface 2");
     }
-    vTrackedGlobalFree(list, "test", __LINE__);
 
     EXPECT_EQ(iJobOperationC(report, 0, 0), 0);
     EXPECT_LE(iGetJobState(0, report, 0), 0);
@@ -143,13 +144,12 @@ TEST_F(CollectionLab, DevicesThatCannotBeIdentifiedAndParametersTheyRefuse) {
         stCOLLECT_PARAMS p = params(c.device, c.ifIndex, kOctets, 1, 5);
         EXPECT_EQ(iSubmitJob(&p), c.expected) << c.device;
     }
-    HGLOBAL list = kNoBlock;
-    ASSERT_EQ(iGetJobList(0, 0, &list), 0);
-    {
-        BlockLock b(list);
-        EXPECT_EQ(ByteView(b.span()).le16(0), 0) << "nothing was stored";
-    }
-    vTrackedGlobalFree(list, "test", __LINE__);
+    HGLOBAL h = kNoBlock;
+    int rc = iGetJobList(0, 0, &h);
+    OwnedBlock list(h);
+    ASSERT_EQ(rc, 0);
+    BlockLock b(list);
+    EXPECT_EQ(b.view().le16(0), 0) << "nothing was stored";
 }
 
 TEST_F(CollectionLab, ARestartAndPollsWithoutAnswerAreGaps) {

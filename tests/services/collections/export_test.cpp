@@ -57,11 +57,11 @@ class Export : public CollectionTest {
         return *id;
     }
     int exportTo(std::uint32_t id, const std::filesystem::path& path) {
-        HGLOBAL data = kNoBlock;
-        if (iOpenReportData(0, id, &data) != 0) return -100;
-        int rc = iExportReportData(path.c_str(), data, 0);
-        vTrackedGlobalFree(data, "test", __LINE__);
-        return rc;
+        HGLOBAL h = kNoBlock;
+        int rc = iOpenReportData(0, id, &h);
+        OwnedBlock data(h);
+        if (rc != 0) return -100;
+        return iExportReportData(path.c_str(), data.get(), 0);
     }
 };
 
@@ -107,15 +107,16 @@ TEST_F(Export, AFullDiskFailsAndLeavesTheOldFileWhole) {
     std::uint32_t id = storedReport("full");
     auto path = home_.path() / "kept.tab";
     std::ofstream(path) << "the earlier export\n";
-    HGLOBAL data = kNoBlock;
-    ASSERT_EQ(iOpenReportData(0, id, &data), 0);
     int rc = 0;
     {
+        HGLOBAL h = kNoBlock;
+        int opened = iOpenReportData(0, id, &h);
+        OwnedBlock data(h);
+        ASSERT_EQ(opened, 0);
         // The file size limit stands in for a full disk: the write fails part way.
         FileSizeLimit full(64);
-        rc = iExportReportData(path.c_str(), data, 0);
+        rc = iExportReportData(path.c_str(), data.get(), 0);
     }
-    vTrackedGlobalFree(data, "test", __LINE__);
     EXPECT_NE(rc, 0);
     EXPECT_EQ(fileText(path), "the earlier export\n");
     for (const auto& e : std::filesystem::directory_iterator(home_.path()))

@@ -175,9 +175,11 @@ TEST_F(Golvan, NamesResolveIntoAListOfDescriptionsForTheProfile) {
     {
         BlockLock l(list);
         ASSERT_TRUE(l);
-        auto* header = reinterpret_cast<const stVARBINDLIST*>(l.data());
+        auto* header = l.record<const stVARBINDLIST>();
+        ASSERT_NE(header, nullptr);
         ASSERT_EQ(header->count, 3);
-        auto* d = reinterpret_cast<const stOBJECTDESC*>(header + 1);
+        ASSERT_TRUE(l.view().fits(sizeof(stVARBINDLIST), 3 * sizeof(stOBJECTDESC)));
+        auto* d = l.record<const stOBJECTDESC>(sizeof(stVARBINDLIST));
         EXPECT_STREQ(d[0].name, "sysDescr");
         EXPECT_EQ(d[0].valueType, xltr::XT_VARSTRING);
         EXPECT_EQ(d[0].fieldSize, 255 + 5);
@@ -199,7 +201,8 @@ TEST_F(Golvan, NamesResolveIntoAListOfDescriptionsForTheProfile) {
     ASSERT_EQ(iResolveObjectNames(db, &profile, "portState", 0, 0, &list), 0);
     {
         BlockLock l(list);
-        auto* d = reinterpret_cast<const stOBJECTDESC*>(l.data() + sizeof(stVARBINDLIST));
+        auto* d = l.record<const stOBJECTDESC>(sizeof(stVARBINDLIST));
+        ASSERT_NE(d, nullptr);
         EXPECT_STREQ(d->oidText, "1.3.6.1.4.1.32473.7.2.1.3");
     }
     vFreeVarBindList(list);

@@ -201,16 +201,19 @@ TEST_F(FentorInstances, ARangeWalkSentAgainMovesPastItsLastRowCarryingAtTheTop) 
         ASSERT_NE(h, kNoBlock);
         {
             BlockLock b(h);
-            auto& r = *reinterpret_cast<xltr::stXLTR_REQUEST*>(b.data());
-            r.xr_status = xltr::XS_AREA_FULL;
-            r.xr_errIndex = 1;
-            b.data()[xltr::kShortHeaderSize + r.xr_paramSize - 4] = 17;  // the row count
+            auto* r = b.record<xltr::stXLTR_REQUEST>();
+            ASSERT_NE(r, nullptr);
+            r->xr_status = xltr::XS_AREA_FULL;
+            r->xr_errIndex = 1;
+            std::size_t rowCountAt = xltr::kShortHeaderSize + r->xr_paramSize - 4;
+            ASSERT_TRUE(b.bytes().putU8(rowCountAt, 17));
         }
         EXPECT_EQ(iPrepareResend(h), c.result) << c.name << " " << int(c.last.back());
         BlockLock b(h);
-        auto& r = *reinterpret_cast<const xltr::stXLTR_REQUEST*>(b.data());
-        EXPECT_EQ(r.xr_status, 0);
-        EXPECT_EQ(r.xr_errIndex, 0);
+        auto* r = b.record<xltr::stXLTR_REQUEST>();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->xr_status, 0);
+        EXPECT_EQ(r->xr_errIndex, 0);
         EXPECT_EQ(rowCount(h), 0);
         if (c.result != 0) continue;
         std::vector<std::uint8_t> moved(b.data() + xltr::kShortHeaderSize + at,

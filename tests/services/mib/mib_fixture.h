@@ -38,30 +38,29 @@ class MibTranslatorTest : public TranslatorTest {
         status = status ? status : &local;
         HGLOBAL list = kNoBlock;
         if ((*status = iResolveObjectNamesEx(0, 0, names, 0, 0, &list)) != 0) return kNoBlock;
-        HGLOBAL tmpl = hBuildRequestPdu(status, list, -1, kind, 0);
-        if (tmpl == kNoBlock) {
+        OwnedBlock tmpl(hBuildRequestPdu(status, list, -1, kind, 0));
+        if (!tmpl) {
             vFreeVarBindList(list);
             return kNoBlock;
         }
-        HGLOBAL first = kNoBlock, last = kNoBlock;
-        iEncodeGetInstance(list, -1, start, &first);
+        OwnedBlock first = instance(list, start);
         NETADDRESS agent = ipAddress(127, 0, 0, 1);
-        HGLOBAL h = hSendRequestPdu(status, list, tmpl, first, 0, window, 1, 1, 0, &agent,
-                                    community, 2, walkArea);
-        if (h != kNoBlock && end) {
-            iEncodeGetInstance(list, -1, end, &last);
-            *status = iSetRequestBounds(h, first, last);
-        }
-        GlobalFree(first);
-        if (last != kNoBlock) GlobalFree(last);
+        HGLOBAL h = hSendRequestPdu(status, list, tmpl.get(), first.get(), 0, window, 1, 1, 0,
+                                    &agent, community, 2, walkArea);
         if (h == kNoBlock) {
             vFreeVarBindList(list);
-            GlobalFree(tmpl);
             return kNoBlock;
         }
+        (void)tmpl.release();  // the request's now
         owned.push_back(h);
+        if (end) *status = iSetRequestBounds(h, first.get(), instance(list, end).get());
         BlockLock b(h);
-        reinterpret_cast<xltr::stXLTR_REQUEST*>(b.data())->xr_reqNo = ++number;
+        auto* r = b.record<xltr::stXLTR_REQUEST>();
+        if (!r) {
+            ADD_FAILURE() << "the request block holds no header";
+            return kNoBlock;
+        }
+        r->xr_reqNo = ++number;
         return h;
     }
     // Sends a block and waits for it to come back (the block keeps its handle).
@@ -74,8 +73,10 @@ class MibTranslatorTest : public TranslatorTest {
 
   public:
     // Reading replies, also for tests of the services above.
-    static const xltr::stXLTR_REQUEST& header(const BlockLock& b) {
-        return *reinterpret_cast<const xltr::stXLTR_REQUEST*>(b.data());
+    static xltr::stXLTR_REQUEST header(const BlockLock& b) {
+        auto* r = b.record<xltr::stXLTR_REQUEST>();
+        EXPECT_NE(r, nullptr) << "the reply holds no header";
+        return r ? *r : xltr::stXLTR_REQUEST{};
     }
     static std::uint16_t rowCount(HGLOBAL h) {
         return static_cast<std::uint16_t>(mib::ReplyView(h).rowCount().value_or(0));
@@ -103,6 +104,13 @@ class MibTranslatorTest : public TranslatorTest {
     static std::uint8_t status(HGLOBAL h) { return xltr::replyStatus(h); }
 
   protected:
+    // The list's names encoded with an instance, for where a request starts or ends.
+    static OwnedBlock instance(HGLOBAL list, const INSTANCEBLOCK* at) {
+        HGLOBAL h = kNoBlock;
+        iEncodeGetInstance(list, -1, at, &h);
+        return OwnedBlock(h);
+    }
+
     std::vector<HGLOBAL> owned;
     std::uint16_t number = 0;
 };

@@ -29,29 +29,37 @@ class Trovask : public MibTranslatorTest {
     }
     // Asks for the profile of the target and waits for the service's final answer.
     int identify(NETADDRESS target, PROFILEENTRY* entry, const char* community = "public") {
-        HGLOBAL request = GlobalAlloc(kShareableFlags, sizeof(PROFILEREQUEST));
+        OwnedBlock request = OwnedBlock::alloc(kShareableFlags, sizeof(PROFILEREQUEST));
         {
             BlockLock b(request);
-            auto* r = reinterpret_cast<PROFILEREQUEST*>(b.data());
+            auto* r = b.record<PROFILEREQUEST>();
+            if (!r) {
+                ADD_FAILURE() << "no block for the request";
+                return 0;
+            }
             r->hwndAgent = raw(window);
             r->wOne = 1;
             r->naTarget = target;
             r->instance.slot = 4;  // comes back with the answer
             std::strcpy(r->szReadCommunity, community);
         }
-        int h = ask("AgentObj1", raw(request));
-        GlobalFree(request);  // the service keeps what it needs
+        int h = ask("AgentObj1", raw(request.get()));
+        request.reset();  // the service keeps what it needs
         if (h <= 0) return 0;
         std::uint16_t answer = 0;
         int r = kProfilePending;
         waitUntil([&] { return (r = look(h, &answer)) != kProfilePending; }, in(10000));
-        if (answer) {
-            BlockLock b(toBlock(answer));
-            auto* reply = reinterpret_cast<const PROFILEREPLY*>(b.data());
-            EXPECT_EQ(reply->wCount, 1);
-            if (entry) std::memcpy(entry, b.data() + sizeof(PROFILEREPLY), sizeof *entry);
+        if (OwnedBlock reply(toBlock(answer)); reply) {
+            BlockLock b(reply);
+            auto* head = b.record<PROFILEREPLY>();
+            auto* first = b.record<PROFILEENTRY>(sizeof(PROFILEREPLY));
+            if (!head || !first) {
+                ADD_FAILURE() << "the answer holds no entry";
+                return 0;
+            }
+            EXPECT_EQ(head->wCount, 1);
+            if (entry) *entry = *first;
         }
-        if (answer) GlobalFree(toBlock(answer));
         EXPECT_EQ(look(h, &answer), kProfileFailed);  // an answer is taken once
         return r;
     }
