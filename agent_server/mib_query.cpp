@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/core/text.h"
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/windows.h"
 #include "services/mib/fentor.h"
@@ -101,7 +102,7 @@ std::optional<std::vector<MibRow>> readRows(const mib::ReplyView& reply, bool wa
             auto d = reply.desc(i);
             auto field = d ? reply.field(*d, row) : std::nullopt;
             if (!field) continue;
-            std::string name(d->name, ::strnlen(d->name, sizeof d->name));
+            std::string name(textOf(d->name));
             rows[row].values[name] = valueOf(*d, *field);
         }
     return rows;

@@ -4,6 +4,7 @@
 
 #include "agent_server/agent_srv.h"
 #include "node_security/varbind_iter.h"
+#include "platform/core/text.h"
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/windows.h"
 #include "services/mib/fentor.h"
@@ -23,7 +24,7 @@ constexpr std::size_t kValueTextSize = 256;
 // The enumeration labels of a description ("other(1),warnOnly(2)"), but "other".
 std::vector<std::string> actionLabels(const stOBJECTDESC& d) {
     std::vector<std::string> out;
-    std::string_view all(d.labels, ::strnlen(d.labels, sizeof d.labels));
+    std::string_view all = textOf(d.labels);
     while (!all.empty()) {
         auto comma = all.find(',');
         std::string_view one = all.substr(0, comma);

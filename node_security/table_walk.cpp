@@ -271,9 +271,7 @@ bool CTableWalk::bFillRow(std::int32_t link, const void* list, ByteView row,
             continue;
         }
         for (std::size_t j = 0; j < columns.size(); ++j) {
-            if (columns[j].szObject.view() !=
-                std::string_view(desc.name, ::strnlen(desc.name, sizeof desc.name)))
-                continue;
+            if (columns[j].szObject.view() != textOf(desc.name)) continue;
             int column = static_cast<int>(j) + 1;
             if (linked)
                 setCell(column, currentRow_, *linked, false);

@@ -5,6 +5,7 @@
 #include "agent_server/agent_srv.h"
 #include "node_security/kestova_strings.h"
 #include "node_security/tbl_dlg.h"
+#include "platform/core/text.h"
 #include "platform/messaging/blocks.h"
 #include "platform/messaging/windows.h"
 
@@ -59,8 +60,8 @@ bool CTagObject::bCreatePopup(HWND parent) {
     }
     AGENTDESC desc{};
     agent_->iGetAgentDescription(&desc);
-    std::string type(desc.szFamily, ::strnlen(desc.szFamily, sizeof desc.szFamily));
-    std::string version(desc.szVersion, ::strnlen(desc.szVersion, sizeof desc.szVersion));
+    std::string type(textOf(desc.szFamily));
+    std::string version(textOf(desc.szVersion));
     if (version.size() > kVersionLimit) version.resize(kVersionLimit);
     std::string section;
     TooLong tooLong;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "nodeview/statistics.h"
+#include "platform/core/text.h"
 #include "services/statistics/rundel.h"
 
 namespace veltrx::nodeview {
@@ -23,12 +24,6 @@ constexpr HubPattern kHubPatterns[8] = {
     {"TokenRingHub:2.1", 1}, {"TokenRingHub:3.0", 1}, {"TokenRingHub:*.*", 1}, {"StackHub:*.*", 2},
     {"Switch:1.0", 3},       {"Switch:*.*", 3},       {"RingSwitch:*.*", 1},   {"LabSwitch:*.*", 3},
 };
-
-// A text field of the answer; an unterminated one runs to the end of its room.
-template <std::size_t N>
-std::string field(const char (&text)[N]) {
-    return std::string(text, ::strnlen(text, N));
-}
 
 }  // namespace
 
@@ -55,8 +50,8 @@ void vClassifyHubModules(long collections, const NETADDRESS& document, std::uint
             std::uint8_t bytes[sizeof(stats::stAGENT_QUERY)] = {};
             if (iCollectionQuery(collections, keys[0], bytes) == 0) {
                 auto answer = ByteView(bytes, sizeof bytes).read<stats::stAGENT_QUERY>(0);
-                family =
-                    iGetHubFamily(field(answer->family).c_str(), field(answer->version).c_str());
+                family = iGetHubFamily(std::string(textOf(answer->family)).c_str(),
+                                       std::string(textOf(answer->version)).c_str());
                 if (family == 1 && (r->topo.model == kStackModelA || r->topo.model == kStackModelB))
                     family = 2;
             }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,11 @@ std::vector<std::string> splitTokens(std::string_view s, std::string_view separa
 // Device text is bytes: this gives a copy fit for one display line (controls become
 // blanks, bytes that are not UTF-8 become U+FFFD).
 std::string printable(std::string_view bytes);
+// The text of a fixed char field: up to its first NUL, or the whole field when it has none.
+template <std::size_t N>
+std::string_view textOf(const char (&field)[N]) {
+    return {field, ::strnlen(field, N)};
+}
 
 // The leading numbers of a text as "%d %d ..." reads them: blanks, a sign and digits
 // each. The count read (at most out.size()); the rest of out is left as it was.

@@ -16,7 +16,7 @@ UINT RegisterWindowMessage(std::string_view name) {
     auto names = s->file.names();
     for (std::size_t i = 0; i < names.size(); ++i) {
         NameEntry& e = names[i];
-        std::string_view held(e.name, strnlen(e.name, kNameBytes));
+        std::string_view held = textOf(e.name);
         if (held.empty()) {
             std::memcpy(e.name, name.data(), name.size());
             e.name[name.size()] = '\0';

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/text.h"
 #include "platform/messaging/messaging_state.h"
 #include "platform/messaging/timer_table.h"
 #include "platform/messaging/windows.h"
@@ -20,11 +21,6 @@ void copyText(char (&to)[N], std::string_view from) {
     std::size_t n = std::min(from.size(), N - 1);
     std::memcpy(to, from.data(), n);
     to[n] = '\0';
-}
-
-template <std::size_t N>
-std::string_view textOf(const char (&from)[N]) {
-    return std::string_view(from, strnlen(from, N));
 }
 
 WindowEntry* liveEntry(State& s, HWND h) {

@@ -24,7 +24,7 @@ std::optional<T> number(std::string_view text) {
 
 std::vector<std::pair<std::string, std::int32_t>> labels(const stOBJECTDESC& d) {
     std::vector<std::pair<std::string, std::int32_t>> out;
-    std::string_view rest(d.labels, ::strnlen(d.labels, sizeof d.labels));
+    std::string_view rest = textOf(d.labels);
     while (!rest.empty()) {
         auto comma = rest.find(',');
         std::string_view one = rest.substr(0, comma);
