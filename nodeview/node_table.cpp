@@ -189,11 +189,12 @@ int CMvNodeTable::iReadNode(int i, std::span<std::uint8_t> buffer) const {
 }
 
 int CMvNodeTable::iWriteNode(int i, std::span<const std::uint8_t> buffer) {
-    stNODE_RECORD* r = node(i);
+    auto bytes = at(i);
+    stNODE_RECORD* r = bytes ? bytes->record<stNODE_RECORD>(0) : nullptr;
     if (!r || buffer.size() < recordSize_) return -1;
     stSTAT_BLOCK before = r->stat;
     macs_.valid = false;
-    at(i)->put(0, ByteView(buffer.data(), recordSize_));
+    bytes->put(0, ByteView(buffer.data(), recordSize_));
     noteIds(i, before, r->stat);
     return 0;
 }
@@ -220,11 +221,12 @@ int CMvNodeTable::iPutTopoRecord(int i, std::span<const std::uint8_t> topo) {
 }
 
 int CMvNodeTable::iClearNodeRecord(int i) {
-    stNODE_RECORD* rec = node(i);
+    auto bytes = at(i);
+    stNODE_RECORD* rec = bytes ? bytes->record<stNODE_RECORD>(0) : nullptr;
     if (!rec) return -1;
     stSTAT_BLOCK before = rec->stat;
     macs_.valid = false;
-    at(i)->zero(0, recordSize_);
+    bytes->zero(0, recordSize_);
     rec->hubIndex = -1;
     vDisownStatBlock(rec->stat);
     rec->stat.summary.percent = kNotMeasured;
